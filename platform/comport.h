@@ -1,0 +1,109 @@
+#pragma once
+// The serial port (QSerialPort) and the packet collector that cuts the received bytes into
+// reply lines. Texts go on the wire as Latin-1 bytes, unchanged.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSerialPort;
+
+namespace platform {
+
+enum class Parity { None = 0, Odd = 1, Even = 2 };
+
+class ComPort : public QObject {
+    Q_OBJECT
+public:
+    ComPort();
+    ~ComPort() override;
+
+    int Tag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+
+    // The device: a port name ("ttyUSB0") or a full path ("/dev/pts/5"). Empty = none chosen.
+    QString port() const { return port_; }
+    void setPort(const QString& p);
+    // A short name for status texts ("ttyUSB0", "pts/5").
+    QString portLabel() const;
+
+    int baud() const { return baud_; }
+    void setBaud(int b);  // applied at once when open
+    Parity parity() const { return parity_; }
+    void setParity(Parity p);
+
+    bool rs485() const { return rs485_; }
+    void setRs485(bool on) { rs485_ = on; }  // applied when the port opens, where the driver has it
+
+    bool isOpen() const;
+    // Opens the port; when no port is chosen, the Dialogs port chooser is asked first.
+    // Throws Error when it cannot be opened (the port name is then kept).
+    void open();
+    void close();  // writes the dispatch log
+    void setOpen(bool open) { open ? this->open() : close(); }
+
+    // Bytes that can be queued without waiting.
+    int outBuffFree() const;
+    // Puts the text on the wire; throws Error when the port fails.
+    void putString(const QString& text);
+
+    // Dispatch log: every byte sent and received, with times; written on close to
+    // logPath() (default "Utility.LOG" in the user's data folder), cut to logSize() bytes.
+    bool logging() const { return logging_; }
+    void setLogging(bool on) { logging_ = on; }
+    QString logPath() const;
+    void setLogPath(const QString& path) { logPath_ = path; }
+    qint64 logSize() const { return logSize_; }
+    void setLogSize(qint64 n) { logSize_ = n; }
+
+    // The machine's serial ports, for the chooser.
+    static QStringList availablePorts();
+
+    QSerialPort* serial() const { return serial_.get(); }
+
+signals:
+    void dataReceived(const QByteArray& bytes);
+
+private:
+    void applySettings();
+    void appendLog(char direction, const QByteArray& bytes);
+    void writeLog();
+    std::unique_ptr<QSerialPort> serial_;
+    QString port_;
+    int baud_ = 9600;
+    Parity parity_ = Parity::None;
+    bool rs485_ = false;
+    bool logging_ = false;
+    QString logPath_;
+    qint64 logSize_ = 16000000;
+    QByteArray log_;
+    int tag_ = 0;
+};
+
+// Collects bytes from a port up to the end string and raises OnString with the text
+// without the end string, once per packet, on the UI thread.
+class DataPacket : public QObject {
+    Q_OBJECT
+public:
+    explicit DataPacket(ComPort* port);
+    ~DataPacket() override;
+
+    QString endString() const { return end_; }
+    void setEndString(const QString& e) { end_ = e; }
+    bool enabled() const { return enabled_; }
+    // Enabling starts a new packet with the bytes that arrive from now on; bytes already
+    // collected and not ended are kept.
+    void setEnabled(bool e);
+
+    std::function<void(DataPacket* sender, const QString& text)> OnString;
+
+private:
+    void onData(const QByteArray& bytes);
+    ComPort* port_;
+    QString end_ = "\r\n";
+    bool enabled_ = true;
+    QByteArray buffer_;
+};
+
+}  // namespace platform

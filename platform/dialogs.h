@@ -1,0 +1,103 @@
+#pragma once
+// Every message box, file dialog, printer dialog, port chooser and modal form goes through
+// one replaceable service, so that tests script the answers and nothing blocks headless.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+class Form;
+
+enum class MsgKind { Plain, Warning, Error, Information, Confirmation };
+enum class Buttons { OK, OKCancel, YesNo, YesNoRetry };
+enum class Answer { OK, Cancel, Yes, No, Retry, Closed };
+
+struct FileDialogOptions {
+    QString title;
+    QString defaultExt;       // without the dot, e.g. "csv"
+    QString filter;           // "Configuration Data|*.cfg|Linearization Data|*.csv"
+    QString initialDir;
+    bool overwritePrompt = false;
+    bool pathMustExist = false;
+    bool fileMustExist = false;
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // A message box; title empty for the application's own title.
+    virtual Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {}) = 0;
+    virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
+    virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
+    // The printer setup dialog on the given printer; false when cancelled.
+    virtual bool printerSetup(QPrinter& printer) = 0;
+    // The serial port chooser: a port of the machine or a typed device path.
+    virtual std::optional<QString> choosePort(const QStringList& available) = 0;
+    // Runs a form modally and returns its modal result.
+    virtual int showModal(Form& form) = 0;
+};
+
+// The service in force (the interactive one unless a test installed another).
+DialogService& dialogs();
+// Installs a service; returns the previous one. Null restores the interactive one.
+std::unique_ptr<DialogService> setDialogs(std::unique_ptr<DialogService> service);
+
+// Shorthands.
+Answer messageBox(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {});
+void showMessage(const QString& text);  // a plain box with OK
+
+// A scripted service for tests: answers are taken from queues (a missing answer gives
+// Cancel / Closed / nullopt), and everything shown is recorded.
+class ScriptedDialogs : public DialogService {
+public:
+    struct Shown {
+        MsgKind kind;
+        QString text;
+        Buttons buttons;
+        QString title;
+    };
+    std::deque<Answer> answers;
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+    std::deque<std::optional<QString>> portAnswers;
+    std::deque<bool> printerAnswers;
+    // Called with the form when a modal form is shown; returns its modal result.
+    std::function<int(Form&)> onModal;
+    // Called when a message is shown, before the queued answer is taken; may return one.
+    std::function<std::optional<Answer>(const Shown&)> onMessage;
+
+    std::vector<Shown> messages;
+    std::vector<FileDialogOptions> openRequests, saveRequests;
+    std::vector<QString> modalForms;  // class names of the forms shown modally
+    int printerSetups = 0;
+
+    Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title) override;
+    std::optional<QString> openFile(const FileDialogOptions& options) override;
+    std::optional<QString> saveFile(const FileDialogOptions& options) override;
+    bool printerSetup(QPrinter& printer) override;
+    std::optional<QString> choosePort(const QStringList& available) override;
+    int showModal(Form& form) override;
+};
+
+// Installs a ScriptedDialogs for the lifetime of the object and restores the previous one.
+class ScopedScriptedDialogs {
+public:
+    ScopedScriptedDialogs();
+    ~ScopedScriptedDialogs();
+    ScriptedDialogs& operator*() { return *scripted_; }
+    ScriptedDialogs* operator->() { return scripted_; }
+
+private:
+    ScriptedDialogs* scripted_;
+    std::unique_ptr<DialogService> previous_;
+};
+
+}  // namespace platform
