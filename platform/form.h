@@ -57,7 +57,11 @@ public:
     // Declaring members and publishing handlers, before load().
     template <class T>
     void declare(T*& member, const QString& name) {
-        declareSlot(name, T::staticKind(), [&member](Component* c) { member = static_cast<T*>(c); });
+        declareSlot(name, [&member](Component* c) {
+            auto* typed = dynamic_cast<T*>(c);
+            if (typed) member = typed;
+            return typed != nullptr;  // false: the description's kind does not fit the member
+        });
     }
     void publish(const QString& name, Handler handler);
     // Loads a description from a resource or file path; throws Error.
@@ -109,13 +113,12 @@ public:
 
 protected:
     void captionChanged() override;
-    void declareSlot(const QString& name, const QString& kind, std::function<void(Component*)> store);
+    void declareSlot(const QString& name, std::function<bool(Component*)> store);
 
 private:
     friend class FormLoader;
     struct Slot {
-        QString kind;
-        std::function<void(Component*)> store;
+        std::function<bool(Component*)> store;
         bool bound = false;
     };
     QString className_;
