@@ -8,6 +8,9 @@ namespace platform {
 
 // Processes pending window, timer and serial events once (a wait loop calls it per turn).
 void processMessages();
+// The same, but when nothing is pending it sleeps until an event arrives or maxWaitMs have
+// passed: a wait loop built on it does not spin the processor.
+void waitMessages(int maxWaitMs = 10);
 
 // Asks the application to end: the event loop quits and terminated() becomes true.
 // Tests install a handler instead, so the test program goes on.

@@ -3,7 +3,9 @@
 // reply lines. Texts go on the wire as Latin-1 bytes, unchanged.
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -15,7 +17,7 @@ enum class Parity { None = 0, Odd = 1, Even = 2 };
 
 class ComPort : public QObject {
     Q_OBJECT
-public:
+  public:
     ComPort();
     ~ComPort() override;
 
@@ -43,10 +45,13 @@ public:
     void close();  // writes the dispatch log
     void setOpen(bool open) { open ? this->open() : close(); }
 
-    // Bytes that can be queued without waiting.
+    // Bytes that can be queued without waiting (0 while closed).
     int outBuffFree() const;
-    // Puts the text on the wire; throws Error when the port fails.
+    // Puts the text on the wire; throws Error when the port is closed or fails.
     void putString(const QString& text);
+    // True when the driver took the RS-485 request at the last open (a pseudo-terminal
+    // or a plain RS-232 port refuses it; the port then works without it).
+    bool rs485Active() const { return rs485Active_; }
 
     // Dispatch log: every byte sent and received, with times; written on close to
     // logPath() (default "Utility.LOG" in the user's data folder), cut to logSize() bytes.
@@ -62,14 +67,24 @@ public:
 
     QSerialPort* serial() const { return serial_.get(); }
 
-signals:
+  signals:
     void dataReceived(const QByteArray& bytes);
+    // Raised after each successful open, before any byte of the new connection arrives.
+    void opened();
 
-private:
+  private:
     void applySettings();
+    void applyParityCheck();
+    void applyRs485();
+    void onReadyRead();
+    void onError(int error);
     void appendLog(char direction, const QByteArray& bytes);
     void writeLog();
     std::unique_ptr<QSerialPort> serial_;
+    bool rs485Active_ = false;
+    bool closePending_ = false;
+    int connection_ = 0;   // counts the opens
+    int dispatching_ = 0;  // inside dataReceived (nested reads count): a handler may destroy the port
     QString port_;
     int baud_ = 9600;
     Parity parity_ = Parity::None;
@@ -82,10 +97,12 @@ private:
 };
 
 // Collects bytes from a port up to the end string and raises OnString with the text
-// without the end string, once per packet, on the UI thread.
+// without the end string, once per packet, on the UI thread. The handler runs through
+// guarded(); it may disable the packet or close the port, and the rest of the same read
+// is then dropped. A new connection (the port opened again) starts with an empty packet.
 class DataPacket : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit DataPacket(ComPort* port);
     ~DataPacket() override;
 
@@ -98,9 +115,12 @@ public:
 
     std::function<void(DataPacket* sender, const QString& text)> OnString;
 
-private:
+    // Bytes collected so far for a packet not yet ended.
+    QByteArray pending() const { return buffer_; }
+
+  private:
     void onData(const QByteArray& bytes);
-    ComPort* port_;
+    QPointer<ComPort> port_;
     QString end_ = "\r\n";
     bool enabled_ = true;
     QByteArray buffer_;

@@ -22,6 +22,12 @@
 #include <vector>
 
 class QTimer;
+class QLabel;
+class QTabBar;
+class QStackedWidget;
+class QTableView;
+class QRadioButton;
+class QMenuBar;
 
 namespace platform {
 
@@ -29,6 +35,8 @@ class Component;
 class Control;
 class Container;
 class Form;
+class MainMenu;
+class PopupMenu;
 
 using NotifyEvent = std::function<void(Component* sender)>;
 // key is the character typed; setting it to 0 discards the key.
@@ -37,11 +45,14 @@ using KeyPressEvent = std::function<void(Component* sender, char& key)>;
 using KeyEvent = std::function<void(Component* sender, unsigned short& key, unsigned shift)>;
 enum class MouseButton { Left, Right, Middle };
 using MouseEvent = std::function<void(Component* sender, MouseButton button, unsigned shift, int x, int y)>;
+// A grid's move to (col, row); setting canSelect to false keeps the current cell.
+using SelectCellEvent = std::function<void(Component* sender, int col, int row, bool& canSelect)>;
 
 // Virtual key codes used by the handlers.
 namespace Key {
-constexpr unsigned short Back = 8, Tab = 9, Return = 13, Escape = 27, Left = 37, Up = 38, Right = 39, Down = 40,
-                         Delete = 46;
+constexpr unsigned short Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
+                         Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
+                         Right = 39, Down = 40, Insert = 45, Delete = 46, F1 = 112;
 }
 // Shift state bits.
 namespace Shift {
@@ -53,7 +64,7 @@ enum class Alignment { Left, Right, Center };
 
 // Base of everything a form description can name: controls and non-visual components.
 class Component {
-public:
+  public:
     virtual ~Component();
     const QString& Name() const { return name_; }
     void setName(const QString& n) { name_ = n; }
@@ -62,10 +73,10 @@ public:
     Component* Owner() const { return owner_; }
     virtual QString kind() const = 0;  // the description's kind name, e.g. "Label"
 
-protected:
+  protected:
     explicit Component(Component* owner = nullptr) : owner_(owner) {}
 
-private:
+  private:
     QString name_;
     int tag_ = 0;
     Component* owner_ = nullptr;
@@ -73,7 +84,7 @@ private:
 
 // A visible control on a Qt widget.
 class Control : public Component {
-public:
+  public:
     ~Control() override;
     QWidget* widget() const { return widget_; }
 
@@ -88,6 +99,8 @@ public:
     void Hide() { setVisible(false); }
     // Visible here and in every parent up to the form.
     bool Showing() const;
+    // Enabled here and in every parent up to the form: what a user can act on.
+    bool EnabledToForm() const;
 
     int Left() const;
     int Top() const;
@@ -122,27 +135,50 @@ public:
     // Simulates what a user's action raises, for tests and for the widget signals.
     virtual void Click();
     void DblClick();
+    void MouseDown(MouseButton button, unsigned shift, int x, int y);
 
-protected:
+    // The menu a right click on the control opens (null: none).
+    PopupMenu* getPopupMenu() const { return popupMenu_; }
+    void setPopupMenu(PopupMenu* m) { popupMenu_ = m; }
+
+  protected:
     Control(Component* owner, QWidget* widget);
     QWidget* widget_ = nullptr;
+    // Called after the control's size or position changed (by code or by the window).
+    virtual void boundsChanged() {}
+    // Called after the widget's font changed (its own or one inherited from a parent).
+    virtual void fontChanged() {}
+    // Puts the hint on the widget as its tool tip when hints are shown here or in a parent.
+    void applyHint();
+    // Widgets without a click signal of their own (labels, panels, images) turn a press and
+    // release of the left button into Click.
+    bool clicksFromMouse_ = false;
 
-private:
+  private:
+    friend class ControlEvents;
+    friend class Container;
     Container* parent_ = nullptr;
     bool enabled_ = true;
     bool visible_ = true;
     Align align_ = Align::None;
     QString hint_;
     bool showHint_ = false;
+    QColor color_;
+    PopupMenu* popupMenu_ = nullptr;
+    QPointer<QWidget> guard_;
+    bool pressed_ = false;  // left button went down on the widget
+    void moved(bool realignParent);
+    void dropFocusWithin();
 };
 
 // A control that can hold the focus and take keys.
 class WinControl : public Control {
-public:
+  public:
     NotifyEvent OnEnter;
     NotifyEvent OnExit;
     KeyPressEvent OnKeyPress;
     KeyEvent OnKeyDown;
+    KeyEvent OnKeyUp;
 
     bool TabStop() const { return tabStop_; }
     void setTabStop(bool t) { tabStop_ = t; }
@@ -153,43 +189,72 @@ public:
     bool CanFocus() const;  // showing and enabled up to the form
     void SetFocus();        // through the form's focus tracking
 
+    // The focus arrives or leaves: the control's own reaction (an edit selects its text),
+    // then OnEnter / OnExit. The form's focus tracking calls these.
+    virtual void DoEnter();
+    virtual void DoExit();
+
     // Feeds a key as a user would type it: OnKeyDown, then (unless discarded) OnKeyPress,
-    // then (unless discarded) the control's own handling of the character.
+    // then (unless discarded) the control's own handling of the character; OnKeyUp last.
+    // ch is 0 for keys without a character (Delete, the arrows).
     virtual void typeKey(unsigned short key, char ch, unsigned shift = 0);
     // Types each character of text in turn.
     void typeText(const QString& text);
 
-protected:
+  protected:
     using Control::Control;
-    // The control's own handling of a character that passed OnKeyPress.
+    // The control's own handling of a character that passed OnKeyPress (ch 0: a key
+    // without a character, such as Delete).
     virtual void acceptChar(char ch, unsigned short key, unsigned shift);
+    // True for controls whose text the layer edits itself: real key presses with a
+    // character then take the same road as typeKey instead of Qt's own handling.
+    virtual bool ownsChars() const { return false; }
+    // The control's own reaction to receiving the focus (before OnEnter).
+    virtual void entered() {}
+    // Runs OnKeyDown and OnKeyPress; false when one of them discarded the key.
+    bool runKeyHandlers(unsigned short& key, char& ch, unsigned shift);
+    // Installs the key, mouse and focus handling on a further widget of this control (an
+    // inner line edit, a viewport).
+    void watch(QWidget* w);
 
-private:
+  private:
+    friend class ControlEvents;
     bool tabStop_ = true;
     int tabOrder_ = 0;
 };
 
 // A control that holds others (panels, group boxes, tab sheets, forms).
 class Container : public WinControl {
-public:
+  public:
+    ~Container() override;
     const std::vector<Control*>& Controls() const { return children_; }
     // The widget that child widgets are placed in.
     virtual QWidget* clientWidget() const { return widget_; }
     QString Caption() const;
     void setCaption(const QString& c);
+    // Docks the children that have an Align within the client widget (top and bottom
+    // first, then left and right, then client). Runs again when the client widget resizes.
+    void realign();
 
-protected:
+  protected:
     using WinControl::WinControl;
     virtual void captionChanged() {}
+    // A child control was added or removed.
+    virtual void childrenChanged() {}
+    // A child moved, resized, showed or hid.
+    virtual void childBoundsChanged(Control*) {}
     QString caption_;
 
-private:
+  private:
     friend class Control;
+    void watchClient();
     std::vector<Control*> children_;
+    bool watchingClient_ = false;
+    bool aligning_ = false;
 };
 
 class Label : public Control {
-public:
+  public:
     explicit Label(Component* owner = nullptr);
     QString kind() const override { return "Label"; }
     QString Caption() const { return caption_; }
@@ -201,7 +266,11 @@ public:
     bool Transparent() const { return transparent_; }
     void setTransparent(bool t);
 
-private:
+  protected:
+    void fontChanged() override;
+
+  private:
+    void adjustSize();
     QString caption_;
     Alignment alignment_ = Alignment::Left;
     bool autoSize_ = true;
@@ -209,7 +278,7 @@ private:
 };
 
 class Edit : public WinControl {
-public:
+  public:
     explicit Edit(Component* owner = nullptr);
     QString kind() const override { return "Edit"; }
     QString Text() const;
@@ -225,31 +294,40 @@ public:
     void setReadOnly(bool r);
     bool BorderNone() const;
     void setBorderNone(bool b);
+    // Selects the whole text when the edit receives the focus (default on).
+    bool AutoSelect() const { return autoSelect_; }
+    void setAutoSelect(bool a) { autoSelect_ = a; }
     NotifyEvent OnChange;
 
-protected:
+  protected:
     Edit(Component* owner, QWidget* w);
     void acceptChar(char ch, unsigned short key, unsigned shift) override;
+    bool ownsChars() const override { return true; }
+    // Replaces the text from code or typing, leaves the caret at cursor, raises OnChange
+    // when the text changed.
+    void changeText(const QString& text, int cursor);
+    void entered() override;
     int maxLength_ = 0;
+    bool autoSelect_ = true;
 };
 
 // An edit with an input mask (the delay-time editor: "!0:00:00.0;1;").
 class MaskEdit : public Edit {
-public:
+  public:
     explicit MaskEdit(Component* owner = nullptr);
     QString kind() const override { return "MaskEdit"; }
     QString EditMask() const { return mask_; }
     void setEditMask(const QString& m);
 
-protected:
+  protected:
     void acceptChar(char ch, unsigned short key, unsigned shift) override;
 
-private:
+  private:
     QString mask_;
 };
 
 class Memo : public WinControl {
-public:
+  public:
     explicit Memo(Component* owner = nullptr);
     QString kind() const override { return "Memo"; }
     QString Text() const;  // lines joined by CR LF
@@ -267,16 +345,20 @@ public:
     void setReadOnly(bool r);
     NotifyEvent OnChange;
 
-protected:
+  protected:
     void acceptChar(char ch, unsigned short key, unsigned shift) override;
+    bool ownsChars() const override { return true; }
 
-private:
+  private:
+    int textLength() const;  // line breaks count two characters, as in Text()
+    void changed();
     int maxLength_ = 0;
     bool wantReturns_ = true;
+    bool silent_ = false;  // the text is being changed by the layer, which raises OnChange itself
 };
 
 class ComboBox : public WinControl {
-public:
+  public:
     enum Style { DropDown, DropDownList };  // editable, or list only
     explicit ComboBox(Component* owner = nullptr);
     QString kind() const override { return "ComboBox"; }
@@ -288,9 +370,9 @@ public:
     void addItem(const QString& text);
     int ItemCount() const;
     int ItemIndex() const;
-    void setItemIndex(int i);          // no OnChange
+    void setItemIndex(int i);  // no OnChange
     QString Text() const;
-    void setText(const QString& t);    // no OnChange; selects the matching item, if any
+    void setText(const QString& t);  // no OnChange; selects the matching item, if any
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int m);
     NotifyEvent OnChange;
@@ -299,13 +381,21 @@ public:
     // A user's typing of a whole text in an editable combo: raises OnChange.
     void userType(const QString& text);
 
-private:
+  protected:
+    void acceptChar(char ch, unsigned short key, unsigned shift) override;
+    bool ownsChars() const override { return true; }
+
+  private:
+    int findExact(const QString& text) const;
+    void showIndex(int i);
+    void hookLineEdit();
     Style style_ = DropDown;
     int maxLength_ = 0;
+    int itemIndex_ = -1;
 };
 
 class CheckBox : public WinControl {
-public:
+  public:
     explicit CheckBox(Component* owner = nullptr);
     QString kind() const override { return "CheckBox"; }
     QString Caption() const;
@@ -314,12 +404,13 @@ public:
     void setChecked(bool c);  // OnClick only when the state changes
     void Click() override;    // a user's click: toggles and raises OnClick
 
-private:
+  private:
+    void show();
     bool checked_ = false;
 };
 
 class RadioButton : public WinControl {
-public:
+  public:
     explicit RadioButton(Component* owner = nullptr);
     QString kind() const override { return "RadioButton"; }
     QString Caption() const;
@@ -328,12 +419,13 @@ public:
     void setChecked(bool c);  // checking unchecks the siblings; OnClick when it becomes checked
     void Click() override;
 
-private:
+  private:
+    void show();
     bool checked_ = false;
 };
 
 class RadioGroup : public Container {
-public:
+  public:
     explicit RadioGroup(Component* owner = nullptr);
     QString kind() const override { return "RadioGroup"; }
     QStringList Items() const { return items_; }
@@ -344,33 +436,70 @@ public:
     void setColumns(int c);
     void userSelect(int i) { setItemIndex(i); }
 
-private:
+  protected:
+    void captionChanged() override;
+
+  private:
     void rebuild();
+    void showIndex();
     QStringList items_;
     int itemIndex_ = -1;
     int columns_ = 1;
+    std::vector<QRadioButton*> buttons_;
 };
 
 class GroupBox : public Container {
-public:
+  public:
     explicit GroupBox(Component* owner = nullptr);
     QString kind() const override { return "GroupBox"; }
 
-protected:
+  protected:
     void captionChanged() override;
 };
 
 class Panel : public Container {
-public:
+  public:
     explicit Panel(Component* owner = nullptr);
     QString kind() const override { return "Panel"; }
+    // Sized to its content: the height follows the lowest child.
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool a);
 
-protected:
+  protected:
     void captionChanged() override;
+    void childrenChanged() override;
+    void boundsChanged() override;
+    void childBoundsChanged(Control*) override;
+
+  private:
+    void fitContent();
+    QLabel* captionLabel_ = nullptr;
+    bool autoSize_ = false;
+};
+
+// A container whose children may extend beyond its size; scroll bars show the rest.
+class ScrollBox : public Container {
+  public:
+    explicit ScrollBox(Component* owner = nullptr);
+    QString kind() const override { return "ScrollBox"; }
+    QWidget* clientWidget() const override { return content_; }
+    int VertScrollPosition() const;
+    void setVertScrollPosition(int y);
+    int HorzScrollPosition() const;
+    void setHorzScrollPosition(int x);
+
+  protected:
+    void childrenChanged() override { fitContent(); }
+    void childBoundsChanged(Control*) override { fitContent(); }
+    void boundsChanged() override { fitContent(); }
+
+  private:
+    void fitContent();
+    QWidget* content_ = nullptr;
 };
 
 class TrackBar : public WinControl {
-public:
+  public:
     explicit TrackBar(Component* owner = nullptr);
     QString kind() const override { return "TrackBar"; }
     int Min() const;
@@ -380,10 +509,13 @@ public:
     int Position() const;
     void setPosition(int p);  // raises OnChange when the position changes, as a user's move would
     NotifyEvent OnChange;
+
+  private:
+    int position_ = 0;
 };
 
 class ProgressBar : public Control {
-public:
+  public:
     explicit ProgressBar(Component* owner = nullptr);
     QString kind() const override { return "ProgressBar"; }
     int Min() const { return min_; }
@@ -394,8 +526,9 @@ public:
     void setMax(int m);
     void setPosition(int p);  // kept within Min..Max
     void setStep(int s) { step_ = s; }
+    void StepIt();  // Position + Step, starting again at Min past Max
 
-private:
+  private:
     void apply();
     int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
 };
@@ -403,7 +536,7 @@ private:
 // A grid of text cells. Cells are kept by (column, row) whatever the row count, so cutting
 // rows and adding them again brings the old texts back, as the register image expects.
 class StringGrid : public WinControl {
-public:
+  public:
     explicit StringGrid(Component* owner = nullptr);
     QString kind() const override { return "StringGrid"; }
     int ColCount() const { return colCount_; }
@@ -416,57 +549,80 @@ public:
     void setFixedCols(int c);
     int DefaultColWidth() const { return defaultColWidth_; }
     void setDefaultColWidth(int w);
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void setDefaultRowHeight(int h);
+    // The first row shown under the fixed rows (scrolls the grid).
+    int TopRow() const;
+    void setTopRow(int r);
     QString Cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
     int Col() const { return col_; }
     int Row() const { return row_; }
+    // Moving the current cell raises OnSelectCell, which may refuse the move.
     void setCol(int c);
     void setRow(int r);
+    bool selectCell(int col, int row);  // both at once; false when refused or out of range
     // The cell under a point of the grid's client area (col, row; -1 when outside).
     std::pair<int, int> MouseToCell(int x, int y) const;
     bool Editable() const { return editable_; }
     void setEditable(bool e);
-    NotifyEvent OnSelectCell;
+    SelectCellEvent OnSelectCell;
     // Raised after the user edited a cell's text.
     std::function<void(Component* sender, int col, int row, const QString& value)> OnSetEditText;
+    // A user's edit of a cell: stores the text and raises OnSetEditText.
+    void userEdit(int col, int row, const QString& text);
+    QTableView* view() const { return view_; }
 
-private:
+  protected:
+    // Typing into an editable grid edits the current cell.
+    void acceptChar(char ch, unsigned short key, unsigned shift) override;
+
+  private:
+    friend class GridModel;
     void refresh();
+    void showCurrent();
     int colCount_ = 5, rowCount_ = 5, fixedRows_ = 0, fixedCols_ = 0, defaultColWidth_ = 64;
+    int defaultRowHeight_ = 24;
     int col_ = 0, row_ = 0;
     bool editable_ = false;
+    bool movingFromCode_ = false;
     std::vector<std::vector<QString>> cells_;  // [row][col]
+    QTableView* view_ = nullptr;
+    class GridModel* model_ = nullptr;
 };
 
 class TabSheet;
 
 class PageControl : public Container {
-public:
+  public:
     explicit PageControl(Component* owner = nullptr);
     QString kind() const override { return "PageControl"; }
     int PageCount() const { return int(pages_.size()); }
     TabSheet* Pages(int i) const { return pages_.at(i); }
     TabSheet* ActivePage() const;
     void setActivePage(TabSheet* page);  // raises no OnChange
-    int ActivePageIndex() const;          // -1 when none
-    void setActivePageIndex(int i);       // raises no OnChange
+    int ActivePageIndex() const;         // -1 when none
+    void setActivePageIndex(int i);      // raises no OnChange
     // A user's click on a tab: OnChanging may refuse, then the page changes and OnChange.
     void userSelect(int i);
     NotifyEvent OnChange;
     std::function<void(Component* sender, bool& allow)> OnChanging;
     QWidget* clientWidget() const override;
 
-private:
+  private:
     friend class TabSheet;
     void addPage(TabSheet* page);
     void removePage(TabSheet* page);
     void syncTabs();
+    bool syncing_ = false;
     std::vector<TabSheet*> pages_;
     TabSheet* active_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
 };
 
 class TabSheet : public Container {
-public:
+  public:
     explicit TabSheet(Component* owner = nullptr);
     ~TabSheet() override;
     QString kind() const override { return "TabSheet"; }
@@ -476,17 +632,19 @@ public:
     void setTabVisible(bool v);
     void setParent(Container* parent) override;
 
-protected:
+  protected:
     void captionChanged() override;
 
-private:
+  private:
     bool tabVisible_ = true;
 };
 
 class Image : public Control {
-public:
+  public:
     explicit Image(Component* owner = nullptr);
     QString kind() const override { return "Image"; }
+    // The picture as shown: scaled to the control for Stretch, else at its own size.
+    QImage shownPicture() const;
     QImage Picture() const { return picture_; }
     void setPicture(const QImage& img);
     bool Center() const { return center_; }
@@ -494,14 +652,17 @@ public:
     bool Stretch() const { return stretch_; }
     void setStretch(bool s);
 
-private:
+  protected:
+    void boundsChanged() override;
+
+  private:
     void apply();
     QImage picture_;
     bool center_ = false, stretch_ = false;
 };
 
 class Button : public WinControl {
-public:
+  public:
     explicit Button(Component* owner = nullptr);
     QString kind() const override { return "Button"; }
     QString Caption() const;
@@ -510,14 +671,14 @@ public:
     void setModalResult(int m) { modalResult_ = m; }
     void Click() override;  // OnClick, then closes a modal form with ModalResult when set
 
-private:
+  private:
     int modalResult_ = 0;
 };
 
 // A non-visual timer on QTimer. The intervals are the windows' own; tests may shorten all
 // timers at once with setTimeScale (the program never does).
 class Timer : public Component {
-public:
+  public:
     explicit Timer(Component* owner = nullptr);
     ~Timer() override;
     QString kind() const override { return "Timer"; }
@@ -532,7 +693,7 @@ public:
     static void setTimeScale(double scale);
     static double timeScale();
 
-private:
+  private:
     void restart();
     std::unique_ptr<QTimer> timer_;
     bool enabled_ = true;
@@ -541,7 +702,9 @@ private:
 
 // Menus.
 class MenuItem : public Component {
-public:
+    friend class PopupMenu;
+
+  public:
     explicit MenuItem(Component* owner = nullptr);
     ~MenuItem() override;
     QString kind() const override { return "MenuItem"; }
@@ -558,37 +721,76 @@ public:
     void add(MenuItem* child);
     const std::vector<MenuItem*>& items() const { return items_; }
     MenuItem* parentItem() const { return parentItem_; }
+    MainMenu* mainMenu() const { return mainMenu_; }
+    PopupMenu* popupMenu() const { return popupMenu_; }
     NotifyEvent OnClick;
     void Click();  // raises OnClick when enabled (a user's choice)
-    class QAction* action() const { return action_; }
-    class QMenu* menu() const { return menu_; }
+    class QAction* action() const {
+        return action_;
+    }
+    class QMenu* menu() const {
+        return menu_;
+    }
 
-private:
+  private:
     void apply();
     QString caption_;
     bool enabled_ = true, visible_ = true, checked_ = false;
     int helpContext_ = 0;
+    friend class MainMenu;
+    void makeMenu();
+    void detach();
     std::vector<MenuItem*> items_;
     MenuItem* parentItem_ = nullptr;
+    MainMenu* mainMenu_ = nullptr;
+    PopupMenu* popupMenu_ = nullptr;
     class QAction* action_ = nullptr;
     class QMenu* menu_ = nullptr;
 };
 
+// A menu opened on a control by a right click; it knows the control it was opened on.
+class PopupMenu : public Component {
+  public:
+    explicit PopupMenu(Component* owner = nullptr);
+    ~PopupMenu() override;
+    QString kind() const override { return "PopupMenu"; }
+    void add(MenuItem* item);
+    const std::vector<MenuItem*>& items() const { return items_; }
+    Control* PopupComponent() const { return popupComponent_; }
+    // Opens the menu for a control at a screen point (does not wait for the choice).
+    void Popup(Control* on, const QPoint& globalPos);
+    // Records the control the menu is for without showing it (tests, keyboard).
+    void setPopupComponent(Control* c) { popupComponent_ = c; }
+    NotifyEvent OnPopup;
+    class QMenu* menu() const {
+        return menu_;
+    }
+
+  private:
+    friend class MenuItem;
+    std::vector<MenuItem*> items_;
+    Control* popupComponent_ = nullptr;
+    class QMenu* menu_ = nullptr;
+};
+
 class MainMenu : public Component {
-public:
+  public:
     explicit MainMenu(Component* owner = nullptr);
     QString kind() const override { return "MainMenu"; }
+    ~MainMenu() override;
     void add(MenuItem* item);
     const std::vector<MenuItem*>& items() const { return items_; }
     // Installs the menu on a window's menu bar.
     void attach(class QMenuBar* bar);
 
-private:
+  private:
+    friend class MenuItem;
     std::vector<MenuItem*> items_;
+    QPointer<QMenuBar> bar_;
 };
 
 class ToolButton : public Control {
-public:
+  public:
     explicit ToolButton(Component* owner = nullptr);
     QString kind() const override { return "ToolButton"; }
     int ImageIndex() const { return imageIndex_; }
@@ -596,28 +798,39 @@ public:
     bool Separator() const { return separator_; }
     void setSeparator(bool s);
     void Click() override;  // raises OnClick when enabled and the tool bar is enabled
+    void setParent(Container* parent) override;
 
-private:
+  private:
+    friend class ToolBar;
+    void applyImage();
     int imageIndex_ = -1;
     bool separator_ = false;
 };
 
 // A tool bar; its buttons are its child controls, its images come from a list of icons.
 class ToolBar : public Container {
-public:
+  public:
     explicit ToolBar(Component* owner = nullptr);
     QString kind() const override { return "ToolBar"; }
     void setImages(const std::vector<QImage>& images);
     QImage image(int index) const;
     int ButtonCount() const;
     ToolButton* Buttons(int i) const;
+    int Indent() const { return indent_; }
+    void setIndent(int i);
+    // Places the buttons left to right (separators narrower).
+    void arrange();
 
-private:
+  protected:
+    void childrenChanged() override;
+
+  private:
     std::vector<QImage> images_;
+    int indent_ = 0;
 };
 
 class StatusBar : public Control {
-public:
+  public:
     explicit StatusBar(Component* owner = nullptr);
     QString kind() const override { return "StatusBar"; }
     int PanelCount() const { return int(panels_.size()); }
@@ -628,7 +841,12 @@ public:
     void setPanelWidth(int i, int w);
     NotifyEvent OnResize;  // raised when the bar's width changes
 
-private:
+  protected:
+    void boundsChanged() override;
+
+  private:
+    void arrange();
+    int lastWidth_ = -1;
     struct PanelState {
         QString text;
         int width = 50;

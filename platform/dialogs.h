@@ -41,7 +41,8 @@ public:
     virtual bool printerSetup(QPrinter& printer) = 0;
     // The serial port chooser: a port of the machine or a typed device path.
     virtual std::optional<QString> choosePort(const QStringList& available) = 0;
-    // Runs a form modally and returns its modal result.
+    // Runs a form modally and returns its modal result (the form's result is cleared
+    // first; a window closed without a result gives Cancel).
     virtual int showModal(Form& form) = 0;
 };
 
@@ -54,8 +55,17 @@ std::unique_ptr<DialogService> setDialogs(std::unique_ptr<DialogService> service
 Answer messageBox(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {});
 void showMessage(const QString& text);  // a plain box with OK
 
-// A scripted service for tests: answers are taken from queues (a missing answer gives
-// Cancel / Closed / nullopt), and everything shown is recorded.
+// A filter in the form "Desc|*.ext|Desc|*.a;*.b" in Qt's form "Desc (*.ext);;Desc (*.a *.b)".
+QString toQtFilter(const QString& filter);
+// The path with ".<defaultExt>" appended when its file name has no extension.
+QString withDefaultExt(const QString& path, const QString& defaultExt);
+// What a box with these buttons answers when it is closed without a click: OK for an OK
+// box, Cancel for OK/Cancel, Closed for the Yes/No boxes.
+Answer closedAnswer(Buttons buttons);
+
+// A scripted service for tests: answers are taken from queues, and everything shown is
+// recorded. A missing answer is what closing the dialog gives: closedAnswer() for a message
+// box, nullopt for a file or port dialog, false for the printer setup, Cancel for a form.
 class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
@@ -69,7 +79,9 @@ public:
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<QString>> portAnswers;
     std::deque<bool> printerAnswers;
-    // Called with the form when a modal form is shown; returns its modal result.
+    // Called with the form when a modal form is shown (the form is in its modal run, so its
+    // own buttons may set the result); returns its modal result, or 0 to take the result the
+    // form's handlers set (Cancel when none).
     std::function<int(Form&)> onModal;
     // Called when a message is shown, before the queued answer is taken; may return one.
     std::function<std::optional<Answer>(const Shown&)> onMessage;
@@ -77,6 +89,7 @@ public:
     std::vector<Shown> messages;
     std::vector<FileDialogOptions> openRequests, saveRequests;
     std::vector<QString> modalForms;  // class names of the forms shown modally
+    std::vector<QStringList> portRequests;  // the ports offered by each port chooser shown
     int printerSetups = 0;
 
     Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title) override;

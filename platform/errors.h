@@ -19,7 +19,7 @@ public:
 using ErrorReporter = std::function<void(const QString& message)>;
 
 // Replaces the reporter; the program's default shows a message box through Dialogs.
-// Returns the previous one.
+// Returns the previous one. A null reporter restores the default.
 ErrorReporter setErrorReporter(ErrorReporter reporter);
 
 // Reports the exception currently being handled (call inside a catch block).

@@ -29,16 +29,21 @@
 
 #include "platform/controls.h"
 
+class QMainWindow;
+class QMdiSubWindow;
 class QMdiArea;
 class QPagedPaintDevice;
 
 namespace platform {
 
 struct FormDescription;
+class FormEvents;
 
 // A handler a form publishes for its description to bind by name.
-using Handler = std::variant<NotifyEvent, KeyPressEvent, KeyEvent, MouseEvent,
-                             std::function<void(Component*, bool&)>>;
+using ChangingEvent = std::function<void(Component*, bool&)>;
+using SetEditTextEvent = std::function<void(Component* sender, int col, int row, const QString& value)>;
+using Handler = std::variant<NotifyEvent, KeyPressEvent, KeyEvent, MouseEvent, ChangingEvent, SetEditTextEvent,
+                             SelectCellEvent>;
 
 enum class ModalResult { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
@@ -68,33 +73,64 @@ public:
     void load(const QString& path);
     void load(const FormDescription& description);
 
+    // The kinds a description may use. Every kind of controls.h is registered; a module
+    // may add its own (the factory makes the component with the given owner; adopt, when
+    // given, attaches a child component to one of this kind).
+    using Factory = std::function<std::unique_ptr<Component>(Component* owner)>;
+    using Adopt = std::function<bool(Component* parent, Component* child)>;
+    static void registerKind(const QString& kind, Factory factory, Adopt adopt = {});
+    static bool hasKind(const QString& kind);
+
     // Every component of the form by name (null when absent).
     Component* FindComponent(const QString& name) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     // Focus, kept by the form so that tests drive it without a window manager.
+    //  - setActiveControl(c): the old control's exit runs first, synchronously (its OnExit,
+    //    then the OnExit of each container around it that does not also hold c, innermost
+    //    first); while it runs ActiveControl() is null. Then c becomes active, Qt's focus
+    //    goes to its widget when shown, and the OnEnter of each container entered
+    //    (outermost first) and of c run. Focusing the active control raises nothing.
+    //  - A control is refused (false, no events) unless it and every container up to the
+    //    form are visible and enabled, and every tab sheet on the way is its page
+    //    control's active page.
+    //  - When a handler moves the focus itself (an exit handler that closes its editor and
+    //    steps on), the handler's move stands and the interrupted move is dropped: each
+    //    exit runs once, nothing recurses.
+    //  - SelectNext steps through the focusable controls with TabStop in tab order
+    //    (containers depth first; siblings by TabOrder, then creation order), wrapping. It
+    //    goes on from the active control, from the control whose exit is running, or from
+    //    the control dropped last.
+    //  - dropFocus forgets the active control (or the active control inside c) without any
+    //    event: hiding, moving or re-parenting the focused editor does this.
+    // A user's mouse click into a control of a shown window moves the focus the same way,
+    // and Tab / Shift+Tab in a shown window run SelectNext.
     WinControl* ActiveControl() const { return active_; }
-    // Moves the focus: the old control's OnExit runs first, synchronously, then the new
-    // one's OnEnter. Returns false when the control cannot take the focus.
     bool setActiveControl(WinControl* c);
-    // Moves the focus to the next control in tab order on the same form (Enter/Tab).
     void SelectNext(bool forward = true);
-    // Forgets the focused control without raising OnExit (used when the focused editor is
-    // hidden or moved away by code).
     void dropFocus(WinControl* c);
 
     // Window events.
-    NotifyEvent OnCreate;  // raised at the end of load()
-    NotifyEvent OnShow;
-    NotifyEvent OnDestroy;
-    NotifyEvent OnResize;
+    NotifyEvent OnCreate;   // raised at the end of load()
+    NotifyEvent OnShow;     // raised by Show (when not shown yet) and ShowModal
+    NotifyEvent OnDestroy;  // raised by raiseDestroy (see below)
+    NotifyEvent OnResize;   // the window's size changed
 
-    void Show();                 // shows the window (raises OnShow)
-    void Close();                // closes; in a modal run ends it
-    int ShowModal();             // through Dialogs: tests script the outcome
+    // Raises OnDestroy once. A form class calls it first thing in its destructor: its
+    // handlers use the class's members, which are gone by the time ~Form runs, so ~Form
+    // itself does not raise it.
+    void raiseDestroy();
+
+    void Show();                 // shows the window (raises OnShow when it was not shown)
+    void Close();                // closes; in a modal run ends it (Cancel unless a result is set)
+    // Raises OnShow, then runs the form through dialogs().showModal (tests script the
+    // outcome); returns the modal result.
+    int ShowModal();
     int getModalResult() const { return modalResult_; }
-    void setModalResult(int r);  // in a modal run, ends it
+    void setModalResult(int r);  // in a modal run, a result other than None ends it (hides the window)
     bool inModal() const { return inModal_; }
+    // The form is shown (Show or ShowModal, until Close or the end of the modal run).
+    bool isShown() const { return shown_; }
 
     // An MDI frame's client area (null for other styles).
     QMdiArea* mdiArea() const;
@@ -107,8 +143,15 @@ public:
 
     QWidget* clientWidget() const override;
 
+    // The form's top-level window (a QMainWindow for every style); null once the window
+    // is gone (an MDI child whose frame was destroyed first).
+    QMainWindow* window() const;
+
     // Internal: used by the loader and the Dialogs service.
     void setInModal(bool m) { inModal_ = m; }
+    // Makes a component of a registered kind owned by this form (parent: a container for
+    // controls, null for the form itself or for non-visual components). Throws Error for
+    // an unknown kind.
     Component* createComponent(const QString& kind, const QString& name, Container* parent);
 
 protected:
@@ -117,21 +160,38 @@ protected:
 
 private:
     friend class FormLoader;
+    friend class FormEvents;
     struct Slot {
         std::function<bool(Component*)> store;
         bool bound = false;
     };
+    // Focus moves that Qt reports (a user's click or Tab in a shown window).
+    void qtFocusIn(QWidget* widget, bool userMove);
+    WinControl* controlOfWidget(QWidget* w) const;
+    std::vector<WinControl*> tabOrderList() const;
     QString className_;
     Style style_ = Style::Normal;
     std::map<QString, Slot> slots_;
+    std::vector<QString> doubleDeclared_;
     std::map<QString, Handler> handlers_;
     std::vector<std::unique_ptr<Component>> components_;
     WinControl* active_ = nullptr;
+    WinControl* leaving_ = nullptr;  // the control whose OnExit is running
+    WinControl* dropped_ = nullptr;  // the control last dropped: SelectNext goes on from there
+    unsigned focusSerial_ = 0;  // counts focus changes, so a handler's own move wins
+    int focusBusy_ = 0;          // inside a focus change of ours: Qt's focus reports are ignored
     int modalResult_ = 0;
     bool inModal_ = false;
-    class QMainWindow* frame_ = nullptr;
+    bool shown_ = false;
+    bool loaded_ = false;
+    bool destroyed_ = false;
+    QMainWindow* frame_ = nullptr;
     QMdiArea* mdi_ = nullptr;
     QWidget* client_ = nullptr;
+    QPointer<QMdiSubWindow> subWindow_;
+    std::unique_ptr<Control> mdiClient_;  // the MDI area as the frame's client-aligned control
+    QPointer<QMainWindow> frameGuard_;  // the window may go first (an MDI frame closing)
+    std::unique_ptr<FormEvents> events_;
 };
 
 }  // namespace platform

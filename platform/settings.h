@@ -8,6 +8,15 @@
 // program itself keeps for the user (the last folder used) go to a per-user file beside
 // the user's own configuration, or beside CORVANE_SETTINGS when that is set.
 //
+// In the INI file a key is a section and a subkey a section below it, as QSettings
+// writes them; an installation writes, for example:
+//   [Software\Quarnel\Corvane]
+//   bpls=/usr/lib/corvane/
+//   Installation=Corvane 1.0
+//   [Software\Quarnel\Corvane\CR%201000]
+//   1.0=libCedarB.so
+// (QSettings' own escapes: "%20" for a space, "%25" for "%", and so on.)
+//
 // Key and value names are literal: a model or version text from a meter or a file is
 // encoded so that no character of it ("/", "\", "=", ...) can reach another key or value.
 #include <QString>
@@ -24,8 +33,9 @@ public:
     SettingsStore();
     ~SettingsStore();
 
-    // Opens a key path like "Software\Quarnel\Corvane" without creating it; false when absent.
-    bool openKey(const QString& path);
+    // Opens a key path like "Software\Quarnel\Corvane"; false when it is absent and
+    // canCreate is not set. With canCreate the key comes into being with its first value.
+    bool openKey(const QString& path, bool canCreate = false);
     void closeKey();
     bool isOpen() const { return !current_.isEmpty(); }
     QString currentKey() const { return current_; }
@@ -51,10 +61,16 @@ public:
     static QString machineFile();
     static QString userFile();
 
+    // The form in which one key or value name is handed to QSettings: "%", "/" and "\" as
+    // "%25", "%2F", "%5C", the empty name as "%"; QSettings escapes every other character
+    // in the file itself. No name can reach another one.
+    static QString encodeName(const QString& name);
+
 private:
     std::unique_ptr<QSettings> machine_;
     std::unique_ptr<QSettings> user_;
     QString current_;
+    QString group_;  // the open key as an encoded settings group
 };
 
 }  // namespace platform

@@ -1,0 +1,363 @@
+// The serial port over QSerialPort, its dispatch log, and the packet collector.
+#include "platform/comport.h"
+
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+
+namespace platform {
+
+namespace {
+
+// The output buffer the port reports free space against. The kernel and QSerialPort
+// buffer far more; what is still queued in QSerialPort counts against it.
+constexpr int kOutBuffSize = 65536;
+
+// A packet that never ends is cut back to this size, newest bytes kept.
+constexpr qsizetype kMaxPacket = 1 << 20;
+
+QSerialPort::Parity toQt(Parity p) {
+    switch (p) {
+        case Parity::Odd:
+            return QSerialPort::OddParity;
+        case Parity::Even:
+            return QSerialPort::EvenParity;
+        case Parity::None:
+            break;
+    }
+    return QSerialPort::NoParity;
+}
+
+const char* parityName(Parity p) {
+    switch (p) {
+        case Parity::Odd:
+            return "odd";
+        case Parity::Even:
+            return "even";
+        case Parity::None:
+            break;
+    }
+    return "none";
+}
+
+// The bytes of one transfer as a log text: printable characters as they are, every
+// other byte as its hex code in brackets ("[0D][0A]").
+QByteArray escaped(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f && c != '[') {
+            out += ch;
+        } else {
+            out += '[';
+            out += QByteArray::number(c, 16).rightJustified(2, '0').toUpper();
+            out += ']';
+        }
+    }
+    return out;
+}
+
+// The newest part of a log text, at most `limit` bytes, starting at a line.
+QByteArray tailOf(const QByteArray& text, qint64 limit) {
+    if (limit <= 0) return {};
+    if (text.size() <= limit) return text;
+    const qsizetype start = text.size() - limit;
+    if (start > 0 && text.at(start - 1) == '\n') return text.mid(start);
+    const qsizetype nl = text.indexOf('\n', start);
+    if (nl < 0) return {};
+    return text.mid(nl + 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// ComPort
+
+ComPort::ComPort() : serial_(std::make_unique<QSerialPort>()) {
+    connect(serial_.get(), &QSerialPort::readyRead, this, &ComPort::onReadyRead);
+    connect(serial_.get(), &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError e) { onError(static_cast<int>(e)); });
+}
+
+ComPort::~ComPort() {
+    try {
+        close();
+    } catch (...) {
+    }
+    if (dispatching_ > 0) {
+        // Destroyed by a handler of a read in progress: QSerialPort is still inside its
+        // readyRead signal, so it goes once control is back in the event loop.
+        QSerialPort* s = serial_.release();
+        s->disconnect(this);
+        s->deleteLater();
+    }
+}
+
+void ComPort::setPort(const QString& p) {
+    port_ = p;
+}
+
+QString ComPort::portLabel() const {
+    if (port_.startsWith(QLatin1String("/dev/"))) return port_.mid(5);
+    return port_;
+}
+
+void ComPort::setBaud(int b) {
+    baud_ = b;
+    if (isOpen()) {
+        serial_->setBaudRate(baud_);
+        appendLog('-', "baud " + QByteArray::number(baud_));
+    }
+}
+
+void ComPort::setParity(Parity p) {
+    parity_ = p;
+    if (isOpen()) {
+        serial_->setParity(toQt(parity_));
+        applyParityCheck();
+        appendLog('-', QByteArray("parity ") + parityName(parity_));
+    }
+}
+
+bool ComPort::isOpen() const {
+    return serial_ && serial_->isOpen();
+}
+
+void ComPort::applySettings() {
+    serial_->setBaudRate(baud_);
+    serial_->setDataBits(QSerialPort::Data8);
+    serial_->setParity(toQt(parity_));
+    serial_->setStopBits(QSerialPort::OneStop);
+    serial_->setFlowControl(QSerialPort::NoFlowControl);
+}
+
+void ComPort::applyParityCheck() {
+    // With parity on, received bytes are checked: QSerialPort asks the driver to ignore
+    // bytes with errors (IGNPAR) but leaves the check itself off. With the check on, what
+    // arrives at a wrong setting during the baud and parity hunt is dropped instead of
+    // being collected into a reply.
+    const int fd = static_cast<int>(serial_->handle());
+    if (fd < 0) return;
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) return;
+    const tcflag_t before = tio.c_iflag;
+    if (parity_ == Parity::None)
+        tio.c_iflag &= ~tcflag_t(INPCK);
+    else
+        tio.c_iflag |= INPCK;
+    if (tio.c_iflag != before) ::tcsetattr(fd, TCSANOW, &tio);
+}
+
+void ComPort::applyRs485() {
+    rs485Active_ = false;
+    if (!rs485_) return;
+    const int fd = static_cast<int>(serial_->handle());
+    if (fd < 0) return;
+    struct serial_rs485 conf {};
+    conf.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+    // A driver without RS-485 support (a pseudo-terminal, a plain RS-232 port) refuses
+    // the request; the port is then used as it is.
+    rs485Active_ = ::ioctl(fd, TIOCSRS485, &conf) == 0;
+}
+
+void ComPort::open() {
+    if (isOpen()) return;
+    if (port_.isEmpty()) {
+        const std::optional<QString> chosen = dialogs().choosePort(availablePorts());
+        if (!chosen || chosen->trimmed().isEmpty()) throw Error("No serial port chosen.");
+        port_ = chosen->trimmed();
+    }
+    serial_->setPortName(port_);
+    applySettings();
+    if (!serial_->open(QIODevice::ReadWrite)) {
+        const QString why = serial_->errorString();
+        serial_->clearError();
+        throw Error(QString("Cannot open serial port %1: %2").arg(port_, why));
+    }
+    ++connection_;
+    // Settings made before the open are applied by the open; set them again so that a
+    // driver that resets them on open still runs as asked.
+    applySettings();
+    applyParityCheck();
+    applyRs485();
+    // Bytes that reached the device while it was closed belong to no command of ours.
+    serial_->clear(QSerialPort::AllDirections);
+    serial_->clearError();
+    appendLog('-', QString("open %1 at %2 baud, parity %3%4")
+                       .arg(port_)
+                       .arg(baud_)
+                       .arg(parityName(parity_))
+                       .arg(rs485Active_ ? ", RS-485" : "")
+                       .toLatin1());
+    emit opened();
+}
+
+void ComPort::close() {
+    if (!isOpen()) return;
+    serial_->close();
+    serial_->clearError();
+    appendLog('-', "close");
+    writeLog();
+}
+
+int ComPort::outBuffFree() const {
+    if (!isOpen()) return 0;
+    const qint64 queued = serial_->bytesToWrite();
+    return queued >= kOutBuffSize ? 0 : kOutBuffSize - static_cast<int>(queued);
+}
+
+void ComPort::putString(const QString& text) {
+    if (!isOpen()) throw Error("The serial port is not open.");
+    const QByteArray bytes = text.toLatin1();
+    if (bytes.isEmpty()) return;
+    const qint64 n = serial_->write(bytes);
+    if (n != bytes.size()) {
+        const QString why = serial_->errorString();
+        serial_->clearError();
+        throw Error(QString("Cannot write to serial port %1: %2").arg(port_, why));
+    }
+    appendLog('T', bytes);
+    // Hand the bytes to the driver now rather than at the next turn of the event loop.
+    serial_->flush();
+}
+
+void ComPort::onReadyRead() {
+    const QByteArray bytes = serial_->readAll();
+    if (bytes.isEmpty()) return;
+    appendLog('R', bytes);
+    QPointer<ComPort> self(this);
+    ++dispatching_;
+    emit dataReceived(bytes);
+    if (self) --dispatching_;
+}
+
+void ComPort::onError(int error) {
+    const auto e = static_cast<QSerialPort::SerialPortError>(error);
+    if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError && e != QSerialPort::WriteError)
+        return;
+    if (closePending_ || !isOpen()) return;
+    appendLog('-', "error: " + serial_->errorString().toLatin1());
+    // The device failed or is gone (unplugged, the other end of a pseudo-terminal closed):
+    // the port is closed, so that the next write reports the failure instead of the port
+    // spinning on the error. Closed from the event loop, outside QSerialPort's own call.
+    closePending_ = true;
+    const int connection = connection_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection] {
+            closePending_ = false;
+            if (connection == connection_) close();  // not a connection opened since
+        },
+        Qt::QueuedConnection);
+}
+
+QStringList ComPort::availablePorts() {
+    QStringList names;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) names << info.portName();
+    return names;
+}
+
+QString ComPort::logPath() const {
+    if (!logPath_.isEmpty()) return logPath_;
+    return userDataDir() + "/Utility.LOG";
+}
+
+void ComPort::appendLog(char direction, const QByteArray& bytes) {
+    if (!logging_) return;
+    QByteArray line = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz").toLatin1();
+    switch (direction) {
+        case 'T':
+            line += " Out ";
+            break;
+        case 'R':
+            line += " In  ";
+            break;
+        default:
+            line += " --- ";
+            break;
+    }
+    line += direction == '-' ? bytes : escaped(bytes);
+    line += '\n';
+    log_ += line;
+    // Keep memory in bounds during a long session; the file keeps logSize() bytes anyway.
+    if (logSize_ > 0 && log_.size() > 2 * logSize_ + 4096) log_ = tailOf(log_, logSize_);
+}
+
+void ComPort::writeLog() {
+    if (log_.isEmpty()) return;
+    // The file collects the sessions one after the other; only its newest logSize()
+    // bytes are kept. A log that cannot be written is not worth failing the close for.
+    QFile file(logPath());
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly)) {
+        const qint64 size = file.size();
+        const qint64 keep = std::max<qint64>(0, logSize_ - log_.size());
+        if (keep > 0) {
+            if (size > keep) file.seek(size - keep - 1);  // one more byte to see a line start
+            text = file.readAll();
+            if (size > keep) {
+                const qsizetype nl = text.indexOf('\n');
+                text = nl < 0 ? QByteArray() : text.mid(nl + 1);
+            }
+        }
+        file.close();
+    }
+    text += log_;
+    log_.clear();
+    text = tailOf(text, logSize_);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text);
+}
+
+// ---------------------------------------------------------------------------------------
+// DataPacket
+
+DataPacket::DataPacket(ComPort* port) : port_(port) {
+    if (port) {
+        connect(port, &ComPort::dataReceived, this, &DataPacket::onData);
+        connect(port, &ComPort::opened, this, [this] { buffer_.clear(); });
+    }
+}
+
+DataPacket::~DataPacket() = default;
+
+void DataPacket::setEnabled(bool e) {
+    enabled_ = e;
+}
+
+void DataPacket::onData(const QByteArray& bytes) {
+    QPointer<DataPacket> self(this);
+    QByteArray rest = bytes;
+    while (!rest.isEmpty()) {
+        if (!enabled_) return;  // bytes that arrive while disabled are not collected
+        const QByteArray end = end_.toLatin1();
+        const qsizetype from = std::max<qsizetype>(0, buffer_.size() - end.size() + 1);
+        buffer_ += rest;
+        rest.clear();
+        const qsizetype at = end.isEmpty() ? -1 : buffer_.indexOf(end, from);
+        if (at < 0) {
+            if (buffer_.size() > kMaxPacket) buffer_ = buffer_.right(kMaxPacket);
+            return;
+        }
+        const QString text = QString::fromLatin1(buffer_.left(at));
+        rest = buffer_.mid(at + end.size());
+        buffer_.clear();
+        const auto handler = OnString;
+        if (handler) guarded([&] { handler(this, text); });
+        // The handler may have destroyed this packet or its port, or closed the port:
+        // the rest of this read belonged to that connection and is dropped.
+        if (!self) return;
+        if (!port_ || !port_->isOpen()) return;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,403 @@
+// Controls: the event rules the windows depend on (events raised from code and from the
+// user), exceptions from handlers, captions and the own Enabled/Visible flags.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabBar>
+
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "platform/form.h"
+
+using namespace platform;
+
+namespace {
+
+// Counts the events a control raises, in order.
+struct Log {
+    std::vector<std::string> events;
+    NotifyEvent note(const std::string& what) {
+        return [this, what](Component*) { events.push_back(what); };
+    }
+    size_t count(const std::string& what) const {
+        return size_t(std::count(events.begin(), events.end(), what));
+    }
+};
+
+// Collects what the error reporter is given while the guard lives.
+struct ReportedErrors {
+    QStringList messages;
+    ErrorReporter previous;
+    ReportedErrors() {
+        previous = setErrorReporter([this](const QString& m) { messages << m; });
+    }
+    ~ReportedErrors() { setErrorReporter(previous); }
+};
+
+QList<QRadioButton*> groupButtons(RadioGroup& g) {
+    return g.widget()->findChildren<QRadioButton*>();
+}
+
+}  // namespace
+
+TEST(ControlsCaptions, MnemonicMarkersAndDoubledAmpersands) {
+    struct Case {
+        const char* caption;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"&File", "File"},
+        {"Data Logging && Printing", "Data Logging & Printing"},
+        {"Co&nnect", "Connect"},
+        {"Output &&&Scaling", "Output &Scaling"},
+        {"Incompatable Model && Version.", "Incompatable Model & Version."},
+        {"plain", "plain"},
+    };
+    Form form("TCaptions");
+    Label label;
+    label.setParent(&form);
+    Button button;
+    button.setParent(&form);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(captionText(c.caption), QString(c.shown));
+        label.setCaption(c.caption);
+        EXPECT_EQ(label.Caption(), QString(c.caption));
+        EXPECT_EQ(static_cast<QLabel*>(label.widget())->text(), QString(c.shown));
+        button.setCaption(c.caption);
+        EXPECT_EQ(button.Caption(), QString(c.caption));
+        // Qt shows "&&" as "&" and "&x" as a mnemonic, as our captions mean.
+        EXPECT_EQ(static_cast<QPushButton*>(button.widget())->text(), qtCaption(c.caption));
+    }
+    EXPECT_EQ(qtCaption("Data Logging && Printing"), QString("Data Logging && Printing"));
+}
+
+TEST(ControlsFlags, OwnFlagsSurviveHiddenOrDisabledParents) {
+    Form form("TFlags");
+    GroupBox group;
+    group.setParent(&form);
+    CheckBox box;
+    box.setParent(&group);
+    Label label;
+    label.setParent(&group);
+
+    group.setEnabled(false);
+    group.setVisible(false);
+    // Each control reads back its own flags...
+    EXPECT_TRUE(box.Enabled());
+    EXPECT_TRUE(box.Visible());
+    EXPECT_FALSE(box.Showing());
+    EXPECT_FALSE(box.EnabledToForm());
+    EXPECT_FALSE(box.CanFocus());
+    // ...while the widget shows the effective state.
+    EXPECT_FALSE(box.widget()->isEnabled());
+    EXPECT_FALSE(box.widget()->isVisibleTo(form.clientWidget()));
+
+    box.setEnabled(false);
+    label.setVisible(false);
+    group.setEnabled(true);
+    group.setVisible(true);
+    EXPECT_FALSE(box.Enabled());
+    EXPECT_FALSE(box.widget()->isEnabled());
+    EXPECT_FALSE(label.Visible());
+    EXPECT_FALSE(label.widget()->isVisibleTo(form.clientWidget()));
+    EXPECT_TRUE(box.Showing());
+    EXPECT_TRUE(box.widget()->isVisibleTo(form.clientWidget()));
+}
+
+TEST(ControlsEvents, RadioGroupItemFromCodeClicksAtOnce) {
+    RadioGroup group;
+    group.setItems({"Off", "On", "Auto"});
+    Log log;
+    group.OnClick = [&](Component* s) {
+        EXPECT_EQ(s, &group);
+        log.events.push_back("click " + std::to_string(group.ItemIndex()));
+    };
+    group.setItemIndex(1);
+    ASSERT_EQ(log.events, std::vector<std::string>{"click 1"});  // raised inside the call
+    group.setItemIndex(1);                                       // no change: no click
+    group.setItemIndex(-1);                                      // nothing chosen: no click
+    group.setItemIndex(2);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"click 1", "click 2"}));
+    EXPECT_TRUE(groupButtons(group).at(2)->isChecked());
+    EXPECT_FALSE(groupButtons(group).at(1)->isChecked());
+
+    // A user's click on a button takes the same road; a click on the checked one does nothing.
+    groupButtons(group).at(0)->click();
+    EXPECT_EQ(group.ItemIndex(), 0);
+    EXPECT_EQ(log.events.back(), "click 0");
+    const size_t n = log.events.size();
+    groupButtons(group).at(0)->click();
+    EXPECT_EQ(log.events.size(), n);
+    EXPECT_TRUE(groupButtons(group).at(0)->isChecked());
+
+    // Re-setting the items keeps an index still in range.
+    group.setItems({"A", "B"});
+    EXPECT_EQ(group.ItemIndex(), 0);
+    EXPECT_EQ(log.events.size(), n);
+}
+
+TEST(ControlsEvents, CheckBoxFromCodeClicksOnlyOnChange) {
+    CheckBox box;
+    Log log;
+    box.OnClick = log.note("click");
+    box.setChecked(false);
+    EXPECT_EQ(log.count("click"), 0u);
+    box.setChecked(true);
+    EXPECT_EQ(log.count("click"), 1u);
+    box.setChecked(true);
+    EXPECT_EQ(log.count("click"), 1u);
+    box.setChecked(false);
+    EXPECT_EQ(log.count("click"), 2u);
+    EXPECT_FALSE(static_cast<QCheckBox*>(box.widget())->isChecked());
+
+    // A real click on the widget toggles and clicks through Control::Click.
+    static_cast<QCheckBox*>(box.widget())->click();
+    EXPECT_TRUE(box.Checked());
+    EXPECT_EQ(log.count("click"), 3u);
+    box.Click();
+    EXPECT_FALSE(box.Checked());
+    EXPECT_EQ(log.count("click"), 4u);
+}
+
+TEST(ControlsEvents, RadioButtonsUncheckTheirSiblings) {
+    Form form("TRadio");
+    Panel panel;
+    panel.setParent(&form);
+    RadioButton a, b;
+    a.setParent(&panel);
+    b.setParent(&panel);
+    Log log;
+    a.OnClick = log.note("a");
+    b.OnClick = log.note("b");
+    a.setChecked(true);
+    b.setChecked(true);
+    EXPECT_FALSE(a.Checked());
+    EXPECT_TRUE(b.Checked());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"a", "b"}));  // unchecking raises nothing
+    static_cast<QRadioButton*>(b.widget())->click();              // already checked: stays, no click
+    EXPECT_TRUE(b.Checked());
+    EXPECT_TRUE(static_cast<QRadioButton*>(b.widget())->isChecked());
+    EXPECT_EQ(log.events.size(), 2u);
+}
+
+TEST(ControlsEvents, ComboBoxChangesFromCodeAreSilentUserChangesAreNot) {
+    ComboBox combo;
+    combo.setItems({"OFF", "Primary Display", "Result", "Register: "});
+    Log log;
+    combo.OnChange = log.note("change");
+
+    combo.setItemIndex(2);
+    EXPECT_EQ(combo.Text(), QString("Result"));
+    combo.setText("primary display");  // selects the matching item
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    combo.setText("Register: 100");  // no such item
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(combo.Text(), QString("Register: 100"));
+    EXPECT_EQ(log.count("change"), 0u);
+
+    combo.userSelect(3);
+    EXPECT_EQ(combo.ItemIndex(), 3);
+    EXPECT_EQ(log.count("change"), 1u);
+    combo.userType("Register: 7");
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(combo.Text(), QString("Register: 7"));
+    EXPECT_EQ(log.count("change"), 2u);
+
+    // A real selection in the Qt widget.
+    combo.setStyle(ComboBox::DropDownList);
+    combo.setItemIndex(0);
+    auto* cb = static_cast<QComboBox*>(combo.widget());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(cb, &down);
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    EXPECT_EQ(combo.Text(), QString("Primary Display"));
+    EXPECT_EQ(log.count("change"), 3u);
+
+    // A disabled combo takes no user choice.
+    combo.setEnabled(false);
+    combo.userSelect(2);
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    EXPECT_EQ(log.count("change"), 3u);
+}
+
+TEST(ControlsEvents, ComboBoxItemsKeepTheIndexInRange) {
+    ComboBox combo;
+    combo.setItems({"300", "600", "1200"});
+    combo.setItemIndex(2);
+    combo.setItem(0, "600");
+    EXPECT_EQ(combo.Items(), (QStringList{"600", "600", "1200"}));
+    EXPECT_EQ(combo.ItemIndex(), 2);
+    combo.setItems({"a", "b", "c", "d"});
+    EXPECT_EQ(combo.ItemIndex(), 2);
+    EXPECT_EQ(combo.Text(), QString("c"));
+    combo.setItems({"a"});
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_THROW(combo.setItem(5, "x"), Error);
+}
+
+TEST(ControlsEvents, TrackBarPositionRaisesChange) {
+    TrackBar bar;
+    bar.setMax(10);
+    Log log;
+    bar.OnChange = log.note("change");
+    bar.setPosition(4);
+    EXPECT_EQ(log.count("change"), 1u);
+    bar.setPosition(4);
+    EXPECT_EQ(log.count("change"), 1u);
+    bar.setPosition(99);  // kept within the range
+    EXPECT_EQ(bar.Position(), 10);
+    EXPECT_EQ(log.count("change"), 2u);
+    auto* slider = static_cast<QSlider*>(bar.widget());
+    slider->triggerAction(QAbstractSlider::SliderSingleStepSub);  // a user's step
+    EXPECT_EQ(bar.Position(), 9);
+    EXPECT_EQ(log.count("change"), 3u);
+}
+
+TEST(ControlsEvents, PageControlChangesOnlyForTheUser) {
+    Form form("TPages");
+    PageControl pages;
+    pages.setParent(&form);
+    TabSheet p0, p1, p2;
+    p0.setCaption("Display");
+    p1.setCaption("Data Logging && Printing");
+    p2.setCaption("Notes");
+    for (TabSheet* p : {&p0, &p1, &p2}) p->setParent(&pages);
+    ASSERT_EQ(pages.PageCount(), 3);
+    EXPECT_EQ(pages.ActivePageIndex(), 0);
+    EXPECT_EQ(p1.PageIndex(), 1);
+    Log log;
+    pages.OnChange = log.note("change");
+    bool allow = true;
+    pages.OnChanging = [&](Component*, bool& a) {
+        log.events.push_back("changing");
+        a = allow;
+    };
+
+    pages.setActivePageIndex(2);
+    EXPECT_EQ(pages.ActivePage(), &p2);
+    EXPECT_TRUE(p2.Visible());
+    EXPECT_FALSE(p0.Visible());
+    EXPECT_TRUE(log.events.empty());
+
+    pages.userSelect(1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"changing", "change"}));
+    EXPECT_EQ(pages.ActivePageIndex(), 1);
+
+    allow = false;
+    pages.userSelect(0);
+    EXPECT_EQ(pages.ActivePageIndex(), 1);
+    EXPECT_EQ(log.events.back(), "changing");
+
+    // A real tab click.
+    allow = true;
+    log.events.clear();
+    auto* bar = pages.widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tabText(1), QString("Data Logging && Printing"));
+    bar->setCurrentIndex(2);
+    EXPECT_EQ(pages.ActivePageIndex(), 2);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"changing", "change"}));
+
+    // A disabled page control takes no user's choice; a hidden tab neither.
+    pages.setEnabled(false);
+    pages.userSelect(0);
+    EXPECT_EQ(pages.ActivePageIndex(), 2);
+    pages.setEnabled(true);
+    p0.setTabVisible(false);
+    pages.userSelect(0);
+    EXPECT_EQ(pages.ActivePageIndex(), 2);
+    EXPECT_FALSE(bar->isTabVisible(0));
+}
+
+TEST(ControlsEvents, HandlerExceptionsFromQtAreReportedFromCodePropagate) {
+    ReportedErrors errors;
+    Button button;
+    button.OnClick = [](Component*) { throw Error("Invalid floating point value"); };
+    static_cast<QPushButton*>(button.widget())->click();  // from the event loop: reported
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_TRUE(errors.messages[0].contains("Invalid floating point value"));
+    EXPECT_THROW(button.Click(), Error);  // from code: the caller sees it
+
+    RadioGroup group;
+    group.setItems({"a", "b"});
+    group.OnClick = [](Component*) { throw Error("boom"); };
+    EXPECT_THROW(group.setItemIndex(1), Error);
+    groupButtons(group).at(0)->click();
+    EXPECT_EQ(errors.messages.size(), 2);
+}
+
+TEST(ControlsEvents, LabelDoubleClickAndClickFromTheMouse) {
+    Form form("TLabels");
+    Label label;
+    label.setParent(&form);
+    label.setCaption("12.50");
+    Log log;
+    label.OnClick = log.note("click");
+    label.OnDblClick = log.note("dblclick");
+    QWidget* w = label.widget();
+    const QPointF at(2, 2);
+    const QPointF global = w->mapToGlobal(at);
+    auto send = [&](QEvent::Type t) {
+        QMouseEvent e(t, at, global, Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"click", "dblclick"}));
+    EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(ControlsLifetime, ParentsAndChildrenDieInEitherOrder) {
+    Form form("TLifetime");
+    auto child = std::make_unique<Label>();
+    auto sheet = std::make_unique<TabSheet>();
+    auto item = std::make_unique<MenuItem>();
+    {
+        Panel panel;
+        panel.setParent(&form);
+        child->setParent(&panel);
+        PageControl pages;
+        pages.setParent(&panel);
+        sheet->setParent(&pages);
+        MenuItem top;
+        top.add(item.get());
+        MainMenu menu;
+        menu.add(&top);
+        EXPECT_EQ(sheet->pageControl(), &pages);
+    }
+    // The parents are gone; the children live on, detached, and still work.
+    EXPECT_EQ(child->Parent(), nullptr);
+    child->setCaption("still here");
+    EXPECT_EQ(static_cast<QLabel*>(child->widget())->text(), QString("still here"));
+    EXPECT_EQ(sheet->pageControl(), nullptr);
+    EXPECT_EQ(sheet->PageIndex(), -1);
+    EXPECT_EQ(item->parentItem(), nullptr);
+    int clicks = 0;
+    item->OnClick = [&](Component*) { ++clicks; };
+    item->action()->trigger();
+    EXPECT_EQ(clicks, 1);
+
+    // And the other way round: a child that dies first leaves its parent's lists.
+    GroupBox group;
+    group.setParent(&form);
+    {
+        CheckBox box;
+        box.setParent(&group);
+        EXPECT_EQ(group.Controls().size(), 1u);
+    }
+    EXPECT_TRUE(group.Controls().empty());
+}

@@ -1,0 +1,421 @@
+// Controls: the main window's furniture - docking, panels, menus, tool bar, status bar,
+// progress bar, image, timer, buttons and labels.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include "platform/controls.h"
+#include "platform/errors.h"
+#include "platform/form.h"
+
+using namespace platform;
+
+namespace {
+QImage solid(QColor c, int w = 16, int h = 16) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+// Runs the event loop until pred holds or the time is up.
+template <class Pred>
+bool waitFor(Pred pred, int ms = 2000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pred();
+}
+}  // namespace
+
+TEST(ControlsAlign, DockingFollowsTheParentsSize) {
+    Form form("TDock");
+    Panel host;
+    host.setParent(&form);
+    host.setBounds(0, 0, 400, 300);
+    static_cast<QFrame*>(host.widget())->setFrameStyle(QFrame::NoFrame);
+    Panel top, bottom, left, right, client;
+    top.setHeight(30);
+    bottom.setHeight(19);
+    left.setWidth(50);
+    right.setWidth(40);
+    for (Panel* p : {&top, &bottom, &left, &right, &client}) p->setParent(&host);
+    client.setAlign(Align::Client);  // set before the others: the order of kinds still rules
+    top.setAlign(Align::Top);
+    bottom.setAlign(Align::Bottom);
+    left.setAlign(Align::Left);
+    right.setAlign(Align::Right);
+
+    struct Want {
+        Panel* p;
+        QRect r;
+    };
+    auto check = [&](std::initializer_list<Want> wants) {
+        for (const Want& w : wants) EXPECT_EQ(w.p->widget()->geometry(), w.r);
+    };
+    check({{&top, {0, 0, 400, 30}},
+           {&bottom, {0, 281, 400, 19}},
+           {&left, {0, 30, 50, 251}},
+           {&right, {360, 30, 40, 251}},
+           {&client, {50, 30, 310, 251}}});
+
+    host.setBounds(0, 0, 600, 400);  // re-applied on the parent's resize
+    check({{&top, {0, 0, 600, 30}}, {&bottom, {0, 381, 600, 19}}, {&client, {50, 30, 510, 351}}});
+
+    top.setVisible(false);  // a hidden control gives its room back
+    check({{&left, {0, 0, 50, 381}}, {&client, {50, 0, 510, 381}}});
+    top.setVisible(true);
+    top.setHeight(50);  // and a docked control's own size change re-docks
+    check({{&top, {0, 0, 600, 50}}, {&client, {50, 50, 510, 331}}});
+}
+
+TEST(ControlsAlign, ReparentingKeepsGeometryAndMovesTheWidget) {
+    Form form("TParent");
+    Panel a, b;
+    a.setParent(&form);
+    b.setParent(&form);
+    Edit edit;
+    edit.setParent(&a);
+    edit.setBounds(12, 34, 80, 21);
+    edit.setParent(&b);
+    EXPECT_EQ(edit.Parent(), &b);
+    EXPECT_EQ(edit.widget()->parentWidget(), b.clientWidget());
+    EXPECT_EQ(edit.widget()->geometry(), QRect(12, 34, 80, 21));
+    EXPECT_EQ(a.Controls().size(), 0u);
+    ASSERT_EQ(b.Controls().size(), 1u);
+    EXPECT_EQ(edit.form(), &form);
+}
+
+TEST(ControlsAlign, AutoSizedPanelFitsItsContent) {
+    Form form("TLogo");
+    Panel panel;
+    panel.setParent(&form);
+    panel.setAutoSize(true);
+    panel.setColor(Qt::white);
+    Image logo;
+    logo.setHeight(120);
+    logo.setParent(&panel);
+    logo.setAlign(Align::Top);
+    EXPECT_EQ(panel.Height(), 120 + 2 * static_cast<QFrame*>(panel.widget())->frameWidth());
+    EXPECT_EQ(panel.Color(), QColor(Qt::white));
+    logo.setHeight(80);
+    EXPECT_EQ(panel.Height(), 80 + 2 * static_cast<QFrame*>(panel.widget())->frameWidth());
+}
+
+TEST(ControlsMenu, ItemsSeparatorsStateAndClicks) {
+    MainMenu menu;
+    MenuItem file, open, sep, exit, help, about;
+    file.setCaption("&File");
+    open.setCaption("&Open");
+    sep.setCaption("-");
+    exit.setCaption("&Exit");
+    help.setCaption("&Help");
+    about.setCaption("&About");
+    menu.add(&file);
+    menu.add(&help);
+    QMenuBar bar;
+    menu.attach(&bar);
+    // Children added after the menu is on the bar still show.
+    file.add(&open);
+    file.add(&sep);
+    file.add(&exit);
+    help.add(&about);
+
+    ASSERT_EQ(bar.actions().size(), 2);
+    EXPECT_EQ(bar.actions()[0]->text(), QString("&File"));
+    ASSERT_NE(file.menu(), nullptr);
+    EXPECT_EQ(bar.actions()[0], file.action());
+    const QList<QAction*> items = file.menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2], exit.action());
+
+    int clicks = 0;
+    open.OnClick = [&](Component* s) {
+        EXPECT_EQ(s, &open);
+        ++clicks;
+    };
+    open.action()->trigger();  // a user's choice
+    EXPECT_EQ(clicks, 1);
+    open.setEnabled(false);
+    EXPECT_FALSE(open.action()->isEnabled());
+    open.Click();
+    EXPECT_EQ(clicks, 1);  // disabled: no click
+    open.setEnabled(true);
+    open.Click();
+    EXPECT_EQ(clicks, 2);
+
+    open.setVisible(false);
+    EXPECT_FALSE(open.action()->isVisible());
+    EXPECT_FALSE(open.Visible());
+    open.setChecked(true);
+    EXPECT_TRUE(open.action()->isChecked());
+    open.setCaption("Disco&nnect");
+    EXPECT_EQ(open.action()->text(), QString("Disco&nnect"));
+    EXPECT_EQ(open.parentItem(), &file);
+}
+
+TEST(ControlsToolBar, ButtonsImagesHintsAndDisabledBar) {
+    Form form("TTools");
+    ToolBar bar;
+    bar.setParent(&form);
+    bar.setShowHint(true);
+    bar.setIndent(5);
+    bar.setImages({solid(Qt::red), solid(Qt::green), solid(Qt::blue)});
+    ToolButton open, sep, connect;
+    open.setImageIndex(0);
+    sep.setSeparator(true);
+    connect.setImageIndex(2);
+    for (ToolButton* b : {&open, &sep, &connect}) b->setParent(&bar);
+    connect.setHint("Disconnected");
+
+    ASSERT_EQ(bar.ButtonCount(), 3);
+    EXPECT_EQ(bar.Buttons(2), &connect);
+    EXPECT_THROW(bar.Buttons(3), Error);
+    auto* qb = static_cast<QToolButton*>(connect.widget());
+    EXPECT_EQ(qb->icon().pixmap(16, 16).toImage().pixelColor(4, 4), QColor(Qt::blue));
+    EXPECT_EQ(qb->toolTip(), QString("Disconnected"));  // the bar shows hints
+    connect.setImageIndex(1);
+    EXPECT_EQ(qb->icon().pixmap(16, 16).toImage().pixelColor(4, 4), QColor(Qt::green));
+    // Left to right from the indent; the separator is narrow.
+    EXPECT_EQ(open.Left(), 5);
+    EXPECT_EQ(sep.Left(), 5 + open.Width());
+    EXPECT_LT(sep.Width(), open.Width());
+    EXPECT_EQ(connect.Left(), sep.Left() + sep.Width());
+
+    int clicks = 0;
+    connect.OnClick = [&](Component*) { ++clicks; };
+    qb->click();
+    EXPECT_EQ(clicks, 1);
+    bar.setEnabled(false);  // a busy link: no button acts, each keeps its own flag
+    connect.Click();
+    qb->click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(connect.Enabled());
+    EXPECT_FALSE(qb->isEnabled());
+    bar.setEnabled(true);
+    connect.setEnabled(false);
+    connect.Click();
+    EXPECT_EQ(clicks, 1);
+    connect.setEnabled(true);
+    connect.Click();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(ControlsStatusBar, PanelsAndResizeEvent) {
+    Form form("TStatus");
+    Panel host;
+    host.setParent(&form);
+    host.setBounds(0, 0, 800, 600);
+    StatusBar status;
+    status.setPanelCount(2);
+    status.setPanelWidth(0, 500);
+    status.setPanelWidth(1, 50);
+    std::vector<int> widths;
+    status.OnResize = [&](Component*) {
+        widths.push_back(status.Width());
+        status.setPanelWidth(0, status.Width() / 2);
+    };
+    status.setParent(&host);
+    status.setAlign(Align::Bottom);
+    ASSERT_FALSE(widths.empty());
+    EXPECT_EQ(widths.back(), host.clientWidget()->contentsRect().width());
+    const size_t n = widths.size();
+    host.setHeight(500);  // same width: no resize event
+    EXPECT_EQ(widths.size(), n);
+    host.setWidth(701);
+    ASSERT_EQ(widths.size(), n + 1);
+    EXPECT_EQ(status.PanelWidth(0), status.Width() / 2);
+
+    status.setPanelText(0, "Open configuration file or Upload data");
+    status.setPanelText(1, "Disconnected");
+    EXPECT_EQ(status.PanelText(1), QString("Disconnected"));
+    const QList<QLabel*> labels = status.widget()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->text(), QString("Open configuration file or Upload data"));
+    EXPECT_EQ(labels[0]->width(), status.PanelWidth(0));
+    EXPECT_EQ(labels[1]->x() + labels[1]->width(), status.Width());  // the last one takes the rest
+    EXPECT_THROW(status.setPanelText(2, "x"), Error);
+}
+
+TEST(ControlsProgressBar, PositionKeptInRangeAndSteps) {
+    ProgressBar bar;
+    bar.setMin(0);
+    bar.setMax(10);
+    bar.setStep(1);
+    auto* q = static_cast<QProgressBar*>(bar.widget());
+    struct Case {
+        int set, want;
+    };
+    for (Case c : {Case{3, 3}, Case{-4, 0}, Case{25, 10}, Case{10, 10}}) {
+        bar.setPosition(c.set);
+        EXPECT_EQ(bar.Position(), c.want) << c.set;
+        EXPECT_EQ(q->value(), c.want) << c.set;
+    }
+    bar.setPosition(4);
+    bar.StepIt();
+    EXPECT_EQ(bar.Position(), 5);
+    bar.setMax(3);  // a smaller range pulls the position in
+    EXPECT_EQ(bar.Position(), 3);
+    EXPECT_EQ(q->maximum(), 3);
+}
+
+TEST(ControlsImage, CenterAndStretch) {
+    Image image;
+    image.setBounds(0, 0, 40, 20);
+    image.setPicture(solid(Qt::red, 10, 10));
+    auto* l = static_cast<QLabel*>(image.widget());
+    EXPECT_EQ(l->pixmap().size(), QSize(10, 10));
+    image.setCenter(true);
+    EXPECT_TRUE(l->alignment() & Qt::AlignHCenter);
+    image.setStretch(true);
+    EXPECT_EQ(image.shownPicture().size(), QSize(40, 20));
+    EXPECT_EQ(l->pixmap().size(), QSize(40, 20));
+    image.setWidth(60);
+    EXPECT_EQ(l->pixmap().size(), QSize(60, 20));
+    image.setPicture(QImage());
+    EXPECT_TRUE(l->pixmap().isNull());
+}
+
+TEST(ControlsTimer, FiresOnItsScaledIntervalAndStops) {
+    Timer timer;
+    timer.setEnabled(false);
+    timer.setInterval(200);
+    int ticks = 0;
+    timer.OnTimer = [&](Component* s) {
+        EXPECT_EQ(s, &timer);
+        ++ticks;
+    };
+    timer.fire();
+    EXPECT_EQ(ticks, 1);
+    Timer::setTimeScale(0.01);  // 200 ms become 2 ms
+    EXPECT_DOUBLE_EQ(Timer::timeScale(), 0.01);
+    timer.setEnabled(true);
+    EXPECT_TRUE(waitFor([&] { return ticks >= 4; }, 1000));
+    timer.setEnabled(false);
+    const int after = ticks;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(ticks, after);
+
+    // An exception from OnTimer is reported and the timer goes on.
+    QStringList reported;
+    ErrorReporter previous = setErrorReporter([&](const QString& m) { reported << m; });
+    timer.OnTimer = [&](Component*) {
+        ++ticks;
+        throw Error("Time-out");
+    };
+    timer.setEnabled(true);
+    EXPECT_TRUE(waitFor([&] { return reported.size() >= 2; }, 1000));
+    timer.setEnabled(false);
+    setErrorReporter(previous);
+    Timer::setTimeScale(1.0);
+    EXPECT_TRUE(reported[0].contains("Time-out"));
+}
+
+TEST(ControlsButton, ClickThenModalResult) {
+    Form dialog("TDialog");
+    Button ok;
+    ok.setParent(&dialog);
+    ok.setCaption("&OK");
+    std::vector<int> seen;
+    ok.OnClick = [&](Component*) { seen.push_back(dialog.getModalResult()); };
+    ok.Click();  // no modal result: only the click
+    EXPECT_EQ(seen, std::vector<int>{0});
+    EXPECT_EQ(dialog.getModalResult(), 0);
+    ok.setModalResult(21);
+    ok.Click();
+    EXPECT_EQ(seen, (std::vector<int>{0, 0}));  // OnClick runs before the result is set
+    EXPECT_EQ(dialog.getModalResult(), 21);
+}
+
+TEST(ControlsLabel, AutoSizeAlignmentAndTransparency) {
+    Form form("TLabel");
+    Label label;
+    label.setParent(&form);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(13);
+    label.setFont(font);
+    label.setAlignment(Alignment::Right);
+    label.setBounds(100, 10, 60, 16);
+    label.setCaption("12345.6");
+    const QFontMetrics fm(label.Font());
+    const int w = fm.horizontalAdvance("12345.6");
+    EXPECT_EQ(label.Width(), w);
+    EXPECT_EQ(label.Left() + label.Width(), 160);  // right-justified: the right edge stays
+    label.setCaption("1");
+    EXPECT_EQ(label.Left() + label.Width(), 160);
+    EXPECT_EQ(label.Width(), fm.horizontalAdvance("1"));
+    font.setPixelSize(26);
+    label.setFont(font);  // the width follows the font
+    EXPECT_EQ(label.Width(), QFontMetrics(font).horizontalAdvance("1"));
+    EXPECT_TRUE(static_cast<QLabel*>(label.widget())->alignment() & Qt::AlignRight);
+
+    Label fixed;
+    fixed.setParent(&form);
+    fixed.setAutoSize(false);
+    fixed.setBounds(0, 0, 33, 13);
+    fixed.setCaption("a much longer caption than fits");
+    EXPECT_EQ(fixed.Width(), 33);
+    EXPECT_FALSE(fixed.widget()->autoFillBackground());
+    fixed.setTransparent(false);
+    EXPECT_TRUE(fixed.widget()->autoFillBackground());
+}
+
+TEST(ControlsScrollBox, ScrollsOverItsChildren) {
+    Form form("TScroll");
+    ScrollBox box;
+    box.setParent(&form);
+    box.setBounds(0, 0, 200, 150);
+    StringGrid grid;
+    grid.setParent(&box);
+    grid.setBounds(0, 0, 180, 800);
+    EXPECT_EQ(grid.widget()->parentWidget(), box.clientWidget());
+    EXPECT_GE(box.clientWidget()->height(), 800);
+    box.setVertScrollPosition(24 * 10);
+    EXPECT_EQ(box.VertScrollPosition(), 240);
+    box.setVertScrollPosition(100000);  // no further than the end
+    EXPECT_LE(box.VertScrollPosition(), 800);
+    EXPECT_GT(box.VertScrollPosition(), 240);
+}
+
+TEST(ControlsPopupMenu, RightClickOpensItForTheControl) {
+    Form form("TPopup");
+    StringGrid grid3, grid4;
+    grid3.setParent(&form);
+    grid4.setParent(&form);
+    PopupMenu popup;
+    MenuItem fill, defaults;
+    fill.setCaption("Fill Down");
+    defaults.setCaption("Defaults");
+    popup.add(&fill);
+    popup.add(&defaults);
+    grid3.setPopupMenu(&popup);
+    grid4.setPopupMenu(&popup);
+    ASSERT_EQ(popup.menu()->actions().size(), 2);
+    EXPECT_EQ(fill.popupMenu(), &popup);
+
+    Control* filledOn = nullptr;
+    fill.OnClick = [&](Component*) { filledOn = popup.PopupComponent(); };
+    int opened = 0;
+    popup.OnPopup = [&](Component*) { ++opened; };
+    QWidget* vp = grid4.view()->viewport();
+    const QPointF at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(vp, &press);
+    popup.menu()->hide();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(popup.PopupComponent(), &grid4);
+    fill.action()->trigger();
+    EXPECT_EQ(filledOn, &grid4);
+}

@@ -1,0 +1,438 @@
+// Form descriptions: load errors that name the control, per-model overrides, properties
+// landing on the controls, and automatic placement of large pages.
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "platform/form.h"
+#include "platform/formdesc.h"
+
+using namespace platform;
+
+namespace {
+
+QString formPath(const QString& file) {
+    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/forms/" + file;
+}
+
+// The error text of loading `yaml` into a form that declares `members` (name -> kind)
+// and publishes a notify handler "Clicked" and a key handler "KeyFilter"; empty when it
+// loads.
+QString loadError(const QString& yaml, const std::vector<std::pair<QString, QString>>& members) {
+    Form f("TProbe");
+    Label* label = nullptr;
+    Edit* edit = nullptr;
+    Timer* timer = nullptr;
+    Image* image = nullptr;
+    for (const auto& [name, kind] : members) {
+        if (kind == "Image") f.declare(image, name);
+        if (kind == "Label") f.declare(label, name);
+        if (kind == "Edit") f.declare(edit, name);
+        if (kind == "Timer") f.declare(timer, name);
+    }
+    f.publish("Clicked", NotifyEvent([](Component*) {}));
+    f.publish("KeyFilter", KeyPressEvent([](Component*, char&) {}));
+    try {
+        f.load(parseFormDescription(yaml, "probe.yaml"));
+    } catch (const Error& e) {
+        return e.text();
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(FormsErrors, EveryLoadErrorNamesTheControl) {
+    struct Case {
+        const char* what;
+        const char* yaml;
+        std::vector<std::pair<QString, QString>> members;
+        QStringList expected;  // fragments of the message
+    };
+    const QString head = "class: TProbe\nchildren:\n";
+    const std::vector<Case> cases = {
+        {"loads", "  - Label Label1: {caption: x, OnClick: Clicked}\n", {{"Label1", "Label"}}, {}},
+        {"not declared", "  - Label Label1: {}\n  - Label Label2: {}\n", {{"Label1", "Label"}},
+         {"Label2", "not declared"}},
+        {"member missing", "  - Label Label1: {}\n", {{"Label1", "Label"}, {"Edit1", "Edit"}},
+         {"Edit1", "missing from the description"}},
+        {"declared twice", "  - Label Label1: {}\n", {{"Label1", "Label"}, {"Label1", "Label"}},
+         {"Label1", "declared twice"}},
+        {"twice in the description", "  - Label Label1: {}\n  - Label Label1: {}\n", {{"Label1", "Label"}},
+         {"Label1", "twice"}},
+        {"kind does not fit", "  - Edit Label1: {}\n", {{"Label1", "Label"}}, {"Label1", "Edit", "does not fit"}},
+        {"handler not published", "  - Label Label1: {OnClick: Vanished}\n", {{"Label1", "Label"}},
+         {"Label1", "Vanished", "not published"}},
+        {"handler of another type", "  - Edit Edit1: {OnKeyPress: Clicked}\n", {{"Edit1", "Edit"}},
+         {"Edit1", "OnKeyPress", "Clicked", "does not fit"}},
+        {"event of another kind", "  - Label Label1: {OnKeyPress: KeyFilter}\n", {{"Label1", "Label"}},
+         {"Label1", "OnKeyPress", "does not apply"}},
+        {"unknown kind", "  - Gauge Gauge1: {}\n", {}, {"Gauge1", "unknown kind Gauge"}},
+        {"unknown property", "  - Label Label1: {captoin: x}\n", {{"Label1", "Label"}}, {"Label1", "captoin"}},
+        {"bad value", "  - Timer Timer1: {interval: soon}\n", {{"Timer1", "Timer"}}, {"Timer1", "interval", "soon"}},
+        {"missing picture", "  - Image Logo: {picture: /nonexistent/logo.jpg}\n", {{"Logo", "Image"}},
+         {"Logo", "picture", "/nonexistent/logo.jpg"}},
+        {"control in a non-container", "  - Label Label1:\n      children:\n        - Edit Edit1: {}\n",
+         {{"Label1", "Label"}, {"Edit1", "Edit"}}, {"Edit1", "cannot be placed in Label1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString error = loadError(head + c.yaml, c.members);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(error, "");
+            continue;
+        }
+        EXPECT_TRUE(error.startsWith("TProbe") || error.startsWith("probe.yaml")) << error.toStdString();
+        for (const QString& fragment : c.expected) EXPECT_TRUE(error.contains(fragment)) << error.toStdString();
+    }
+}
+
+TEST(FormsOverrides, BaseDescriptionWithAddRemoveReplaceAndChange) {
+    const FormDescription d = loadFormDescription(formPath("settings_model.yaml"));
+    EXPECT_EQ(d.className(), "TSettings");
+    EXPECT_EQ(d.root.prop("caption")->scalar, "Settings (model B)");
+    auto names = [&](const QString& parent) {
+        QStringList out;
+        for (const auto& c : d.find(parent)->children) out << c.name;
+        return out;
+    };
+    EXPECT_EQ(names("Inputs"), (QStringList{"Label1", "Combo1", "Label3", "Combo3", "ValleyEdit", "Combo2"}));
+    EXPECT_EQ(names("Extras"), (QStringList{"Radio1", "Check1"}));
+    EXPECT_EQ(d.find("Check2"), nullptr);
+    EXPECT_EQ(d.find("Label2"), nullptr);
+    EXPECT_EQ(d.find("ValleyEdit")->kind, "Edit");
+    EXPECT_EQ(d.find("Label1")->prop("caption")->scalar, "Peak Hold");
+    EXPECT_EQ(d.find("Label1")->prop("row")->scalar, "0");  // untouched properties stay
+
+    // The merged description builds the window with the model's differences.
+    struct Settings : Form {
+        PageControl* Pages = nullptr;
+        TabSheet *DisplaySheet = nullptr, *NotesSheet = nullptr;
+        GroupBox *Inputs = nullptr, *Extras = nullptr;
+        Label *Label1 = nullptr, *Label3 = nullptr;
+        ComboBox *Combo1 = nullptr, *Combo2 = nullptr, *Combo3 = nullptr;
+        Edit* ValleyEdit = nullptr;
+        CheckBox* Check1 = nullptr;
+        RadioButton* Radio1 = nullptr;
+        Memo* Notes = nullptr;
+        Timer* PollTimer = nullptr;
+        explicit Settings(const FormDescription& d) : Form("TSettings") {
+            declare(Pages, "Pages");
+            declare(DisplaySheet, "DisplaySheet");
+            declare(NotesSheet, "NotesSheet");
+            declare(Inputs, "Inputs");
+            declare(Extras, "Extras");
+            declare(Label1, "Label1");
+            declare(Label3, "Label3");
+            declare(Combo1, "Combo1");
+            declare(Combo2, "Combo2");
+            declare(Combo3, "Combo3");
+            declare(ValleyEdit, "ValleyEdit");
+            declare(Check1, "Check1");
+            declare(Radio1, "Radio1");
+            declare(Notes, "Notes");
+            declare(PollTimer, "PollTimer");
+            load(d);
+        }
+    } f(d);
+    EXPECT_EQ(f.Caption(), "Settings (model B)");
+    EXPECT_EQ(f.Label1->Caption(), "Peak Hold");
+    EXPECT_EQ(f.Label1->Tag(), 70);
+    EXPECT_EQ(f.Label3->Tag(), 17);
+    EXPECT_EQ(f.Combo2->Items(), (QStringList{"No", "Yes", "Maybe"}));
+    EXPECT_EQ(f.Combo2->ItemIndex(), 2);
+    EXPECT_EQ(f.Combo3->Text(), "C");
+    EXPECT_EQ(f.ValleyEdit->MaxLength(), 6);
+    EXPECT_FALSE(f.Check1->Visible());
+    EXPECT_EQ(f.Check1->Caption(), "View");
+    EXPECT_EQ(f.PollTimer->Interval(), 250);
+    ASSERT_EQ(f.Extras->Controls().size(), 2u);
+    EXPECT_EQ(f.Extras->Controls()[0], f.Radio1);
+    EXPECT_EQ(f.Inputs->Controls()[2], f.Label3);
+}
+
+TEST(FormsOverrides, MistakesNameTheControl) {
+    const QString base = "class: TBase\nchildren:\n  - Panel P1:\n      children:\n        - Label L1: {}\n"
+                         "        - Label L2: {}\n";
+    auto merge = [&](const QString& overrides) -> QString {
+        try {
+            parseFormDescription(overrides, "model.yaml", [&](const QString&, const QString&) {
+                return std::pair<QString, QString>(base, "base.yaml");
+            });
+        } catch (const Error& e) {
+            return e.text();
+        }
+        return {};
+    };
+    struct Case {
+        const char* yaml;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"base: b\nchange: {L1: {caption: x}}\n", {}},
+        {"base: b\nchange: {L9: {caption: x}}\n", {"model.yaml", "change", "L9"}},
+        {"base: b\nremove: [L9]\n", {"remove", "L9"}},
+        {"base: b\nreplace: {L9: {Label L3: {}}}\n", {"replace", "L9"}},
+        {"base: b\nadd: [{parent: P9, children: [{Label L3: {}}]}]\n", {"parent P9"}},
+        {"base: b\nadd: [{parent: P1, after: L9, children: [{Label L3: {}}]}]\n", {"L9", "P1"}},
+        {"base: b\nadd: [{parent: P1, children: [{Label L2: {}}]}]\n", {"L2", "twice"}},
+        {"base: b\nreplace: {L1: {Label L2: {}}}\n", {"L2", "twice"}},
+        {"base: b\nchange: {L1: {children: []}}\n", {"L1", "children"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yaml);
+        const QString error = merge(c.yaml);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(error, "");
+            continue;
+        }
+        EXPECT_FALSE(error.isEmpty());
+        for (const QString& fragment : c.expected) EXPECT_TRUE(error.contains(fragment)) << error.toStdString();
+    }
+}
+
+TEST(FormsOverrides, ADescriptionCannotBeItsOwnBase) {
+    EXPECT_THROW(parseFormDescription("base: self.yaml\n", "self.yaml",
+                                      [](const QString&, const QString&) {
+                                          return std::pair<QString, QString>("base: self.yaml\n", "self.yaml");
+                                      }),
+                 Error);
+}
+
+TEST(FormsProperties, DescriptionValuesLandOnTheControls) {
+    struct Probe : Form {
+        Label* L = nullptr;
+        Edit* E = nullptr;
+        MaskEdit* M = nullptr;
+        Memo* Mo = nullptr;
+        ComboBox* C = nullptr;
+        CheckBox* Ch = nullptr;
+        RadioGroup* R = nullptr;
+        TrackBar* T = nullptr;
+        StringGrid* G = nullptr;
+        PageControl* P = nullptr;
+        TabSheet *S1 = nullptr, *S2 = nullptr;
+        Probe() : Form("TProbe") {
+            declare(L, "L");
+            declare(E, "E");
+            declare(M, "M");
+            declare(Mo, "Mo");
+            declare(C, "C");
+            declare(Ch, "Ch");
+            declare(R, "R");
+            declare(T, "T");
+            declare(G, "G");
+            declare(P, "P");
+            declare(S1, "S1");
+            declare(S2, "S2");
+            load(parseFormDescription(R"(
+class: TProbe
+children:
+  - Label L: {caption: "Output && Scaling", tag: 150, alignment: right, hint: Value, showHint: true,
+              font: {name: Arial, size: 12, italic: true}, color: "#102030", bounds: [10, 20, 90, 17]}
+  - Edit E: {text: EditBox, maxLength: 9, borderNone: true, visible: false, tabOrder: 4}
+  - MaskEdit M: {editMask: "!0:00:00.0;1;", maxLength: 9, hint: "Hours : Minutes : Seconds"}
+  - Memo Mo: {lines: [one, two], maxLength: 32, wordWrap: false, wantReturns: false}
+  - ComboBox C: {items: [a, b, c], itemIndex: 1, style: list, enabled: false}
+  - CheckBox Ch: {caption: "&Enabled", checked: true}
+  - RadioGroup R: {caption: Mode, items: [Off, On, Auto], columns: 3, itemIndex: 2}
+  - TrackBar T: {position: -16400, min: -32768, max: 32767}
+  - StringGrid G: {colCount: 3, rowCount: 32, fixedRows: 1, defaultColWidth: 80, cells: [[No, X, Y], ["1", "0", "0"]]}
+  - PageControl P:
+      activePage: S2
+      children:
+        - TabSheet S1: {caption: First}
+        - TabSheet S2: {caption: Second, tabVisible: false}
+)",
+                                      "probe.yaml"));
+        }
+    } f;
+    EXPECT_EQ(f.L->Caption(), "Output && Scaling");
+    EXPECT_EQ(f.L->Tag(), 150);
+    EXPECT_EQ(f.L->getAlignment(), Alignment::Right);
+    EXPECT_EQ(f.L->Hint(), "Value");
+    EXPECT_TRUE(f.L->ShowHint());
+    EXPECT_EQ(f.L->Font().family(), "Arial");
+    EXPECT_TRUE(f.L->Font().italic());
+    EXPECT_EQ(f.L->Color(), QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(f.L->Left(), 10);
+    EXPECT_EQ(f.L->Top(), 20);
+    EXPECT_EQ(f.E->Text(), "EditBox");
+    EXPECT_EQ(f.E->MaxLength(), 9);
+    EXPECT_TRUE(f.E->BorderNone());
+    EXPECT_FALSE(f.E->Visible());
+    EXPECT_EQ(f.E->TabOrder(), 4);
+    EXPECT_EQ(f.M->EditMask(), "!0:00:00.0;1;");
+    EXPECT_EQ(f.Mo->Lines(), (QStringList{"one", "two"}));
+    EXPECT_EQ(f.Mo->MaxLength(), 32);
+    EXPECT_FALSE(f.Mo->WantReturns());
+    EXPECT_EQ(f.C->Items(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(f.C->ItemIndex(), 1);
+    EXPECT_EQ(f.C->getStyle(), ComboBox::DropDownList);
+    EXPECT_FALSE(f.C->Enabled());
+    EXPECT_TRUE(f.Ch->Checked());
+    EXPECT_EQ(f.Ch->Caption(), "&Enabled");
+    EXPECT_EQ(f.R->Items().size(), 3);
+    EXPECT_EQ(f.R->Columns(), 3);
+    EXPECT_EQ(f.R->ItemIndex(), 2);
+    EXPECT_EQ(f.T->Position(), -16400);  // the range is set before the position
+    EXPECT_EQ(f.T->Min(), -32768);
+    EXPECT_EQ(f.G->RowCount(), 32);
+    EXPECT_EQ(f.G->DefaultColWidth(), 80);
+    EXPECT_EQ(f.G->Cell(2, 0), "Y");
+    EXPECT_EQ(f.G->Cell(0, 1), "1");
+    EXPECT_EQ(f.P->PageCount(), 2);
+    EXPECT_EQ(f.P->ActivePage(), f.S2);
+    EXPECT_FALSE(f.S2->TabVisible());
+    EXPECT_EQ(f.S1->Caption(), "First");
+}
+
+TEST(FormsProperties, PicturesAreReadFromJpegAndOtherFiles) {
+    QTemporaryDir dir;
+    QImage source(30, 12, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    ASSERT_TRUE(source.save(dir.filePath("logo.jpg"), "JPEG"));
+    ASSERT_TRUE(source.scaled(20, 8).save(dir.filePath("logo.png"), "PNG"));
+    struct Pictures : Form {
+        Image *Jpeg = nullptr, *Png = nullptr;
+        explicit Pictures(const QString& folder) : Form("TPictures") {
+            declare(Jpeg, "Jpeg");
+            declare(Png, "Png");
+            load(parseFormDescription(QString("class: TPictures\nchildren:\n"
+                                              "  - Image Jpeg: {picture: %1/logo.jpg}\n"
+                                              "  - Image Png: {picture: %1/logo.png, top: 20}\n")
+                                          .arg(folder),
+                                      "pictures.yaml"));
+        }
+    } f(dir.path());
+    EXPECT_EQ(f.Jpeg->Picture().size(), QSize(30, 12));
+    EXPECT_EQ(f.Png->Picture().size(), QSize(20, 8));
+    EXPECT_EQ(f.Jpeg->Width(), 30);  // an image without a size takes its picture's
+}
+
+TEST(FormsProperties, PropertyThatDoesNotApplyIsAnError) {
+    const QString error = [] {
+        try {
+            Form f("TProbe");
+            Label* l = nullptr;
+            f.declare(l, "Label7");
+            f.load(parseFormDescription("class: TProbe\nchildren:\n  - Label Label7: {items: [a]}\n", "p"));
+        } catch (const Error& e) {
+            return e.text();
+        }
+        return QString();
+    }();
+    EXPECT_TRUE(error.contains("Label7")) << error.toStdString();
+    EXPECT_TRUE(error.contains("items")) << error.toStdString();
+}
+
+// A page as large as the biggest window's: many groups of label/combo rows, placed by
+// grid and flow without any pixel positions, must stay inside the 800 x 600 design and
+// keep siblings apart.
+TEST(FormsLayout, LargePagesComeOutTidyWithoutPixelPositions) {
+    QString yaml = "class: TBig\nsize: [800, 600]\nchildren:\n  - PageControl Pages:\n      align: client\n"
+                   "      children:\n";
+    for (int page = 0; page < 16; ++page) {
+        yaml += QString("        - TabSheet:\n            caption: Page %1\n            layout: flow\n"
+                        "            children:\n")
+                    .arg(page);
+        for (int group = 0; group < 3; ++group) {
+            yaml += QString("              - GroupBox:\n                  caption: Group %1\n"
+                            "                  layout: grid\n                  children:\n")
+                        .arg(group);
+            for (int row = 0; row < 6; ++row) {
+                yaml += QString("                    - Label: {caption: \"Setting %1\", row: %1, col: 0}\n"
+                                "                    - ComboBox: {items: [Off, On], row: %1, col: 1}\n"
+                                "                    - CheckBox: {caption: Enabled, row: %1, col: 2}\n")
+                            .arg(row);
+            }
+        }
+    }
+    struct Big : Form {
+        PageControl* Pages = nullptr;
+        explicit Big(const QString& y) : Form("TBig") {
+            declare(Pages, "Pages");
+            load(parseFormDescription(y, "big.yaml"));
+        }
+    } f(yaml);
+    ASSERT_EQ(f.Pages->PageCount(), 16);
+    EXPECT_EQ(f.Pages->Width(), 800);
+    EXPECT_EQ(f.Pages->Height(), 600);
+    auto overlap = [](const Control* a, const Control* b) {
+        return QRect(a->Left(), a->Top(), a->Width(), a->Height())
+            .intersects(QRect(b->Left(), b->Top(), b->Width(), b->Height()));
+    };
+    for (int p = 0; p < f.Pages->PageCount(); ++p) {
+        TabSheet* sheet = f.Pages->Pages(p);
+        ASSERT_EQ(sheet->Controls().size(), 3u);
+        for (Control* g : sheet->Controls()) {
+            EXPECT_GE(g->Left(), 0);
+            EXPECT_LE(g->Left() + g->Width(), 800 - 8);
+            EXPECT_LE(g->Top() + g->Height(), 600 - 30);
+            auto* group = static_cast<Container*>(g);
+            const auto& kids = group->Controls();
+            ASSERT_EQ(kids.size(), 18u);
+            for (size_t i = 0; i < kids.size(); ++i) {
+                EXPECT_LE(kids[i]->Left() + kids[i]->Width(), g->Width());
+                EXPECT_LE(kids[i]->Top() + kids[i]->Height(), g->Height());
+                EXPECT_GE(kids[i]->Top(), 12);  // below the group's caption
+                for (size_t j = i + 1; j < kids.size(); ++j) EXPECT_FALSE(overlap(kids[i], kids[j])) << i << " " << j;
+            }
+            // A column lines up: every row's combo starts at the same x.
+            EXPECT_EQ(kids[1]->Left(), kids[4]->Left());
+            EXPECT_EQ(kids[2]->Left(), kids[17]->Left());
+            EXPECT_GT(kids[1]->Left(), kids[0]->Left() + kids[0]->Width());
+        }
+        for (size_t i = 0; i < 3; ++i)
+            for (size_t j = i + 1; j < 3; ++j) EXPECT_FALSE(overlap(sheet->Controls()[i], sheet->Controls()[j]));
+    }
+}
+
+TEST(FormsLayout, GridCellsFollowReadingOrderRowsAndSpans) {
+    struct Grid : Form {
+        GroupBox* G = nullptr;
+        Label *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr, *E = nullptr, *Wide = nullptr, *Fixed = nullptr;
+        Grid() : Form("TGrid") {
+            declare(G, "G");
+            for (auto [member, name] : {std::pair{&A, "A"}, {&B, "B"}, {&C, "C"}, {&D, "D"}, {&E, "E"},
+                                        {&Wide, "Wide"}, {&Fixed, "Fixed"}})
+                declare(*member, name);
+            load(parseFormDescription(R"(
+class: TGrid
+children:
+  - GroupBox G:
+      caption: Grid
+      layout: grid
+      columns: 2
+      spacing: [10, 6]
+      children:
+        - Label A: {caption: a, width: 40, height: 20}
+        - Label B: {caption: b, width: 60, height: 20}
+        - Label C: {caption: c, width: 30, height: 30}
+        - Label D: {caption: d, row: 4, width: 20, height: 20}
+        - Label E: {caption: e, row: 4, width: 20, height: 20}
+        - Label Wide: {caption: wide, row: 5, col: 0, colSpan: 2, width: 150, height: 20}
+        - Label Fixed: {caption: fixed, left: 300, top: 100, width: 10, height: 10}
+)",
+                                      "grid.yaml"));
+        }
+    } f;
+    // Columns as wide as their widest control, rows as high as their highest.
+    EXPECT_EQ(f.A->Left(), f.C->Left());
+    EXPECT_EQ(f.B->Left(), f.A->Left() + 40 + 10);
+    EXPECT_EQ(f.A->Top(), f.B->Top());
+    EXPECT_EQ(f.C->Top(), f.A->Top() + 20 + 6);  // C wrapped to row 1
+    EXPECT_EQ(f.D->Left(), f.A->Left());        // a row alone starts at column 0...
+    EXPECT_EQ(f.E->Left(), f.B->Left());        // ...and continues along the row
+    EXPECT_EQ(f.D->Top(), f.E->Top());
+    EXPECT_GT(f.D->Top(), f.C->Top() + 30);
+    EXPECT_GT(f.Wide->Top(), f.D->Top());
+    EXPECT_EQ(f.Fixed->Left(), 300);  // explicit positions stay
+    EXPECT_EQ(f.Fixed->Top(), 100);
+    // The group fits everything, the fixed control included.
+    EXPECT_GE(f.G->Width(), 310);
+    EXPECT_GE(f.G->Height(), 110);
+    EXPECT_GE(f.G->Width(), f.Wide->Left() + 150);
+}

@@ -1,0 +1,403 @@
+// The serial port and packet collector against the meter simulator on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+
+#include "platform/comport.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "tests/support/meter_sim.h"
+
+using metersim::LineParity;
+using metersim::MeterSim;
+using platform::ComPort;
+using platform::DataPacket;
+using platform::Parity;
+
+namespace {
+
+const char* kMap = R"(# test meter
+153=DP5-CEDARB
+154=V2.10
+160=4
+A=Tank\nLevel
+B=Line 1\r\nLine 2
+log=01/03/24 08:00:00  12345
+log=01/03/24 08:15:00  12401
+log=01/03/24 08:30:00  12455
+)";
+
+class SerialLink : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sim.loadMapText(kMap);
+        sim.start();
+        port = std::make_unique<ComPort>();
+        port->setPort(sim.devicePath());
+        port->open();
+        packet = std::make_unique<DataPacket>(port.get());
+        packet->OnString = [this](DataPacket* sender, const QString& text) {
+            EXPECT_EQ(sender, packet.get());
+            packets << text;
+        };
+        QObject::connect(port.get(), &ComPort::dataReceived, [this](const QByteArray&) {
+            ++reads;
+            if (QThread::currentThread() != QCoreApplication::instance()->thread()) offThread = true;
+        });
+    }
+    void TearDown() override {
+        packet.reset();
+        port.reset();
+        sim.stop();
+    }
+
+    bool waitPackets(int n, int ms = 1500) {
+        return MeterSim::waitUntil([&] { return packets.size() >= n; }, ms);
+    }
+    // Sends a command and returns the packets that arrive for it. When none are expected,
+    // waits until the simulator has settled the command, and a little longer.
+    QStringList ask(const QString& command, int expected = 1) {
+        packets.clear();
+        const int before = sim.commandCount();
+        port->putString(command);
+        if (expected > 0) {
+            waitPackets(expected);
+        } else {
+            MeterSim::waitUntil(
+                [&] {
+                    const auto ex = sim.exchanges();
+                    return int(ex.size()) > before && (ex.back().answered || !ex.back().why.isEmpty());
+                },
+                1500);
+        }
+        MeterSim::pump(30);  // nothing more may follow
+        return packets;
+    }
+
+    MeterSim sim;
+    std::unique_ptr<ComPort> port;
+    std::unique_ptr<DataPacket> packet;
+    QStringList packets;
+    int reads = 0;
+    bool offThread = false;
+};
+
+TEST_F(SerialLink, ReadAnswersArriveAsOnePacketWithoutTheLineEnd) {
+    struct Case {
+        const char* command;
+        QString packet;
+    };
+    const Case cases[] = {
+        {"SR153*", "DP5-CEDARB"},   {"SR154*", "V2.10"}, {"SR999*", "0"},  // unset register
+        {"SRA*", "Tank\aLevel"},     // LF in a text value goes out as BEL
+        {"SRB*", "Line 1\aLine 2"},  // and so does CR LF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(ask(c.command), QStringList{c.packet});
+    }
+    ASSERT_EQ(sim.commands().size(), 5);
+    EXPECT_EQ(sim.commands().first(), QByteArray("SR153*"));
+    EXPECT_EQ(sim.replies().first(), QByteArray("DP5-CEDARB\r\n"));
+    EXPECT_FALSE(offThread);
+}
+
+TEST_F(SerialLink, WriteIsAnsweredWithTheValueAndStored) {
+    EXPECT_EQ(ask("SW160,1*"), QStringList{"1"});
+    EXPECT_EQ(sim.registerValue(160), "1");
+    EXPECT_EQ(ask("SR160*"), QStringList{"1"});
+    // A text with a line break is stored as written and read back with BEL.
+    EXPECT_EQ(ask("SWX,AB\r\nCD*"), QStringList{"AB\aCD"});
+    EXPECT_EQ(sim.registerValue("X"), "AB\r\nCD");
+    EXPECT_EQ(ask("SRX*"), QStringList{"AB\aCD"});
+}
+
+TEST_F(SerialLink, MeterAnswersOnlyAtItsBaudRate) {
+    sim.answerOnlyAt(19200);
+    EXPECT_TRUE(ask("SR153*", 0).isEmpty());
+    ASSERT_TRUE(sim.waitForCommands(1));
+    auto ex = sim.exchanges();
+    EXPECT_EQ(ex[0].baud, 9600);
+    EXPECT_FALSE(ex[0].answered);
+    EXPECT_EQ(ex[0].why, "setting");
+
+    port->setBaud(19200);  // applied at once on the open port
+    EXPECT_EQ(sim.lineBaud(), 19200);
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+}
+
+TEST_F(SerialLink, MeterAnswersOnlyAtItsParity) {
+    sim.answerOnlyAt(9600, LineParity::Even);
+    struct Case {
+        Parity parity;
+        LineParity seen;
+        bool answered;
+    };
+    const Case cases[] = {
+        {Parity::None, LineParity::None, false},
+        {Parity::Odd, LineParity::Odd, false},
+        {Parity::Even, LineParity::Even, true},
+        {Parity::None, LineParity::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.parity));
+        port->setParity(c.parity);
+        EXPECT_EQ(sim.lineParity(), c.seen);
+        EXPECT_EQ(ask("SR154*", c.answered ? 1 : 0), c.answered ? QStringList{"V2.10"} : QStringList{});
+    }
+}
+
+TEST_F(SerialLink, ReplySplitAcrossReadsIsOnePacket) {
+    sim.splitReply(3, 40);
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+    EXPECT_GE(reads, 2);  // the pieces arrived in separate reads
+    EXPECT_FALSE(offThread);
+}
+
+TEST_F(SerialLink, TwoRepliesInOneReadAreTwoPackets) {
+    sim.joinReplies(2);
+    EXPECT_EQ(ask("SR153*SR154*", 2), (QStringList{"DP5-CEDARB", "V2.10"}));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(sim.replyCount(), 2);
+}
+
+TEST_F(SerialLink, LogDumpStreamsItsLinesAndTheEndLine) {
+    const QStringList got = ask("SR727*", 4);
+    EXPECT_EQ(got, (QStringList{"01/03/24 08:00:00  12345", "01/03/24 08:15:00  12401",
+                                "01/03/24 08:30:00  12455", "End Of Log Data\n"}));
+    // A long dump in pieces: every line, in order, once.
+    QStringList lines;
+    for (int i = 0; i < 200; ++i) lines << QString("line %1").arg(i);
+    sim.setLogLines(lines);
+    sim.splitReply(7, 5);
+    const QStringList all = ask("SR727*", 201);
+    ASSERT_EQ(all.size(), 201);
+    EXPECT_EQ(all.mid(0, 200), lines);
+    EXPECT_EQ(all.last(), "End Of Log Data\n");
+}
+
+TEST_F(SerialLink, ResynchronisingBytesAndNoiseBeforeACommandAreSkipped) {
+    EXPECT_EQ(ask(QString::fromLatin1("\x1b\n\rxyz\x1b\n\rSR15\x1b\n\rSR153*")), QStringList{"DP5-CEDARB"});
+    EXPECT_EQ(sim.resyncCount(), 3);
+    EXPECT_EQ(sim.commands(), QList<QByteArray>{"SR153*"});  // the broken "SR15" is abandoned
+}
+
+TEST_F(SerialLink, SingleReplyFaults) {
+    sim.dropReply(1, "SR154*");
+    EXPECT_TRUE(ask("SR154*", 0).isEmpty());
+    EXPECT_EQ(ask("SR154*"), QStringList{"V2.10"});  // only the first one is lost
+
+    sim.garbleReply();
+    const QStringList garbled = ask("SR154*");
+    ASSERT_EQ(garbled.size(), 1);
+    EXPECT_EQ(garbled[0].size(), 5);
+    EXPECT_NE(garbled[0], "V2.10");
+    EXPECT_EQ(garbled[0].at(0).unicode(), 'V' ^ 0x80);
+
+    sim.setSilent(true);
+    EXPECT_TRUE(ask("SR154*", 0).isEmpty());
+    sim.setSilent(false);
+    EXPECT_EQ(ask("SR154*"), QStringList{"V2.10"});
+}
+
+TEST_F(SerialLink, DisabledPacketIgnoresArrivingBytes) {
+    packet->setEnabled(false);
+    sim.sendRaw("AB\r\n");
+    ASSERT_TRUE(MeterSim::waitUntil([&] { return reads > 0; }, 1000));
+    MeterSim::pump(20);
+    EXPECT_TRUE(packets.isEmpty());
+    packet->setEnabled(true);
+    sim.sendRaw("CD\r\n");
+    ASSERT_TRUE(waitPackets(1));
+    EXPECT_EQ(packets, QStringList{"CD"});
+}
+
+TEST_F(SerialLink, HandlerMayStopThePacketOrThePortMidRead) {
+    enum class Action { Disable, DisableAndEnable, Close, Destroy };
+    struct Case {
+        Action action;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {Action::Disable, {"A"}},
+        {Action::DisableAndEnable, {"A", "B", "C"}},
+        {Action::Close, {"A"}},
+        {Action::Destroy, {"A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        if (!port) {
+            port = std::make_unique<ComPort>();
+            port->setPort(sim.devicePath());
+            packet = std::make_unique<DataPacket>(port.get());
+        }
+        if (!port->isOpen()) port->open();
+        packet->setEnabled(true);
+        packets.clear();
+        packet->OnString = [&](DataPacket* sender, const QString& text) {
+            packets << text;
+            if (packets.size() > 1) return;
+            switch (c.action) {
+                case Action::Disable:
+                    sender->setEnabled(false);
+                    break;
+                case Action::DisableAndEnable:
+                    sender->setEnabled(false);
+                    sender->setEnabled(true);
+                    break;
+                case Action::Close:
+                    port->close();
+                    break;
+                case Action::Destroy:
+                    packet.reset();
+                    port.reset();
+                    break;
+            }
+        };
+        sim.sendRaw("A\r\nB\r\nC\r\n");
+        waitPackets(c.expected.size(), 1000);
+        MeterSim::pump(30);
+        EXPECT_EQ(packets, c.expected);
+    }
+}
+
+TEST_F(SerialLink, BytesThatArriveWhileClosedAreNotCollected) {
+    port->close();
+    sim.sendRaw("STALE\r\nPART");
+    MeterSim::pump(20);
+    port->open();
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+}
+
+TEST_F(SerialLink, Rs485RequestOnADeviceWithoutItStillOpens) {
+    port->close();
+    port->setRs485(true);
+    ASSERT_NO_THROW(port->open());
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_FALSE(port->rs485Active());  // a pseudo-terminal has no RS-485 mode
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+}
+
+TEST_F(SerialLink, LineGoneClosesThePort) {
+    sim.stop();  // the other end of the line goes away
+    EXPECT_TRUE(MeterSim::waitUntil([&] { return !port->isOpen(); }, 1000));
+    EXPECT_THROW(port->putString("SR153*"), platform::Error);
+}
+
+TEST_F(SerialLink, OutputBufferFreeSpace) {
+    EXPECT_GE(port->outBuffFree(), 4096);
+    port->close();
+    EXPECT_EQ(port->outBuffFree(), 0);
+}
+
+TEST_F(SerialLink, PortLabelIsTheDeviceWithoutDev) {
+    EXPECT_EQ(port->portLabel(), sim.devicePath().mid(5));
+    port->setPort("ttyUSB0");
+    EXPECT_EQ(port->portLabel(), "ttyUSB0");
+}
+
+TEST(SerialPort, FailuresThrow) {
+    ComPort port;
+    EXPECT_THROW(port.putString("SR153*"), platform::Error);  // closed
+    port.setPort("/dev/corvane-no-such-device");
+    EXPECT_THROW(port.open(), platform::Error);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.port(), "/dev/corvane-no-such-device");
+    EXPECT_THROW(port.putString("SR153*"), platform::Error);
+}
+
+TEST(SerialPort, OpenWithoutAPortAsksThePortChooser) {
+    MeterSim sim;
+    sim.loadMapText(kMap);
+    sim.start();
+    platform::ScopedScriptedDialogs dialogs;
+    dialogs->portAnswers.push_back(std::nullopt);  // cancelled
+    dialogs->portAnswers.push_back(sim.devicePath());
+
+    ComPort port;
+    EXPECT_THROW(port.open(), platform::Error);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(port.port().isEmpty());
+
+    port.open();
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(port.port(), sim.devicePath());
+    EXPECT_TRUE(dialogs->portAnswers.empty());
+}
+
+// The dispatch log: what went out and came in, with times, written when the port closes.
+class SerialDispatchLog : public SerialLink {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        SerialLink::SetUp();
+        port->close();
+        port->setLogging(true);
+        port->setLogPath(dir.filePath("Utility.LOG"));
+        port->open();
+    }
+    QByteArray logText() {
+        QFile f(dir.filePath("Utility.LOG"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SerialDispatchLog, WrittenOnCloseWithBothDirections) {
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+    EXPECT_TRUE(logText().isEmpty());  // nothing before the close
+    port->close();
+    const QList<QByteArray> lines = logText().split('\n');
+    QByteArray out, in;
+    for (const QByteArray& l : lines) {
+        if (l.contains(" Out ")) out = l;
+        if (l.contains(" In ")) in += l.mid(l.indexOf(" In ") + 5);
+    }
+    EXPECT_TRUE(out.endsWith("SR153*")) << out.constData();
+    EXPECT_EQ(in, "DP5-CEDARB[0D][0A]");
+    // Each line starts with the date and time.
+    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Out )")
+                    .match(QString::fromLatin1(out))
+                    .hasMatch())
+        << out.constData();
+}
+
+TEST_F(SerialDispatchLog, KeepsOnlyTheNewestLogSizeBytes) {
+    port->setLogSize(400);
+    for (int i = 1; i <= 12; ++i) {
+        const QString value = QString::number(1000 + i);
+        EXPECT_EQ(ask(QString("SW160,%1*").arg(value)), QStringList{value});
+    }
+    port->close();
+    const QByteArray first = logText();
+    EXPECT_LE(first.size(), 400);
+    EXPECT_TRUE(first.contains("SW160,1012*"));
+    EXPECT_FALSE(first.contains("SW160,1001*"));
+    EXPECT_TRUE(first.startsWith("20")) << "the cut keeps whole lines";
+
+    // The next session is added to the file, which stays within the size.
+    port->open();
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+    port->close();
+    const QByteArray second = logText();
+    EXPECT_LE(second.size(), 400);
+    EXPECT_TRUE(second.contains("SR153*"));
+    EXPECT_TRUE(second.contains("DP5-CEDARB"));
+}
+
+TEST_F(SerialDispatchLog, NothingIsWrittenWithLoggingOff) {
+    port->close();
+    QFile::remove(dir.filePath("Utility.LOG"));
+    port->setLogging(false);
+    port->open();
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+    port->close();
+    EXPECT_FALSE(QFile::exists(dir.filePath("Utility.LOG")));
+}
+
+}  // namespace

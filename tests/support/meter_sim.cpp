@@ -1,0 +1,684 @@
+// The meter simulator: a pseudo-terminal whose master side answers like the meter.
+#include "tests/support/meter_sim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace metersim {
+
+namespace {
+
+constexpr char kEsc = 0x1b;
+constexpr char kBel = 0x07;
+const QByteArray kLineEnd("\r\n");
+const QByteArray kLogCommand("SR727*");
+// The end line of the log dump: the text "End Of Log Data" and an LF, ended as every
+// line by CR LF. The packet text the program receives is "End Of Log Data\n".
+const QByteArray kLogEnd("End Of Log Data\n\r\n");
+constexpr int kMaxCommand = 4096;
+
+std::runtime_error failure(const QString& what) {
+    return std::runtime_error(what.toStdString());
+}
+
+int baudOf(speed_t s) {
+    struct Pair {
+        speed_t speed;
+        int baud;
+    };
+    static const Pair table[] = {
+        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    for (const Pair& p : table)
+        if (p.speed == s) return p.baud;
+    return 0;
+}
+
+// A value as it goes on the wire: every line break becomes one BEL.
+QByteArray wireText(const QString& value) {
+    const QByteArray in = value.toLatin1();
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '\r' || c == '\n') {
+            const char other = c == '\r' ? '\n' : '\r';
+            if (i + 1 < in.size() && in.at(i + 1) == other) ++i;
+            out += kBel;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString unescape(const QString& text, bool* ok) {
+    QString out;
+    *ok = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= text.size()) {
+            *ok = false;
+            return out;
+        }
+        const QChar n = text.at(++i);
+        if (n == 'n')
+            out += '\n';
+        else if (n == 'r')
+            out += '\r';
+        else if (n == 't')
+            out += '\t';
+        else if (n == '\\')
+            out += '\\';
+        else
+            *ok = false;
+    }
+    return out;
+}
+
+}  // namespace
+
+MeterSim::MeterSim() = default;
+
+MeterSim::MeterSim(const QString& mapFile) {
+    loadMap(mapFile);
+    start();
+}
+
+MeterSim::~MeterSim() {
+    stop();
+}
+
+// --- Register map ----------------------------------------------------------------------
+
+QString MeterSim::canonicalRegister(const QString& reg) {
+    const QString r = reg.trimmed();
+    if (r.size() == 1 && r.at(0) >= 'A' && r.at(0) <= 'X') return r;
+    bool ok = false;
+    const int n = r.toInt(&ok);
+    if (ok && n >= 0 && !r.startsWith('+') && !r.startsWith('-')) return QString::number(n);
+    return {};
+}
+
+void MeterSim::loadMap(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw failure("cannot read register map " + path);
+    loadMapText(QString::fromLatin1(file.readAll()));
+}
+
+void MeterSim::loadMapText(const QString& text) {
+    QMap<QString, QString> regs;
+    QStringList logs;
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith('#')) continue;
+        const qsizetype eq = line.indexOf('=');
+        bool ok = eq > 0;
+        QString value;
+        if (ok) value = unescape(line.mid(eq + 1), &ok);
+        const QString key = ok ? line.left(eq).trimmed() : QString();
+        if (ok && key == QLatin1String("log")) {
+            logs << value;
+            continue;
+        }
+        const QString reg = canonicalRegister(key);
+        if (!ok || reg.isEmpty())
+            throw failure(QString("register map line %1 not understood: %2").arg(i + 1).arg(line));
+        regs[reg] = value;
+    }
+    std::lock_guard lock(mutex_);
+    for (auto it = regs.cbegin(); it != regs.cend(); ++it) registers_[it.key()] = it.value();
+    logLines_ += logs;
+}
+
+void MeterSim::setRegister(const QString& reg, const QString& value) {
+    const QString r = canonicalRegister(reg);
+    if (r.isEmpty()) throw failure("not a register: " + reg);
+    std::lock_guard lock(mutex_);
+    registers_[r] = value;
+}
+
+QString MeterSim::registerValue(const QString& reg) const {
+    std::lock_guard lock(mutex_);
+    return registers_.value(canonicalRegister(reg), QStringLiteral("0"));
+}
+
+bool MeterSim::hasRegister(const QString& reg) const {
+    std::lock_guard lock(mutex_);
+    return registers_.contains(canonicalRegister(reg));
+}
+
+void MeterSim::clearRegisters() {
+    std::lock_guard lock(mutex_);
+    registers_.clear();
+}
+
+void MeterSim::setLogLines(const QStringList& lines) {
+    std::lock_guard lock(mutex_);
+    logLines_ = lines;
+}
+
+QStringList MeterSim::logLines() const {
+    std::lock_guard lock(mutex_);
+    return logLines_;
+}
+
+// --- Life ------------------------------------------------------------------------------
+
+void MeterSim::start() {
+    if (running_) return;
+    char name[256] = {};
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+        throw failure(QString("openpty failed: %1").arg(std::strerror(errno)));
+    // Raw line on the slave; the program under test sets its own settings when it opens.
+    termios tio{};
+    ::tcgetattr(slave_, &tio);
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B9600);
+    ::cfsetospeed(&tio, B9600);
+    ::tcsetattr(slave_, TCSANOW, &tio);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int e = errno;
+        ::close(master_);
+        ::close(slave_);
+        master_ = slave_ = -1;
+        throw failure(QString("pipe failed: %1").arg(std::strerror(e)));
+    }
+    // The simulator keeps its own slave descriptor open: the line stays up while the
+    // program closes and opens the port, and the line's settings can be read from it.
+    path_ = QString::fromLatin1(name);
+    startNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count();
+    stopping_ = false;
+    running_ = true;
+    thread_ = std::thread([this] { run(); });
+}
+
+void MeterSim::stop() {
+    if (!running_) return;
+    {
+        std::lock_guard lock(sleepMutex_);
+        stopping_ = true;
+    }
+    sleepCv_.notify_all();
+    const char c = 'x';
+    [[maybe_unused]] auto n = ::write(wakePipe_[1], &c, 1);
+    if (thread_.joinable()) thread_.join();
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+    ::close(master_);
+    ::close(slave_);
+    wakePipe_[0] = wakePipe_[1] = master_ = slave_ = -1;
+    running_ = false;
+}
+
+QString MeterSim::devicePath() const {
+    return path_;
+}
+
+qint64 MeterSim::elapsedMs() const {
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    return (now - startNs_) / 1000000;
+}
+
+void MeterSim::run() {
+    char buf[4096];
+    while (!stopping_) {
+        pollfd fds[2] = {{master_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        const int r = ::poll(fds, 2, -1);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents) break;
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) onBytes(QByteArray(buf, static_cast<qsizetype>(n)));
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            // Cannot happen while the simulator holds the slave open; do not spin.
+            sleepMs(5);
+        }
+    }
+}
+
+bool MeterSim::sleepMs(int ms) {
+    if (ms <= 0) return !stopping_;
+    std::unique_lock lock(sleepMutex_);
+    sleepCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+    return !stopping_;
+}
+
+bool MeterSim::writeAll(const QByteArray& bytes) {
+    std::lock_guard lock(writeMutex_);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        if (stopping_) return false;
+        const ssize_t n =
+            ::write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        // The program's input buffer is full: wait until it reads.
+        pollfd fds[2] = {{master_, POLLOUT, 0}, {wakePipe_[0], POLLIN, 0}};
+        ::poll(fds, 2, 100);
+        if (fds[1].revents) return false;
+    }
+    return true;
+}
+
+// --- Reading commands ------------------------------------------------------------------
+
+void MeterSim::onBytes(const QByteArray& bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        received_ += bytes;
+    }
+    for (const char c : bytes) {
+        lastThree_ += c;
+        if (lastThree_.size() > 3) lastThree_.remove(0, 1);
+        if (lastThree_ == QByteArray("\x1b\n\r")) {
+            std::lock_guard lock(mutex_);
+            ++resyncCount_;
+        }
+        if (!inCommand_) {
+            if (c == 'S') {
+                inCommand_ = true;
+                command_ = QByteArray(1, c);
+            }
+            continue;
+        }
+        if (c == kEsc) {
+            inCommand_ = false;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            // Line breaks belong only in the value of a text write.
+            const bool inWriteValue = command_.size() > 1 &&
+                                      (command_.at(1) == 'W' || command_.at(1) == 'w') &&
+                                      command_.contains(',');
+            if (!inWriteValue) {
+                inCommand_ = false;
+                continue;
+            }
+        }
+        command_ += c;
+        if (c == '*') {
+            inCommand_ = false;
+            onCommand(command_);
+            if (stopping_) return;
+        } else if (command_.size() > kMaxCommand) {
+            inCommand_ = false;
+        }
+    }
+}
+
+QByteArray MeterSim::answerFor(const QByteArray& command, QString* why, QString* writtenReg,
+                               QString* writtenValue) {
+    // command: "S", "R" or "W", the register, for writes "," and the value, "*".
+    const QByteArray body = command.mid(2, command.size() - 3);
+    const char kind = command.size() > 2 ? command.at(1) : '\0';
+    const bool read = kind == 'R' || kind == 'r';
+    const bool write = kind == 'W' || kind == 'w';
+    const qsizetype comma = body.indexOf(',');
+    const QString regText = QString::fromLatin1(write && comma >= 0 ? body.left(comma) : body);
+    const QString reg = regText.contains(' ') ? QString() : canonicalRegister(regText);
+    if ((!read && !write) || reg.isEmpty() || (write && comma < 0) || (read && comma >= 0)) {
+        *why = QStringLiteral("invalid");
+        return {};
+    }
+    std::lock_guard lock(mutex_);
+    if (read && command == kLogCommand) {
+        QByteArray out;
+        for (const QString& line : logLines_) out += line.toLatin1() + kLineEnd;
+        out += kLogEnd;
+        return out;
+    }
+    if (read) return wireText(registers_.value(reg, QStringLiteral("0"))) + kLineEnd;
+    const QString value = QString::fromLatin1(body.mid(comma + 1));
+    registers_[reg] = value;
+    *writtenReg = reg;
+    *writtenValue = value;
+    return wireText(value) + kLineEnd;
+}
+
+void MeterSim::onCommand(const QByteArray& command) {
+    Exchange ex;
+    ex.command = command;
+    ex.atMs = elapsedMs();
+    lineSetting(&ex.baud, &ex.parity);
+
+    bool silent = false;
+    bool wrongSetting = false;
+    {
+        std::lock_guard lock(mutex_);
+        silent = silent_;
+        wrongSetting = (onlyBaud_ != 0 && ex.baud != onlyBaud_) ||
+                       (onlyParity_ != LineParity::Any && ex.parity != onlyParity_);
+        exchanges_.push_back(ex);  // counted as received at once; settled below
+    }
+    const size_t slot = [this] {
+        std::lock_guard lock(mutex_);
+        return exchanges_.size() - 1;
+    }();
+
+    QString why;
+    QString writtenReg, writtenValue;
+    QByteArray reply;
+    if (silent)
+        why = QStringLiteral("silent");
+    else if (wrongSetting)
+        why = QStringLiteral("setting");
+    else
+        reply = answerFor(command, &why, &writtenReg, &writtenValue);
+
+    // Faults that apply to this reply.
+    bool drop = false, garble = false;
+    int pieces = 1, gapMs = 0, delayMs = 0;
+    bool joinHold = false;
+    QByteArray joinedOut;
+    int joinedReplies = 0;
+    std::function<void(const QString&, const QString&)> writeHook;
+    std::function<void(const Exchange&)> trafficHook;
+    {
+        std::lock_guard lock(mutex_);
+        writeHook = writeHook_;
+        trafficHook = trafficHook_;
+        if (!reply.isEmpty()) {
+            pieces = splitPieces_;
+            gapMs = splitGapMs_;
+            delayMs = delayMs_;
+            for (auto it = rules_.begin(); it != rules_.end();) {
+                if (!it->command.isEmpty() && it->command != command) {
+                    ++it;
+                    continue;
+                }
+                if (it->skip > 0) {
+                    --it->skip;
+                    ++it;
+                    continue;
+                }
+                switch (it->fault) {
+                    case Fault::Drop:
+                        drop = true;
+                        break;
+                    case Fault::Garble:
+                        garble = true;
+                        break;
+                    case Fault::Split:
+                        pieces = it->pieces;
+                        gapMs = it->ms;
+                        break;
+                    case Fault::Delay:
+                        delayMs = it->ms;
+                        break;
+                }
+                it = rules_.erase(it);
+            }
+        }
+    }
+    if (!writtenReg.isEmpty() && writeHook) writeHook(writtenReg, writtenValue);
+
+    if (drop) {
+        reply.clear();
+        why = QStringLiteral("dropped");
+    }
+    if (garble) {
+        for (char& c : reply)
+            if (c != '\r' && c != '\n') c = static_cast<char>(c ^ 0x80);
+    }
+    if (!reply.isEmpty()) {
+        std::lock_guard lock(mutex_);
+        if (joinCount_ > 0) {
+            joined_ += reply;
+            ++joinedHeld_;
+            if (--joinCount_ > 0) {
+                joinHold = true;
+            } else {
+                joinedOut = std::exchange(joined_, QByteArray());
+                joinedReplies = std::exchange(joinedHeld_, 0);
+            }
+        }
+    }
+
+    bool sent = false;
+    if (!reply.isEmpty() && !joinHold) {
+        if (!sleepMs(delayMs)) return;
+        const QByteArray out = joinedOut.isEmpty() ? reply : joinedOut;
+        pieces = std::clamp<int>(pieces, 1, std::max<int>(1, static_cast<int>(out.size())));
+        const qsizetype step = out.size() / pieces;
+        sent = true;
+        for (int i = 0; i < pieces && sent; ++i) {
+            if (i > 0 && !sleepMs(gapMs)) return;
+            const qsizetype from = i * step;
+            const qsizetype len = i == pieces - 1 ? out.size() - from : step;
+            sent = writeAll(out.mid(from, len));
+        }
+    }
+
+    Exchange done;
+    {
+        std::lock_guard lock(mutex_);
+        if (slot < exchanges_.size() && exchanges_[slot].command == command) {
+            Exchange& e = exchanges_[slot];
+            e.answered = sent || joinHold;
+            e.reply = sent || joinHold ? reply : QByteArray();
+            e.why = e.answered ? QString() : (why.isEmpty() ? QStringLiteral("write failed") : why);
+            if (sent) replyCount_ += joinedOut.isEmpty() ? 1 : joinedReplies;
+            done = e;
+        } else {
+            done = ex;
+        }
+    }
+    if (trafficHook) trafficHook(done);
+}
+
+void MeterSim::lineSetting(int* baud, LineParity* parity) const {
+    *baud = 0;
+    *parity = LineParity::None;
+    termios tio{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) return;
+    *baud = baudOf(::cfgetospeed(&tio));
+    // A pseudo-terminal keeps no PARENB; PARODD and the input parity check survive.
+    if (tio.c_cflag & PARODD)
+        *parity = LineParity::Odd;
+    else if (tio.c_iflag & INPCK)
+        *parity = LineParity::Even;
+}
+
+int MeterSim::lineBaud() const {
+    int b;
+    LineParity p;
+    lineSetting(&b, &p);
+    return b;
+}
+
+LineParity MeterSim::lineParity() const {
+    int b;
+    LineParity p;
+    lineSetting(&b, &p);
+    return p;
+}
+
+// --- Behaviour -------------------------------------------------------------------------
+
+void MeterSim::answerOnlyAt(int baud, LineParity parity) {
+    std::lock_guard lock(mutex_);
+    onlyBaud_ = baud;
+    onlyParity_ = parity;
+}
+
+void MeterSim::setSilent(bool silent) {
+    std::lock_guard lock(mutex_);
+    silent_ = silent;
+}
+
+void MeterSim::setReplyDelay(int ms) {
+    std::lock_guard lock(mutex_);
+    delayMs_ = std::max(0, ms);
+}
+
+void MeterSim::setSplitReplies(int pieces, int gapMs) {
+    std::lock_guard lock(mutex_);
+    splitPieces_ = std::max(1, pieces);
+    splitGapMs_ = std::max(0, gapMs);
+}
+
+void MeterSim::dropReply(int nth, const QByteArray& command) {
+    std::lock_guard lock(mutex_);
+    rules_.push_back({Fault::Drop, command, std::max(0, nth - 1)});
+}
+
+void MeterSim::garbleReply(int nth, const QByteArray& command) {
+    std::lock_guard lock(mutex_);
+    rules_.push_back({Fault::Garble, command, std::max(0, nth - 1)});
+}
+
+void MeterSim::splitReply(int pieces, int gapMs, int nth, const QByteArray& command) {
+    std::lock_guard lock(mutex_);
+    rules_.push_back({Fault::Split, command, std::max(0, nth - 1), std::max(1, pieces), std::max(0, gapMs)});
+}
+
+void MeterSim::delayReply(int ms, int nth, const QByteArray& command) {
+    std::lock_guard lock(mutex_);
+    rules_.push_back({Fault::Delay, command, std::max(0, nth - 1), 1, std::max(0, ms)});
+}
+
+void MeterSim::joinReplies(int count) {
+    std::lock_guard lock(mutex_);
+    joinCount_ = std::max(0, count);
+    joined_.clear();
+    joinedHeld_ = 0;
+}
+
+void MeterSim::clearFaults() {
+    std::lock_guard lock(mutex_);
+    onlyBaud_ = 0;
+    onlyParity_ = LineParity::Any;
+    silent_ = false;
+    delayMs_ = 0;
+    splitPieces_ = 1;
+    splitGapMs_ = 0;
+    rules_.clear();
+    joinCount_ = 0;
+    joined_.clear();
+    joinedHeld_ = 0;
+}
+
+void MeterSim::setWriteHook(std::function<void(const QString&, const QString&)> hook) {
+    std::lock_guard lock(mutex_);
+    writeHook_ = std::move(hook);
+}
+
+void MeterSim::setTrafficHook(std::function<void(const Exchange&)> hook) {
+    std::lock_guard lock(mutex_);
+    trafficHook_ = std::move(hook);
+}
+
+void MeterSim::sendRaw(const QByteArray& bytes) {
+    if (!running_) throw failure("the simulator is not running");
+    writeAll(bytes);
+}
+
+// --- Traffic ---------------------------------------------------------------------------
+
+std::vector<Exchange> MeterSim::exchanges() const {
+    std::lock_guard lock(mutex_);
+    return exchanges_;
+}
+
+QList<QByteArray> MeterSim::commands() const {
+    std::lock_guard lock(mutex_);
+    QList<QByteArray> out;
+    for (const Exchange& e : exchanges_) out << e.command;
+    return out;
+}
+
+QList<QByteArray> MeterSim::replies() const {
+    std::lock_guard lock(mutex_);
+    QList<QByteArray> out;
+    for (const Exchange& e : exchanges_)
+        if (e.answered) out << e.reply;
+    return out;
+}
+
+int MeterSim::commandCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(exchanges_.size());
+}
+
+int MeterSim::replyCount() const {
+    std::lock_guard lock(mutex_);
+    return replyCount_;
+}
+
+int MeterSim::resyncCount() const {
+    std::lock_guard lock(mutex_);
+    return resyncCount_;
+}
+
+QByteArray MeterSim::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+void MeterSim::clearTraffic() {
+    std::lock_guard lock(mutex_);
+    exchanges_.clear();
+    replyCount_ = 0;
+    resyncCount_ = 0;
+    received_.clear();
+}
+
+bool MeterSim::waitForCommands(int n, int timeoutMs) const {
+    return waitUntil([&] { return commandCount() >= n; }, timeoutMs);
+}
+
+bool MeterSim::waitForReplies(int n, int timeoutMs) const {
+    return waitUntil([&] { return replyCount() >= n; }, timeoutMs);
+}
+
+bool MeterSim::waitUntil(const std::function<bool()>& cond, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (cond()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        QThread::usleep(500);
+    }
+}
+
+void MeterSim::pump(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+}  // namespace metersim

@@ -1,0 +1,194 @@
+#pragma once
+// A meter on a pseudo-terminal, for the tests and for developers (the meter-sim program).
+//
+// The simulator opens a pseudo-terminal pair and answers on the master side what the
+// program under test writes to the slave device (devicePath()), exactly as the meter does:
+//   "SR<reg>*"          read: the register's value, then CR LF (an unset register gives "0")
+//   "SW<reg>,<value>*"  write: stores the value and answers it, then CR LF
+//   "SR727*"            log dump: every log line, each ended by CR LF, then the end line
+//                       "End Of Log Data" + LF, itself ended by CR LF (bytes
+//                       "End Of Log Data\n\r\n"), so that the packet text the host
+//                       receives is "End Of Log Data\n"
+// <reg> is a decimal number or one capital letter A to X (a text register). Commands carry
+// no line end. Line breaks inside a value (CR LF, LF CR, LF or CR) go out as one BEL each.
+// Bytes before an "S" (the resynchronising bytes ESC LF CR, noise) are skipped; an ESC,
+// or a CR or LF anywhere but in the value of a write, abandons a command half received.
+//
+// The simulator reads the master side on a thread of its own, so it answers while the
+// test's thread runs the Qt event loop for the program under test. Every public member is
+// thread-safe. Faults for the tests: answer only at one baud rate and parity (read from the
+// terminal's settings when a command completes), stay silent, drop, delay, split, garble
+// or join replies. Traffic is recorded for assertions; the wait helpers pump the Qt event
+// loop while they wait.
+//
+// Register map files: see tests/support/maps/README.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace metersim {
+
+// Parity as the simulator sees it on the line. Even parity is told from none by the
+// input parity check that the program's serial port sets together with parity.
+enum class LineParity { Any = -1, None = 0, Odd = 1, Even = 2 };
+
+// One complete command and what became of it.
+struct Exchange {
+    QByteArray command;  // as received, "*" included: "SR153*"
+    QByteArray reply;    // the bytes sent for it (empty when not answered)
+    bool answered = false;
+    QString why;   // when not answered: "silent", "setting", "dropped", "invalid"
+    int baud = 0;  // the line's setting when the command completed (0 unknown)
+    LineParity parity = LineParity::None;
+    qint64 atMs = 0;  // milliseconds since start()
+};
+
+class MeterSim {
+  public:
+    MeterSim();
+    // Starts at once with the given register map (throws std::runtime_error on failure).
+    explicit MeterSim(const QString& mapFile);
+    ~MeterSim();
+    MeterSim(const MeterSim&) = delete;
+    MeterSim& operator=(const MeterSim&) = delete;
+
+    // --- Register map ---------------------------------------------------------------
+    // Lines "<reg>=<value>" and "log=<line>"; "\n" in a value is a line break, "\\" a
+    // backslash; "#" starts a comment line. Registers and log lines add to what is there.
+    // Throws std::runtime_error when the file cannot be read or a line is not understood.
+    void loadMap(const QString& path);
+    void loadMapText(const QString& text);
+    void setRegister(const QString& reg, const QString& value);
+    void setRegister(int reg, const QString& value) { setRegister(QString::number(reg), value); }
+    // The stored value ("0" for an unset register, as the meter answers).
+    QString registerValue(const QString& reg) const;
+    QString registerValue(int reg) const { return registerValue(QString::number(reg)); }
+    bool hasRegister(const QString& reg) const;
+    void clearRegisters();
+    void setLogLines(const QStringList& lines);
+    QStringList logLines() const;
+
+    // --- Life -------------------------------------------------------------------------
+    // Opens the pseudo-terminal and starts answering; throws std::runtime_error.
+    void start();
+    void stop();
+    bool running() const { return running_; }
+    // The slave device the program under test opens ("/dev/pts/5").
+    QString devicePath() const;
+
+    // --- Behaviour --------------------------------------------------------------------
+    // Answers only while the line is at this baud rate (0: any) and parity (Any: any);
+    // commands at another setting are received and recorded but not answered.
+    void answerOnlyAt(int baud, LineParity parity = LineParity::Any);
+    void setSilent(bool silent);
+    void setReplyDelay(int ms);                   // every reply waits this long
+    void setSplitReplies(int pieces, int gapMs);  // every reply in pieces (1: whole)
+    // Faults for single replies. `nth` counts the answerable commands received from now
+    // on that match `command` (empty: any command; else the full command, "SR153*").
+    void dropReply(int nth = 1, const QByteArray& command = {});
+    void garbleReply(int nth = 1, const QByteArray& command = {});  // text bytes get bit 7 flipped
+    void splitReply(int pieces, int gapMs = 20, int nth = 1, const QByteArray& command = {});
+    void delayReply(int ms, int nth = 1, const QByteArray& command = {});
+    // The next `count` replies are held and go out together in one write, when the last
+    // of them is ready (the program then receives them in one read).
+    void joinReplies(int count);
+    void clearFaults();  // all of the above back to a plain meter that answers at any setting
+
+    // Called on the simulator's thread after each stored write (register, value).
+    void setWriteHook(std::function<void(const QString& reg, const QString& value)> hook);
+    // Called on the simulator's thread after each complete command is settled.
+    void setTrafficHook(std::function<void(const Exchange&)> hook);
+
+    // Writes bytes to the program as they are, in one write (unsolicited data, noise).
+    void sendRaw(const QByteArray& bytes);
+
+    // The line's setting now, as the program under test has set the terminal.
+    int lineBaud() const;
+    LineParity lineParity() const;
+
+    // --- Traffic ----------------------------------------------------------------------
+    std::vector<Exchange> exchanges() const;
+    QList<QByteArray> commands() const;  // every complete command, in order
+    QList<QByteArray> replies() const;   // every reply sent, in order
+    int commandCount() const;
+    int replyCount() const;
+    int resyncCount() const;      // ESC LF CR sequences received
+    QByteArray received() const;  // every byte received, noise included
+    void clearTraffic();
+
+    // Wait until so many commands were received / replies sent since the last
+    // clearTraffic(), pumping the Qt event loop meanwhile. False on timeout.
+    bool waitForCommands(int n, int timeoutMs = 2000) const;
+    bool waitForReplies(int n, int timeoutMs = 2000) const;
+    // Pumps the Qt event loop (when there is one) until cond() holds or the time is up.
+    static bool waitUntil(const std::function<bool()>& cond, int timeoutMs);
+    // Pumps the Qt event loop for the given time.
+    static void pump(int ms);
+
+  private:
+    enum class Fault { Drop, Garble, Split, Delay };
+    struct Rule {
+        Fault fault;
+        QByteArray command;
+        int skip;
+        int pieces = 1;
+        int ms = 0;
+    };
+
+    void run();
+    void onBytes(const QByteArray& bytes);
+    void onCommand(const QByteArray& command);
+    QByteArray answerFor(const QByteArray& command, QString* why, QString* writtenReg, QString* writtenValue);
+    bool writeAll(const QByteArray& bytes);
+    bool sleepMs(int ms);  // false when stopping
+    void lineSetting(int* baud, LineParity* parity) const;
+    qint64 elapsedMs() const;
+    static QString canonicalRegister(const QString& reg);
+
+    mutable std::mutex mutex_;
+    QMap<QString, QString> registers_;
+    QStringList logLines_;
+    int onlyBaud_ = 0;
+    LineParity onlyParity_ = LineParity::Any;
+    bool silent_ = false;
+    int delayMs_ = 0;
+    int splitPieces_ = 1;
+    int splitGapMs_ = 0;
+    std::vector<Rule> rules_;
+    int joinCount_ = 0;
+    QByteArray joined_;
+    int joinedHeld_ = 0;
+    std::function<void(const QString&, const QString&)> writeHook_;
+    std::function<void(const Exchange&)> trafficHook_;
+    std::vector<Exchange> exchanges_;
+    int replyCount_ = 0;
+    int resyncCount_ = 0;
+    QByteArray received_;
+
+    // Reader state (simulator thread only).
+    QByteArray command_;
+    bool inCommand_ = false;
+    QByteArray lastThree_;
+
+    std::mutex writeMutex_;
+    std::mutex sleepMutex_;
+    std::condition_variable sleepCv_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopping_{false};
+    int master_ = -1;
+    int slave_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    QString path_;
+    qint64 startNs_ = 0;
+};
+
+}  // namespace metersim

@@ -1,0 +1,107 @@
+// meter-sim: a simulated meter on a pseudo-terminal, for trying the program by hand.
+//
+//   meter-sim --map FILE [--baud N] [--parity none|odd|even] [--trace]
+//
+// Prints the device to open (for example /dev/pts/5) on a line of its own and answers
+// until SIGINT or SIGTERM. With --baud (and --parity) it answers only at that setting;
+// --trace prints every command and reply on stderr.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "tests/support/meter_sim.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) {
+    g_stop = 1;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: meter-sim --map FILE [--baud N] [--parity none|odd|even] [--trace]\n");
+    return 2;
+}
+
+std::string printable(const QByteArray& bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += ch;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QString map;
+    int baud = 0;
+    metersim::LineParity parity = metersim::LineParity::Any;
+    bool trace = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--map" && i + 1 < argc) {
+            map = QString::fromLocal8Bit(argv[++i]);
+        } else if (a == "--baud" && i + 1 < argc) {
+            baud = std::atoi(argv[++i]);
+            if (baud <= 0) return usage();
+        } else if (a == "--parity" && i + 1 < argc) {
+            const std::string p = argv[++i];
+            if (p == "none")
+                parity = metersim::LineParity::None;
+            else if (p == "odd")
+                parity = metersim::LineParity::Odd;
+            else if (p == "even")
+                parity = metersim::LineParity::Even;
+            else
+                return usage();
+        } else if (a == "--trace") {
+            trace = true;
+        } else {
+            return usage();
+        }
+    }
+    if (map.isEmpty()) return usage();
+
+    metersim::MeterSim sim;
+    try {
+        sim.loadMap(map);
+        sim.answerOnlyAt(baud, parity);
+        if (trace) {
+            sim.setTrafficHook([](const metersim::Exchange& e) {
+                std::fprintf(
+                    stderr, "%8lld ms  %6d baud  %s -> %s\n", static_cast<long long>(e.atMs), e.baud,
+                    printable(e.command).c_str(),
+                    e.answered ? printable(e.reply).c_str() : ("(" + e.why.toStdString() + ")").c_str());
+            });
+        }
+        sim.start();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "meter-sim: %s\n", e.what());
+        return 1;
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    std::printf("%s\n", sim.devicePath().toLocal8Bit().constData());
+    std::fflush(stdout);
+    while (!g_stop) ::usleep(50000);
+    sim.stop();
+    return 0;
+}
