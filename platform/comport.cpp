@@ -150,12 +150,17 @@ void ComPort::applyParityCheck() {
     if (fd < 0) return;
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) return;
-    const tcflag_t before = tio.c_iflag;
-    if (parity_ == Parity::None)
+    const tcflag_t iflagBefore = tio.c_iflag;
+    const tcflag_t cflagBefore = tio.c_cflag;
+    if (parity_ == Parity::None) {
         tio.c_iflag &= ~tcflag_t(INPCK);
-    else
+        // QSerialPort leaves the odd flag behind when parity goes off; clear it so the
+        // line's settings say plainly what is in force.
+        tio.c_cflag &= ~tcflag_t(PARODD);
+    } else {
         tio.c_iflag |= INPCK;
-    if (tio.c_iflag != before) ::tcsetattr(fd, TCSANOW, &tio);
+    }
+    if (tio.c_iflag != iflagBefore || tio.c_cflag != cflagBefore) ::tcsetattr(fd, TCSANOW, &tio);
 }
 
 void ComPort::applyRs485() {

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
@@ -1597,16 +1598,36 @@ ScrollBox::ScrollBox(Component* owner) : Container(owner, new QScrollArea) {
     watch(area->viewport());
 }
 
-void ScrollBox::fitContent() {
-    auto* area = static_cast<QScrollArea*>(widget_);
+namespace {
+// How far the visible children of a container reach.
+QSize childExtent(const Container& k) {
     int w = 0, h = 0;
-    for (Control* c : Controls()) {
+    for (Control* c : k.Controls()) {
         if (!c->Visible()) continue;
         w = std::max(w, c->Left() + c->Width());
         h = std::max(h, c->Top() + c->Height());
     }
-    const QSize view = area->viewport()->size();
-    content_->resize(std::max(w, view.width()), std::max(h, view.height()));
+    return {w, h};
+}
+}  // namespace
+
+QSize ScrollBox::viewSize() const {
+    auto* area = static_cast<QScrollArea*>(widget_);
+    if (area->isVisible()) return area->viewport()->size();
+    const QSize extent = childExtent(*this);
+    const int w = extent.width(), h = extent.height();
+    const QSize full = area->maximumViewportSize();
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    bool vert = h > full.height();
+    const bool horz = w > full.width() - (vert ? bar : 0);
+    if (horz && !vert) vert = h > full.height() - bar;
+    return {std::max(0, full.width() - (vert ? bar : 0)), std::max(0, full.height() - (horz ? bar : 0))};
+}
+
+void ScrollBox::fitContent() {
+    const QSize extent = childExtent(*this);
+    const QSize view = viewSize();
+    content_->resize(std::max(extent.width(), view.width()), std::max(extent.height(), view.height()));
 }
 
 int ScrollBox::VertScrollPosition() const {
@@ -1617,8 +1638,8 @@ void ScrollBox::setVertScrollPosition(int y) {
     auto* area = static_cast<QScrollArea*>(widget_);
     fitContent();
     QScrollBar* bar = area->verticalScrollBar();
-    const int most = std::max(0, content_->height() - area->viewport()->height());
-    if (bar->maximum() < most) bar->setRange(0, most);
+    const int most = std::max(0, content_->height() - viewSize().height());
+    if (bar->maximum() != most) bar->setRange(0, most);
     bar->setValue(std::clamp(y, 0, most));
 }
 
@@ -1630,8 +1651,8 @@ void ScrollBox::setHorzScrollPosition(int x) {
     auto* area = static_cast<QScrollArea*>(widget_);
     fitContent();
     QScrollBar* bar = area->horizontalScrollBar();
-    const int most = std::max(0, content_->width() - area->viewport()->width());
-    if (bar->maximum() < most) bar->setRange(0, most);
+    const int most = std::max(0, content_->width() - viewSize().width());
+    if (bar->maximum() != most) bar->setRange(0, most);
     bar->setValue(std::clamp(x, 0, most));
 }
 

@@ -495,6 +495,10 @@ class ScrollBox : public Container {
 
   private:
     void fitContent();
+    // The part of the content the box shows. Qt lays a scroll area out only once it is
+    // shown, so this is worked out from the box's own size: the frame and the scroll bars
+    // the content needs take their room.
+    QSize viewSize() const;
     QWidget* content_ = nullptr;
 };
 
@@ -548,7 +552,11 @@ class StringGrid : public WinControl {
     int FixedCols() const { return fixedCols_; }
     void setFixedCols(int c);
     int DefaultColWidth() const { return defaultColWidth_; }
-    void setDefaultColWidth(int w);
+    void setDefaultColWidth(int w);  // every column takes the new width
+    // One column's width; columns added later start at DefaultColWidth. A column out of
+    // range is an Error.
+    int ColWidths(int col) const;
+    void setColWidth(int col, int w);
     int DefaultRowHeight() const { return defaultRowHeight_; }
     void setDefaultRowHeight(int h);
     // The first row shown under the fixed rows (scrolls the grid).
@@ -612,7 +620,9 @@ class PageControl : public Container {
   private:
     friend class TabSheet;
     void addPage(TabSheet* page);
-    void removePage(TabSheet* page);
+    // raiseShow: the page that takes over as the active one gets its OnShow (not while a
+    // sheet is being destroyed, when the form around it may be half gone).
+    void removePage(TabSheet* page, bool raiseShow);
     void syncTabs();
     bool syncing_ = false;
     std::vector<TabSheet*> pages_;
@@ -631,12 +641,20 @@ class TabSheet : public Container {
     bool TabVisible() const { return tabVisible_; }
     void setTabVisible(bool v);
     void setParent(Container* parent) override;
+    // Raised when the sheet becomes its page control's active page (from code or a
+    // user's tab click), after it is shown and before the page control's OnChange.
+    NotifyEvent OnShow;
+    // Raised when the sheet's size changes.
+    NotifyEvent OnResize;
 
   protected:
     void captionChanged() override;
+    void boundsChanged() override;
 
   private:
+    friend class PageControl;
     bool tabVisible_ = true;
+    QSize lastSize_{-1, -1};
 };
 
 class Image : public Control {

@@ -171,6 +171,16 @@ void StringGrid::setDefaultColWidth(int w) {
     for (int i = 0; i < h->count(); ++i) h->resizeSection(i, defaultColWidth_);
 }
 
+int StringGrid::ColWidths(int col) const {
+    if (col < 0 || col >= colCount_) throw Error(QStringLiteral("Grid index out of range"));
+    return view_->horizontalHeader()->sectionSize(col);
+}
+
+void StringGrid::setColWidth(int col, int w) {
+    if (col < 0 || col >= colCount_) throw Error(QStringLiteral("Grid index out of range"));
+    view_->horizontalHeader()->resizeSection(col, std::max(1, w));
+}
+
 void StringGrid::setDefaultRowHeight(int ht) {
     defaultRowHeight_ = std::max(1, ht);
     view_->verticalHeader()->setDefaultSectionSize(defaultRowHeight_);

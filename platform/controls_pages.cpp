@@ -1,6 +1,7 @@
 // PageControl and TabSheet: a tab bar over a stack of pages. Only the active page is
 // visible, and its Visible flag says so, as the pages' controls expect; a page's tab can
-// be hidden while the page stays in the control (TabVisible).
+// be hidden while the page stays in the control (TabVisible). A sheet that becomes the
+// active page gets its OnShow.
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -56,6 +57,7 @@ void PageControl::setActivePage(TabSheet* page) {
     }
     if (old) old->Control::setVisible(false);
     syncTabs();
+    if (page && page->OnShow) page->OnShow(page);
 }
 
 void PageControl::setActivePageIndex(int i) {
@@ -82,7 +84,8 @@ void PageControl::addPage(TabSheet* page) {
     if (std::find(pages_.begin(), pages_.end(), page) != pages_.end()) return;
     pages_.push_back(page);
     stack_->addWidget(page->widget());
-    if (!active_) {
+    const bool first = !active_;
+    if (first) {
         active_ = page;
         stack_->setCurrentWidget(page->widget());
         page->Control::setVisible(true);
@@ -90,9 +93,10 @@ void PageControl::addPage(TabSheet* page) {
         page->Control::setVisible(false);
     }
     syncTabs();
+    if (first && page->OnShow) page->OnShow(page);
 }
 
-void PageControl::removePage(TabSheet* page) {
+void PageControl::removePage(TabSheet* page, bool raiseShow) {
     const auto it = std::find(pages_.begin(), pages_.end(), page);
     if (it == pages_.end()) return;
     const int index = int(it - pages_.begin());
@@ -105,6 +109,9 @@ void PageControl::removePage(TabSheet* page) {
             active_ = next;
             stack_->setCurrentWidget(next->widget());
             next->Control::setVisible(true);
+            syncTabs();
+            if (raiseShow && next->OnShow) next->OnShow(next);
+            return;
         }
     }
     syncTabs();
@@ -126,7 +133,7 @@ void PageControl::syncTabs() {
 TabSheet::TabSheet(Component* owner) : Container(owner, new QWidget) {}
 
 TabSheet::~TabSheet() {
-    if (PageControl* pc = pageControl()) pc->removePage(this);
+    if (PageControl* pc = pageControl()) pc->removePage(this, false);
 }
 
 PageControl* TabSheet::pageControl() const {
@@ -147,13 +154,20 @@ void TabSheet::setTabVisible(bool v) {
 
 void TabSheet::setParent(Container* parent) {
     if (parent == Parent()) return;
-    if (PageControl* pc = pageControl()) pc->removePage(this);
+    if (PageControl* pc = pageControl()) pc->removePage(this, true);
     Container::setParent(parent);
     if (auto* pc = dynamic_cast<PageControl*>(parent)) pc->addPage(this);
 }
 
 void TabSheet::captionChanged() {
     if (PageControl* pc = pageControl()) pc->syncTabs();
+}
+
+void TabSheet::boundsChanged() {
+    const QSize size = widget_->size();
+    if (size == lastSize_) return;
+    lastSize_ = size;
+    if (OnResize) OnResize(this);
 }
 
 }  // namespace platform

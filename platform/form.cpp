@@ -61,6 +61,7 @@ void registerBuiltins() {
     builtin<RadioGroup>("RadioGroup");
     builtin<GroupBox>("GroupBox");
     builtin<Panel>("Panel");
+    builtin<ScrollBox>("ScrollBox");
     builtin<TrackBar>("TrackBar");
     builtin<ProgressBar>("ProgressBar");
     builtin<StringGrid>("StringGrid");
@@ -76,6 +77,12 @@ void registerBuiltins() {
         auto* item = dynamic_cast<MenuItem*>(child);
         if (!item) return false;
         static_cast<MainMenu*>(parent)->add(item);
+        return true;
+    });
+    builtin<PopupMenu>("PopupMenu", [](Component* parent, Component* child) {
+        auto* item = dynamic_cast<MenuItem*>(child);
+        if (!item) return false;
+        static_cast<PopupMenu*>(parent)->add(item);
         return true;
     });
     builtin<MenuItem>("MenuItem", [](Component* parent, Component* child) {
@@ -260,7 +267,7 @@ Component* Form::createComponent(const QString& kind, const QString& name, Conta
         // Group boxes, panels, sheets and bars hold controls; they take no focus themselves.
         if (auto* wc = dynamic_cast<WinControl*>(ctl)) {
             if (dynamic_cast<GroupBox*>(wc) || dynamic_cast<Panel*>(wc) || dynamic_cast<TabSheet*>(wc) ||
-                dynamic_cast<ToolBar*>(wc))
+                dynamic_cast<ToolBar*>(wc) || dynamic_cast<ScrollBox*>(wc))
                 wc->setTabStop(false);
         }
         if (kind == "StatusBar") ctl->setAlign(Align::Bottom);
@@ -547,6 +554,7 @@ private:
     bool applyProp(const ControlDesc& d, Component* c, const QString& key, const DescValue& v);
     void bindEvents(const ControlDesc& d, Component* c);
     void bindEvent(const ControlDesc& d, Component* c, const QString& event, const QString& handler);
+    void attachPopupMenus();
 
     // Layout
     QSize naturalSize(Control* c) const;
@@ -560,6 +568,13 @@ private:
     std::map<Control*, Placement> place_;
     std::map<Container*, LayoutSpec> specs_;
     std::vector<std::pair<const ControlDesc*, Component*>> built_;
+    // `popupMenu: <name>` settings, attached once every component exists.
+    struct PopupRef {
+        const ControlDesc* d;
+        Control* control;
+        QString menu;
+    };
+    std::vector<PopupRef> popupRefs_;
     int designW_ = -1, designH_ = -1;
 };
 
@@ -656,10 +671,11 @@ QImage FormLoader::toImage(const ControlDesc& d, const DescValue& v) const {
 // chosen item, sizes before docking).
 static int propRank(const QString& key) {
     static const std::map<QString, int> ranks = {
-        {"style", 0},    {"items", 1},     {"colCount", 1}, {"rowCount", 1}, {"fixedRows", 2},
-        {"fixedCols", 2}, {"min", 1},      {"max", 1},      {"columns", 1},  {"editMask", 1},
-        {"maxLength", 2}, {"itemIndex", 3}, {"position", 3}, {"text", 3},     {"lines", 3},
-        {"cells", 3},     {"checked", 3},  {"activePage", 3}, {"visible", 4}, {"enabled", 4},
+        {"style", 0},     {"items", 1},     {"colCount", 1},   {"rowCount", 1},  {"fixedRows", 2},
+        {"fixedCols", 2}, {"min", 1},       {"max", 1},        {"columns", 1},   {"editMask", 1},
+        {"maxLength", 2}, {"itemIndex", 3}, {"position", 3},   {"text", 3},      {"lines", 3},
+        {"cells", 3},     {"checked", 3},   {"activePage", 3}, {"colWidths", 3}, {"visible", 4},
+        {"enabled", 4},
     };
     auto it = ranks.find(key);
     return it == ranks.end() ? 2 : it->second;
@@ -767,6 +783,11 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
         if (key == "visible") return ctl->setVisible(toBool(d, key, v)), true;
         if (key == "font") return ctl->setFont(toFont(d, v, ctl->Font())), true;
         if (key == "color") return ctl->setColor(toColor(d, v)), true;
+        if (key == "popupMenu") {
+            const QString menu = toText(d, key, v).trimmed();
+            if (!menu.isEmpty()) popupRefs_.push_back({&d, ctl, menu});
+            return true;
+        }
     }
     if (wc) {
         if (key == "tabOrder") return wc->setTabOrder(toInt(d, key, v)), true;
@@ -868,6 +889,13 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
         if (key == "fixedCols") return x->setFixedCols(toInt(d, key, v)), true;
         if (key == "defaultColWidth") return x->setDefaultColWidth(toInt(d, key, v)), true;
         if (key == "defaultRowHeight") return x->setDefaultRowHeight(toInt(d, key, v)), true;
+        if (key == "colWidths") {
+            if (!v.isList()) fail(d, "colWidths: a list of widths is expected");
+            if (int(v.list.size()) > x->ColCount())
+                fail(d, QString("colWidths: %1 widths for %2 columns").arg(v.list.size()).arg(x->ColCount()));
+            for (size_t i = 0; i < v.list.size(); ++i) x->setColWidth(int(i), toInt(d, key, v.list[i]));
+            return true;
+        }
         if (key == "editable") return x->setEditable(toBool(d, key, v)), true;
         if (key == "cells") {
             if (!v.isList()) fail(d, "cells: a list of rows is expected");
@@ -999,6 +1027,12 @@ void FormLoader::bindEvent(const ControlDesc& d, Component* c, const QString& ev
         if (event == "OnClick") return set(x->OnClick);
     if (auto* x = dynamic_cast<Timer*>(c))
         if (event == "OnTimer") return set(x->OnTimer);
+    if (auto* x = dynamic_cast<PopupMenu*>(c))
+        if (event == "OnPopup") return set(x->OnPopup);
+    if (auto* x = dynamic_cast<TabSheet*>(c)) {
+        if (event == "OnShow") return set(x->OnShow);
+        if (event == "OnResize") return set(x->OnResize);
+    }
     if (event == "OnChange") {
         if (auto* x = dynamic_cast<Edit*>(c)) return set(x->OnChange);
         if (auto* x = dynamic_cast<Memo*>(c)) return set(x->OnChange);
@@ -1029,6 +1063,17 @@ void FormLoader::bindEvent(const ControlDesc& d, Component* c, const QString& ev
     fail(d, QString("event %1 does not apply to a %2").arg(event, d.kind));
 }
 
+void FormLoader::attachPopupMenus() {
+    for (const PopupRef& ref : popupRefs_) {
+        Component* found = form_.FindComponent(ref.menu);
+        if (!found) fail(*ref.d, QString("popupMenu: no component %1").arg(ref.menu));
+        auto* menu = dynamic_cast<PopupMenu*>(found);
+        if (!menu)
+            fail(*ref.d, QString("popupMenu: %1 is a %2, not a PopupMenu").arg(ref.menu, found->kind()));
+        ref.control->setPopupMenu(menu);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Layout
 
@@ -1045,8 +1090,11 @@ QSize FormLoader::naturalSize(Control* c) const {
     if (dynamic_cast<Memo*>(c)) return {185, 89};
     if (dynamic_cast<TrackBar*>(c)) return {150, 45};
     if (dynamic_cast<ProgressBar*>(c)) return {150, 16};
-    if (auto* x = dynamic_cast<StringGrid*>(c))
-        return {std::min(x->ColCount() * (x->DefaultColWidth() + 1) + 4, 600), std::min(x->RowCount() * 25 + 4, 400)};
+    if (auto* x = dynamic_cast<StringGrid*>(c)) {
+        int cols = 0;
+        for (int i = 0; i < x->ColCount(); ++i) cols += x->ColWidths(i) + 1;
+        return {std::min(cols + 4, 600), std::min(x->RowCount() * (x->DefaultRowHeight() + 1) + 4, 400)};
+    }
     if (auto* x = dynamic_cast<Image*>(c))
         return x->Picture().isNull() ? QSize(105, 105) : x->Picture().size();
     if (auto* x = dynamic_cast<RadioGroup*>(c)) {
@@ -1263,6 +1311,7 @@ void FormLoader::run() {
     applyProps(desc_.root, &form_, false);
     for (const auto& child : desc_.root.children) build(child, &form_);
     applyProps(desc_.root, &form_, true);
+    attachPopupMenus();
     for (const auto& [name, slot] : form_.slots_)
         if (!slot.bound)
             throw Error(QString("%1: %2: declared by the class but missing from the description (%3)")

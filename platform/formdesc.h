@@ -28,7 +28,9 @@
 //                     bold, italic, underline}, color (clBtnFace, clWhite, white, #rrggbb),
 //                     align (none | top | bottom | left | right | client),
 //                     left, top, width, height, bounds: [l, t, w, h],
-//                     row, col, colSpan (grid placement), tabOrder, tabStop
+//                     row, col, colSpan (grid placement), tabOrder, tabStop,
+//                     popupMenu (the name of a PopupMenu of the same description; it
+//                     opens on a right click)
 //   Label             caption, alignment (left | right | center), autoSize, transparent
 //   Edit, MaskEdit    text, maxLength, readOnly, borderNone, autoSelect; editMask (MaskEdit)
 //   Memo              text, lines: [...], maxLength, readOnly, wordWrap, wantReturns
@@ -37,15 +39,17 @@
 //   RadioGroup        caption, items, itemIndex, columns
 //   GroupBox, Panel, TabSheet   caption; autoSize (Panel: as high as its content);
 //                     tabVisible (TabSheet)
+//   ScrollBox         (a container that scrolls over children larger than itself)
 //   TrackBar, ProgressBar   min, max, position; step (ProgressBar)
 //   StringGrid        colCount, rowCount, fixedRows, fixedCols, defaultColWidth,
-//                     defaultRowHeight, editable,
-//                     cells: [[row 0 texts...], [row 1 texts...]]
+//                     defaultRowHeight, editable, colWidths: [col 0 width, col 1 width, ...]
+//                     (after defaultColWidth, which sets every column), cells: [[row 0
+//                     texts...], [row 1 texts...]]
 //   PageControl       activePage (index or sheet name); its children are TabSheets
 //   Image             picture (resource or file path), center, stretch
 //   Button            caption, modalResult (ok | cancel | abort | retry | ignore | yes | no | n)
 //   Timer             enabled, interval
-//   MainMenu          children: MenuItems
+//   MainMenu, PopupMenu   children: MenuItems
 //   MenuItem          caption ("-" is a separator), enabled, visible, checked, helpContext,
 //                     children: MenuItems
 //   ToolBar           images: [paths], indent; children: ToolButtons (placed by the bar)
@@ -56,7 +60,8 @@
 // handler the form class publishes (Form::publish) with the event's own signature:
 // OnClick, OnDblClick, OnMouseDown, OnEnter, OnExit, OnKeyPress, OnKeyDown, OnKeyUp,
 // OnChange, OnChanging (page control), OnTimer, OnSelectCell, OnSetEditText (grid),
-// OnResize (status bar and form), OnCreate, OnShow, OnDestroy (form). Events are bound
+// OnResize (status bar, tab sheet and form), OnShow (tab sheet and form), OnPopup (popup
+// menu), OnCreate, OnDestroy (form). Events are bound
 // after every property is set, so setting texts, items and states in the description
 // raises nothing.
 //

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
+#include <functional>
+#include <memory>
 
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -318,6 +320,66 @@ TEST(ControlsEvents, PageControlChangesOnlyForTheUser) {
     pages.userSelect(0);
     EXPECT_EQ(pages.ActivePageIndex(), 2);
     EXPECT_FALSE(bar->isTabVisible(0));
+}
+
+TEST(ControlsEvents, TabSheetShowsWhenItBecomesTheActivePage) {
+    Form form("TPages");
+    PageControl pages;
+    pages.setParent(&form);
+    Log log;
+    auto p0 = std::make_unique<TabSheet>();
+    TabSheet p1, p2;
+    p0->OnShow = log.note("show0");
+    p1.OnShow = log.note("show1");
+    p2.OnShow = log.note("show2");
+    for (TabSheet* p : {p0.get(), &p1, &p2}) p->setParent(&pages);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"show0"}));  // the first page becomes active
+    pages.OnChange = log.note("change");
+    bool allow = true;
+    pages.OnChanging = [&](Component*, bool& a) { a = allow; };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    };
+    auto* bar = pages.widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    const std::vector<Step> steps = {
+        {"from code", [&] { pages.setActivePageIndex(2); }, {"show2"}},
+        {"the active page again", [&] { pages.setActivePage(&p2); }, {}},
+        {"a user's choice", [&] { pages.userSelect(1); }, {"show1", "change"}},
+        {"a refused choice",
+         [&] {
+             allow = false;
+             pages.userSelect(0);
+         },
+         {}},
+        {"a tab click",
+         [&] {
+             allow = true;
+             bar->setCurrentIndex(0);
+         },
+         {"show0", "change"}},
+        {"the active page moves away", [&] { p0->setParent(nullptr); }, {"show1"}},
+        {"a page joins behind the active one", [&] { p0->setParent(&pages); }, {}},
+        {"a page dies",
+         [&] {
+             pages.setActivePage(p0.get());
+             p0.reset();
+         },
+         {"show0"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        log.events.clear();
+        step.act();
+        EXPECT_EQ(log.events, step.expected);
+    }
+    // A destroyed page hands over to the next without raising its OnShow: the form that
+    // owns the handlers may be going too.
+    EXPECT_EQ(pages.ActivePage(), &p2);
+    EXPECT_TRUE(p2.Visible());
 }
 
 TEST(ControlsEvents, HandlerExceptionsFromQtAreReportedFromCodePropagate) {

@@ -152,3 +152,29 @@ TEST(ControlsGrid, EditingCells) {
     EXPECT_EQ(grid.Cell(2, 2), QString("9"));
     EXPECT_EQ(edits, (std::vector<QString>{"1,2=250", "2,2=7", "2,2=", "2,2=9"}));
 }
+
+TEST(ControlsGrid, ColumnWidthsAndRowHeight) {
+    StringGrid grid;
+    grid.setColCount(4);
+    grid.setRowCount(3);
+    grid.setDefaultColWidth(70);
+    grid.setColWidth(0, 30);
+    grid.setColWidth(2, 120);
+    const std::vector<int> widths = {30, 70, 120, 70};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(grid.ColWidths(c), widths[size_t(c)]) << c;
+        EXPECT_EQ(grid.view()->columnWidth(c), widths[size_t(c)]) << c;
+    }
+    grid.setColCount(5);  // a new column starts at the default
+    EXPECT_EQ(grid.ColWidths(4), 70);
+    EXPECT_EQ(grid.ColWidths(2), 120);
+    EXPECT_THROW(grid.ColWidths(5), Error);
+    EXPECT_THROW(grid.setColWidth(-1, 10), Error);
+    grid.setDefaultColWidth(50);  // every column follows the new default
+    EXPECT_EQ(grid.ColWidths(2), 50);
+
+    grid.setDefaultRowHeight(18);
+    EXPECT_EQ(grid.view()->rowHeight(0), 18);
+    grid.setRowCount(6);
+    EXPECT_EQ(grid.view()->rowHeight(5), 18);
+}

@@ -1,7 +1,16 @@
 // Form descriptions: load errors that name the control, per-model overrides, properties
 // landing on the controls, and automatic placement of large pages.
+#include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QFrame>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,6 +85,14 @@ TEST(FormsErrors, EveryLoadErrorNamesTheControl) {
          {"Logo", "picture", "/nonexistent/logo.jpg"}},
         {"control in a non-container", "  - Label Label1:\n      children:\n        - Edit Edit1: {}\n",
          {{"Label1", "Label"}, {"Edit1", "Edit"}}, {"Edit1", "cannot be placed in Label1"}},
+        {"popup menu not in the description", "  - Label Label1: {popupMenu: GridMenu}\n", {{"Label1", "Label"}},
+         {"Label1", "popupMenu", "GridMenu"}},
+        {"popup menu of another kind", "  - Label Label1: {popupMenu: Timer1}\n  - Timer Timer1: {}\n",
+         {{"Label1", "Label"}, {"Timer1", "Timer"}}, {"Label1", "Timer1", "not a PopupMenu"}},
+        {"more column widths than columns", "  - StringGrid: {colCount: 2, colWidths: [40, 50, 60]}\n", {},
+         {"StringGrid", "colWidths", "3 widths for 2 columns"}},
+        {"control in a popup menu", "  - PopupMenu:\n      children:\n        - Label Label1: {}\n",
+         {{"Label1", "Label"}}, {"Label1", "cannot be placed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,6 +304,171 @@ children:
     EXPECT_EQ(f.P->ActivePage(), f.S2);
     EXPECT_FALSE(f.S2->TabVisible());
     EXPECT_EQ(f.S1->Caption(), "First");
+}
+
+// A page of calibration grids: a scroll box over two grids that share a popup menu named
+// before the menu exists, per-column widths and a row height, an auto-sized panel and an
+// indented tool bar.
+TEST(FormsProperties, ScrollBoxPopupMenuColumnWidthsAutoSizeAndIndent) {
+    struct Page : Form {
+        ToolBar* Bar = nullptr;
+        ToolButton* First = nullptr;
+        Panel* Header = nullptr;
+        Label* Title = nullptr;
+        ScrollBox* Box = nullptr;
+        StringGrid *Grid3 = nullptr, *Grid4 = nullptr;
+        PopupMenu* GridMenu = nullptr;
+        MenuItem *Fill = nullptr, *FillDown = nullptr, *Defaults = nullptr;
+        std::vector<QString> calls;
+        Page() : Form("TLinear") {
+            declare(Bar, "Bar");
+            declare(First, "First");
+            declare(Header, "Header");
+            declare(Title, "Title");
+            declare(Box, "Box");
+            declare(Grid3, "Grid3");
+            declare(Grid4, "Grid4");
+            declare(GridMenu, "GridMenu");
+            declare(Fill, "Fill");
+            declare(FillDown, "FillDown");
+            declare(Defaults, "Defaults");
+            publish("MenuPopup", NotifyEvent([this](Component*) { calls.push_back("popup"); }));
+            publish("FillDownClick", NotifyEvent([this](Component*) {
+                        calls.push_back("fill down on " + GridMenu->PopupComponent()->Name());
+                    }));
+            load(parseFormDescription(R"(
+class: TLinear
+size: [500, 400]
+children:
+  - ToolBar Bar:
+      indent: 12
+      children:
+        - ToolButton First: {}
+  - Panel Header:
+      autoSize: true
+      bounds: [0, 40, 300, 200]
+      children:
+        - Label Title: {caption: Linearization, autoSize: false, bounds: [4, 6, 100, 20]}
+  - ScrollBox Box:
+      bounds: [0, 100, 300, 150]
+      children:
+        - StringGrid Grid3:
+            colWidths: [30, 90]
+            colCount: 3
+            rowCount: 40
+            defaultColWidth: 70
+            defaultRowHeight: 18
+            popupMenu: GridMenu
+            left: 0
+            top: 0
+        - StringGrid Grid4: {colCount: 3, rowCount: 40, popupMenu: GridMenu, bounds: [0, 900, 200, 300]}
+  - PopupMenu GridMenu:
+      OnPopup: MenuPopup
+      children:
+        - MenuItem Fill:
+            caption: Fill
+            children:
+              - MenuItem FillDown: {caption: Fill &Down, OnClick: FillDownClick}
+        - MenuItem Defaults: {caption: Defaults}
+)",
+                                      "linear.yaml"));
+        }
+    } f;
+    EXPECT_EQ(f.First->Left(), 12);
+    const int frame = static_cast<QFrame*>(f.Header->widget())->frameWidth();
+    EXPECT_EQ(f.Header->Height(), 6 + 20 + frame);  // follows its content, not the 200 given
+
+    // Widths given per column win over the default, whatever their place in the description.
+    EXPECT_EQ(f.Grid3->ColWidths(0), 30);
+    EXPECT_EQ(f.Grid3->ColWidths(1), 90);
+    EXPECT_EQ(f.Grid3->ColWidths(2), 70);
+    EXPECT_EQ(f.Grid3->view()->columnWidth(1), 90);
+    EXPECT_EQ(f.Grid3->view()->rowHeight(5), 18);
+    EXPECT_EQ(f.Grid3->Width(), 30 + 90 + 70 + 3 + 4);  // a grid without a width fits its columns
+
+    EXPECT_EQ(f.Box->Width(), 300);
+    EXPECT_EQ(f.Grid4->widget()->parentWidget(), f.Box->clientWidget());
+    f.Box->setVertScrollPosition(900);  // the whole of the lower grid in view
+    EXPECT_EQ(f.Box->VertScrollPosition(), 900);
+    f.Box->setVertScrollPosition(5000);  // no further than its bottom edge
+    const int frame2 = 2 * static_cast<QFrame*>(f.Box->widget())->frameWidth();
+    EXPECT_EQ(f.Box->VertScrollPosition(), 1200 - (150 - frame2));  // the grids fit across: no horizontal bar
+    f.Grid4->setWidth(400);  // now they do not, and the horizontal bar takes its room
+    const int bar = f.Box->widget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    f.Box->setVertScrollPosition(5000);
+    EXPECT_EQ(f.Box->VertScrollPosition(), 1200 - (150 - frame2 - bar));
+
+    EXPECT_EQ(f.Grid3->getPopupMenu(), f.GridMenu);
+    EXPECT_EQ(f.Grid4->getPopupMenu(), f.GridMenu);
+    EXPECT_EQ(f.GridMenu->items(), (std::vector<MenuItem*>{f.Fill, f.Defaults}));
+    EXPECT_EQ(f.Fill->items(), (std::vector<MenuItem*>{f.FillDown}));
+    EXPECT_EQ(f.GridMenu->menu()->actions().size(), 2);
+    EXPECT_EQ(f.GridMenu->menu()->actions().at(0)->menu()->actions().at(0)->text(), "Fill &Down");
+
+    QWidget* vp = f.Grid4->view()->viewport();
+    const QPointF at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(vp, &press);
+    f.GridMenu->menu()->hide();
+    f.FillDown->Click();
+    EXPECT_EQ(f.calls, (std::vector<QString>{"popup", "fill down on Grid4"}));
+}
+
+// Events of a page: a key's release in an edit, and a sheet that is shown or resized.
+TEST(FormsEvents, KeyUpAndTabSheetShowAndResizeReachTheirHandlers) {
+    struct Pages : Form {
+        PageControl* Pages1 = nullptr;
+        TabSheet *Sheet1 = nullptr, *Sheet2 = nullptr;
+        Edit* Value = nullptr;
+        std::vector<QString> calls;
+        Pages() : Form("TPages") {
+            declare(Pages1, "Pages1");
+            declare(Sheet1, "Sheet1");
+            declare(Sheet2, "Sheet2");
+            declare(Value, "Value");
+            publish("ValueKeyUp", KeyEvent([this](Component* s, unsigned short& key, unsigned) {
+                        calls.push_back(QString("key up %1 %2").arg(s->Name()).arg(key));
+                    }));
+            publish("SheetShow", NotifyEvent([this](Component* s) { calls.push_back("show " + s->Name()); }));
+            publish("SheetResize", NotifyEvent([this](Component* s) {
+                        calls.push_back(
+                            QString("resize %1 %2").arg(s->Name()).arg(static_cast<TabSheet*>(s)->Width()));
+                    }));
+            load(parseFormDescription(R"(
+class: TPages
+size: [400, 300]
+children:
+  - PageControl Pages1:
+      align: client
+      activePage: Sheet2
+      children:
+        - TabSheet Sheet1: {caption: Linearization, OnShow: SheetShow, OnResize: SheetResize}
+        - TabSheet Sheet2:
+            caption: Display
+            OnShow: SheetShow
+            children:
+              - Edit Value: {OnKeyUp: ValueKeyUp}
+)",
+                                      "pages.yaml"));
+        }
+    } f;
+    EXPECT_TRUE(f.calls.empty());  // settings made by the description raise nothing
+    f.Value->typeKey(Key::Return, '\r');
+    f.Pages1->setActivePage(f.Sheet1);
+    f.widget()->findChild<QTabBar*>()->setCurrentIndex(1);  // a user's click on the tab
+    EXPECT_EQ(f.calls, (std::vector<QString>{"key up Value 13", "show Sheet1", "show Sheet2"}));
+
+    f.Pages1->setActivePage(f.Sheet1);
+    f.Show();
+    QApplication::processEvents();
+    f.calls.clear();
+    f.window()->resize(f.window()->width() + 60, f.window()->height());
+    QApplication::processEvents();
+    ASSERT_FALSE(f.calls.empty());
+    EXPECT_EQ(f.calls.back(), QString("resize Sheet1 %1").arg(f.Sheet1->Width()));
+    EXPECT_EQ(f.Sheet1->Width(), f.Pages1->clientWidget()->contentsRect().width());
+    f.Close();
 }
 
 TEST(FormsProperties, PicturesAreReadFromJpegAndOtherFiles) {
