@@ -1,0 +1,67 @@
+#include "host/TForm2.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include "host/TMainFrame.h"
+#include "platform/fileversion.h"
+
+namespace host {
+
+namespace {
+
+// The maker's contact lines, shown above the versions.
+const char* const kContactLines[] = {
+    "Quarnel Instruments Ltd",
+    "Unit 4, Corvane Business Park",
+    "Millbridge",
+    "MB4 7QT",
+    "",
+    "Telephone: +44 1632 960418",
+    "Fax: +44 1632 960419",
+    "Web: www.quarnel.example",
+    "E-mail: support@quarnel.example",
+    "",
+};
+const char* const kNotice = "Copyright (c) Quarnel Instruments Ltd. All rights reserved.";
+
+}  // namespace
+
+TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFrame_(mainFrame) {
+    declare(Image1, "Image1");
+    declare(Memo1, "Memo1");
+    publish("CloseAbout", platform::NotifyEvent([this](platform::Component* s) { CloseAbout(s); }));
+    publish("FormShow", platform::NotifyEvent([this](platform::Component* s) { FormShow(s); }));
+    setFormStyle(Style::Dialog);
+    load(QStringLiteral(":/host/forms/TForm2.yaml"));
+    window()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+void TForm2::CloseAbout(platform::Component*) {
+    Close();
+}
+
+void TForm2::FormShow(platform::Component*) {
+    setWidth(Image1->Width());
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window()->move(area.center() - window()->rect().center());
+    }
+    Memo1->clear();
+    for (const char* line : kContactLines) Memo1->addLine(QString::fromUtf8(line));
+    Memo1->addLine(QStringLiteral("Release: ") + mainFrame_.ReleaseText);
+    Memo1->addLine(QStringLiteral("Utility: ") + VersionInfo(platform::applicationFile()));
+    if (mainFrame_.LoadedPackage != QStringLiteral("0"))
+        Memo1->addLine(QStringLiteral("Plugin:  ") + mainFrame_.MeterModel + QStringLiteral(" ") +
+                       mainFrame_.MeterVersion + QStringLiteral(" : ") +
+                       VersionInfo(mainFrame_.LoadedPackage));
+    Memo1->addLine(QString::fromUtf8(kNotice));
+}
+
+QString TForm2::VersionInfo(const QString& FileName) {
+    return platform::fileVersion(FileName);
+}
+
+}  // namespace host

@@ -1,0 +1,1028 @@
+#include "host/TMainFrame.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <cerrno>
+
+#include "host/TForm2.h"
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/jpeg.h"
+#include "platform/printer.h"
+
+// The host's resources (form descriptions, logo, tool bar icons) live in a static library;
+// they are registered explicitly so that the linker keeps them.
+static void initHostResources() {
+    Q_INIT_RESOURCE(host);
+}
+
+namespace host {
+
+TMainFrame* MainFrame = nullptr;
+TForm2* Form2 = nullptr;
+
+namespace {
+
+const QString kSettingsKey = QStringLiteral("Software\\Quarnel\\Corvane");
+const QString kIdleStatus = QStringLiteral("Open configuration file or Upload data");
+const QString kPortError = QStringLiteral("Error using COM port,   Error using COM port");
+const QString kLogDump = QStringLiteral("SR727*");
+const QString kLogEnd = QStringLiteral("End Of Log Data\n");
+const QString kResync = QStringLiteral("\x1b\n\r");
+const QString kOpenFailed =
+    QStringLiteral("Can't perform one of the following file operations: Open, Seek, Read, Close.");
+const QString kSaveFailed =
+    QStringLiteral("Can't perform one of the following file operations: Create, Write, Close.");
+const QString kKestrelModule = QStringLiteral("libKestrel.so");
+
+// Keeps a plug-in's window in the MDI area until the plug-in destroys it: the user cannot
+// close it from the frame (the plug-in owns it and destroys it in _KillChild).
+class ChildWindowGuard : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The whitespace of the file header: space, tab, CR, LF, vertical tab, form feed.
+bool isHeaderSpace(QChar c) {
+    const ushort u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
+}
+
+}  // namespace
+
+QStringList TMainFrame::defaultArguments() {
+    return QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+}
+
+TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMainFrame")) {
+    initHostResources();
+
+    declare(MainMenu1, "MainMenu1");
+    declare(File1, "File1");
+    declare(Open1, "Open1");
+    declare(Save1, "Save1");
+    declare(Close1, "Close1");
+    declare(N2, "N2");
+    declare(Connect1, "Connect1");
+    declare(Upload1, "Upload1");
+    declare(Download1, "Download1");
+    declare(Logging1, "Logging1");
+    declare(N3, "N3");
+    declare(PrintSetup1, "PrintSetup1");
+    declare(Print1, "Print1");
+    declare(Exit1, "Exit1");
+    declare(Exit2, "Exit2");
+    declare(Edit4, "Edit4");
+    declare(Cut1, "Cut1");
+    declare(CopyCtrlC1, "CopyCtrlC1");
+    declare(PasteCtrlV1, "PasteCtrlV1");
+    declare(Help1, "Help1");
+    declare(About1, "About1");
+    declare(ToolBar2, "ToolBar2");
+    declare(ToolButton9, "ToolButton9");
+    declare(ToolButton1, "ToolButton1");
+    declare(ToolButton2, "ToolButton2");
+    declare(ToolButton6, "ToolButton6");
+    declare(ToolButton8, "ToolButton8");
+    declare(ToolButton5, "ToolButton5");
+    declare(ToolButton4, "ToolButton4");
+    declare(ToolButton10, "ToolButton10");
+    declare(ProgressBar1, "ProgressBar1");
+    declare(Panel1, "Panel1");
+    declare(Image1, "Image1");
+    declare(StatusBar1, "StatusBar1");
+    declare(Timer2, "Timer2");
+
+    publish("FormCreate", platform::NotifyEvent([this](platform::Component* s) { FormCreate(s); }));
+    publish("Open1Click", platform::NotifyEvent([this](platform::Component* s) { Open1Click(s); }));
+    publish("Save1Click", platform::NotifyEvent([this](platform::Component* s) { Save1Click(s); }));
+    publish("CloseChild", platform::NotifyEvent([this](platform::Component* s) { CloseChild(s); }));
+    publish("ToogleConnection",
+            platform::NotifyEvent([this](platform::Component* s) { ToogleConnection(s); }));
+    publish("UpLoad", platform::NotifyEvent([this](platform::Component* s) { UpLoad(s); }));
+    publish("Download", platform::NotifyEvent([this](platform::Component* s) { Download(s); }));
+    publish("DataLogging", platform::NotifyEvent([this](platform::Component* s) { DataLogging(s); }));
+    publish("PrintSetup", platform::NotifyEvent([this](platform::Component* s) { PrintSetup(s); }));
+    publish("ClickPrint", platform::NotifyEvent([this](platform::Component* s) { ClickPrint(s); }));
+    publish("Exit", platform::NotifyEvent([this](platform::Component* s) { Exit(s); }));
+    publish("ClickAbout", platform::NotifyEvent([this](platform::Component* s) { ClickAbout(s); }));
+    publish("StatusBarResize", platform::NotifyEvent([this](platform::Component* s) { StatusBarResize(s); }));
+    publish("TimeOut", platform::NotifyEvent([this](platform::Component* s) { TimeOut(s); }));
+
+    // The serial port and its packet collector are made in code.
+    ApdComPort = std::make_unique<platform::ComPort>();
+    ApdComPort->setTag(1);
+    ApdComPort->setBaud(9600);
+    ApdComPort->setRs485(true);
+    ApdComPort->setLogging(true);
+    ApdComPort->setLogPath(platform::userDataDir() + QStringLiteral("/Utility.LOG"));
+    ApdComPort->setLogSize(16000000);
+    ApdDataPacket = std::make_unique<platform::DataPacket>(ApdComPort.get());
+    ApdDataPacket->setEnabled(true);
+
+    LogDumpTimer = std::make_unique<platform::Timer>();
+    LogDumpTimer->setEnabled(false);
+    LogDumpTimer->setInterval(kLogDumpSilence);
+    LogDumpTimer->OnTimer = [this](platform::Component* s) { LogDumpSilent(s); };
+
+    OpenDialog1.title = QStringLiteral("Open Quarnel Data File");
+    OpenDialog1.defaultExt = QStringLiteral("csv");
+    OpenDialog1.filter =
+        QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Compiled Macro Code|*.out");
+    SaveDialog1.title = QStringLiteral("Save data to file");
+    SaveDialog1.defaultExt = QStringLiteral("csv");
+    SaveDialog1.filter = QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Log Data|*.txt");
+    SaveDialog1.overwritePrompt = true;
+    SaveDialog1.pathMustExist = true;
+    // A new file name must be accepted: the file is created by the save.
+    SaveDialog1.fileMustExist = false;
+
+    OnShowHelp = [](const QString& file, const QString& topic) {
+        QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+        url.setFragment(topic);
+        QDesktopServices::openUrl(url);
+    };
+
+    TestMode = arguments.value(1).toLower() == QStringLiteral("testing");
+
+    setFormStyle(Style::MdiFrame);
+    load(QStringLiteral(":/host/forms/TMainFrame.yaml"));
+}
+
+TMainFrame::~TMainFrame() {
+    FormDestroy(this);
+    if (MainFrame == this) MainFrame = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Window
+
+void TMainFrame::FormCreate(platform::Component*) {
+    setBounds(1, 1, 800, 600);
+    if (window()) {
+        window()->setMaximumWidth(800);
+        window()->setMinimumHeight(300);
+    }
+    Image1->setPicture(platform::loadJpeg(QStringLiteral(":/host/images/logo.jpg")));
+    Panel1->setAutoSize(true);
+
+    Timer2->setInterval(kReplyTimeout);
+    ApdDataPacket->setEndString(QStringLiteral("\r\n"));
+    setPacketRoute(PacketRoute::Identify);
+    ApdComPort->setTag(1);
+
+    ReceiveQueue = std::make_unique<platform::StringList>();
+    SendQueue = std::make_unique<platform::StringList>();
+    ReceiveQueue->OnChange = [this](platform::StringList*) { DeliverReceived(); };
+
+    AppRegistry = std::make_unique<platform::SettingsStore>();
+    StatusText = kIdleStatus;
+    StatusBar1->setPanelText(0, StatusText);
+
+    ReadyToSend = true;
+    PluginLoaded = false;
+    PendingBaud = 0;
+    PendingParity = 0;
+    LoadedPackage = QStringLiteral("0");
+    PackageHandle.reset();
+
+    AppRegistry->openKey(kSettingsKey);
+    ReleaseText = AppRegistry->readString(QStringLiteral("Installation"));
+}
+
+void TMainFrame::FormDestroy(platform::Component*) {
+    if (Timer2) Timer2->setEnabled(false);
+    if (LogDumpTimer) LogDumpTimer->setEnabled(false);
+    if (ApdDataPacket) ApdDataPacket->OnString = nullptr;
+    if (ApdComPort) {
+        try {
+            ApdComPort->close();
+        } catch (...) {
+        }
+    }
+    AppRegistry.reset();
+    if (ReceiveQueue) ReceiveQueue->OnChange = nullptr;
+    if (SendQueue) SendQueue->OnChange = nullptr;
+    ReceiveQueue.reset();
+    SendQueue.reset();
+    if (PluginLoaded || (PackageHandle && PackageHandle->isLoaded())) {
+        PluginLoaded = false;
+        try {
+            if (_KillChild) _KillChild();
+        } catch (...) {
+        }
+        unloadPackage();
+    }
+}
+
+void TMainFrame::UpdateControls() {
+    ToolBar2->setEnabled(true);
+    Open1->setEnabled(true);
+    Save1->setEnabled(PluginLoaded);
+    Close1->setEnabled(PluginLoaded);
+    PrintSetup1->setEnabled(_PrintPage != nullptr);
+    Print1->setEnabled(PrintSetup1->Enabled());
+    ToolButton1->setEnabled(Save1->Enabled());
+    ToolButton4->setEnabled(PrintSetup1->Enabled());
+    ToolButton5->setEnabled(Print1->Enabled());
+    Upload1->setEnabled(ApdComPort->isOpen());
+    ToolButton6->setEnabled(Upload1->Enabled());
+    Download1->setEnabled(Upload1->Enabled() && PluginLoaded);
+    ToolButton8->setEnabled(Download1->Enabled());
+    if (ApdComPort->isOpen()) {
+        if (SendQueue) SendQueue->OnChange = [this](platform::StringList*) { SendNext(); };
+        ToolButton2->setImageIndex(7);
+        ToolButton2->setHint(QStringLiteral("Connected... Click to disconnect"));
+        Connect1->setCaption(QStringLiteral("Disco&nnect"));
+        Logging1->setEnabled(!PluginLoaded);
+        StatusBar1->setPanelText(1, portStatus());
+    } else {
+        MeterLive = false;
+        if (SendQueue) SendQueue->OnChange = nullptr;
+        ToolButton2->setImageIndex(8);
+        ToolButton2->setHint(QStringLiteral("Disconnected... Click to connect"));
+        Connect1->setCaption(QStringLiteral("Co&nnect"));
+        StatusBar1->setPanelText(1, QStringLiteral("Disconnected"));
+        Logging1->setEnabled(false);
+    }
+    StatusBar1->setPanelText(0, StatusText);
+    ProgressBar1->setPosition(0);
+    platform::setScreenCursor(platform::Cursor::Default);
+}
+
+void TMainFrame::ToogleConnection(platform::Component*) {
+    const bool wasOpen = ApdComPort->isOpen();
+    if (wasOpen) {
+        // Nothing is in flight on a closed port: its reply timeout must not run on.
+        Timer2->setEnabled(false);
+        LogDumpTimer->setEnabled(false);
+    }
+    try {
+        ApdComPort->setOpen(!wasOpen);
+    } catch (...) {
+    }
+    if (!ApdComPort->isOpen()) {
+        Timer2->setInterval(kReplyTimeoutAfterDisconnect);
+        ApdComPort->setPort(QString());
+    }
+    UpdateControls();
+    if (!wasOpen && ApdComPort->isOpen()) restartLink();
+}
+
+// A freshly opened port has nothing in flight: commands that were waiting when the port
+// closed go out again, starting with the head.
+void TMainFrame::restartLink() {
+    ReadyToSend = true;
+    if (!SendQueue->IsEmpty()) SendNext();
+}
+
+void TMainFrame::Exit(platform::Component*) {
+    platform::terminate();
+}
+
+void TMainFrame::StatusBarResize(platform::Component*) {
+    StatusBar1->setPanelWidth(0, StatusBar1->Width() / 2);
+}
+
+QString TMainFrame::portStatus() const {
+    return QStringLiteral("Port : COM ") + ApdComPort->portLabel() + QStringLiteral(" Open at ") +
+           QString::number(ApdComPort->baud()) + QStringLiteral(" Baud.");
+}
+
+// ---------------------------------------------------------------------------------------
+// Serial link
+
+void TMainFrame::setPacketRoute(PacketRoute route) {
+    if (route == PacketRoute::Identify)
+        ApdDataPacket->OnString = [this](platform::DataPacket* p, const QString& t) { IdentifyReply(p, t); };
+    else
+        ApdDataPacket->OnString = [this](platform::DataPacket* p, const QString& t) { ForwardReply(p, t); };
+}
+
+void TMainFrame::putOnWire(const QString& text) {
+    ApdDataPacket->setEnabled(true);
+    if (ApdComPort->outBuffFree() >= text.size()) ApdComPort->putString(text);
+}
+
+void TMainFrame::SendNext() {
+    if (!ApdComPort->isOpen()) {
+        try {
+            ApdComPort->open();
+        } catch (...) {
+            platform::showMessage(kPortError);
+            try {
+                ApdComPort->close();
+            } catch (...) {
+            }
+            CloseChild(this);
+        }
+    }
+    if (!ReadyToSend) return;
+    if (SendQueue->IsEmpty()) {
+        ProgressBar1->setPosition(0);
+        ProgressBar1->setMax(10);
+        UpdateControls();
+        return;
+    }
+    const int count = SendQueue->Count();
+    if (count > ProgressBar1->Max()) ProgressBar1->setMax(count);
+    ProgressBar1->setPosition(count);
+
+    LastCommand = (*SendQueue)[0];
+    StatusBar1->setPanelText(1, portStatus() + QStringLiteral("  ") + LastCommand);
+
+    bool failed = false;
+    try {
+        putOnWire(LastCommand);
+    } catch (...) {
+        failed = true;
+    }
+
+    ReadyToSend = false;
+    Timer2->setTag(5);
+    if (LastCommand == kLogDump) {
+        // The log dump runs without a reply timeout; only a long silence ends it.
+        LogDumpTimer->setEnabled(true);
+    } else {
+        Timer2->setEnabled(true);
+    }
+
+    ToolBar2->setEnabled(false);
+    Open1->setEnabled(false);
+    Save1->setEnabled(false);
+    Close1->setEnabled(false);
+    Upload1->setEnabled(false);
+    Download1->setEnabled(false);
+
+    if (failed) {
+        platform::showMessage(QStringLiteral("Error using COM port,   Quitting application...."));
+        // About 20 ticks of 55 ms, as the serial component's delay counts them.
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(std::max(1, int(20 * 55 * platform::Timer::timeScale())));
+        while (pause.isActive() && !platform::terminated()) platform::processMessages();
+        platform::terminate();
+    }
+}
+
+QString TMainFrame::CommandRegister(const QString& Command) {
+    qsizetype i = 1;
+    while (i < Command.size() && Command[i].isDigit()) ++i;
+    ++i;  // the command letter
+    const qsizetype end = Command.indexOf(QLatin1Char('*'), i);
+    if (i > Command.size()) return QString();
+    return Command.mid(i, end < 0 ? -1 : end - i);
+}
+
+int TMainFrame::RegisterIndex(const QString& Register) {
+    if (!Register.isEmpty() && Register[0] >= QLatin1Char('A') && Register[0] <= QLatin1Char('Z'))
+        return Register[0].unicode() - 'A';
+    return Register.toInt() + 32;
+}
+
+void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
+    Timer2->setEnabled(false);
+    LogDumpTimer->setEnabled(false);
+    ReadyToSend = true;
+    if (SendQueue->IsEmpty()) return;
+    ReplyCommand = (*SendQueue)[0];
+    SendQueue->Delete(0);
+    const QString reg = CommandRegister(ReplyCommand);
+    if (reg == QStringLiteral("153"))
+        MeterModel = Data;
+    else if (reg == QStringLiteral("154"))
+        MeterVersion = Data;
+}
+
+void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
+    Timer2->setEnabled(false);
+    ReadyToSend = true;
+
+    const qsizetype lf = Data.indexOf(QLatin1Char('\n'));
+    const bool endLine = (lf >= 0 ? Data.left(lf + 1) : Data) == kLogEnd;
+    if (LastCommand == kLogDump && !endLine) {
+        // A log line. While the dump is still at the head of the queue nothing else goes
+        // out; a stray line after the dump has ended is passed on but holds nothing up.
+        const bool dumpRunning = !SendQueue->IsEmpty() && (*SendQueue)[0] == kLogDump;
+        ReadyToSend = !dumpRunning;
+        ApdDataPacket->setEnabled(true);
+        if (dumpRunning) LogDumpTimer->setEnabled(true);  // restarts the silence limit
+        ReceiveQueue->Add(QStringLiteral("759*") + Data);
+        return;
+    }
+
+    LogDumpTimer->setEnabled(false);
+    if (SendQueue->IsEmpty()) return;
+    ReplyCommand = (*SendQueue)[0];
+    SendQueue->Delete(0);
+
+    qsizetype i = 1;
+    while (i < ReplyCommand.size() && ReplyCommand[i].isDigit()) ++i;
+    if (i < ReplyCommand.size() && ReplyCommand[i].toUpper() == QLatin1Char('R')) {
+        const QString reg = CommandRegister(ReplyCommand);
+        ReceiveQueue->Add(QString::number(RegisterIndex(reg)) + QLatin1Char('*') + Data);
+    }
+}
+
+void TMainFrame::LogDumpSilent(platform::Component*) {
+    LogDumpTimer->setEnabled(false);
+    if (LastCommand != kLogDump || SendQueue->IsEmpty() || (*SendQueue)[0] != kLogDump) return;
+    // The end line never came: the dump is over, the next command goes.
+    ReadyToSend = true;
+    ReplyCommand = kLogDump;
+    SendQueue->Delete(0);
+}
+
+void TMainFrame::DeliverReceived() {
+    if (!ReceiveQueue || ReceiveQueue->IsEmpty()) return;
+    if (_ReceiveData) {
+        const QByteArray line = (*ReceiveQueue)[0].toUtf8();
+        try {
+            _ReceiveData(line.constData());
+        } catch (...) {
+            // A line the plug-in failed on is not offered again.
+            if (ReceiveQueue && !ReceiveQueue->IsEmpty()) ReceiveQueue->Delete(0);
+            throw;
+        }
+    }
+    if (ReceiveQueue && !ReceiveQueue->IsEmpty()) ReceiveQueue->Delete(0);
+}
+
+void TMainFrame::TimeOut(platform::Component*) {
+    Timer2->setEnabled(false);
+    if (SendQueue->IsEmpty()) return;
+    platform::setScreenCursor(platform::Cursor::Hourglass);
+
+    if (PendingBaud != 0) {
+        ApdComPort->setBaud(PendingBaud);
+        ApdComPort->setParity(platform::Parity(PendingParity));
+        PendingBaud = 0;
+        PendingParity = 0;
+    }
+
+    if (Timer2->Tag() != 0) {
+        Timer2->setTag(Timer2->Tag() - 1);
+        LastCommand = (Timer2->Tag() % 2 == 1) ? (*SendQueue)[0] : kResync;
+        try {
+            putOnWire(LastCommand);
+            Timer2->setEnabled(true);
+        } catch (...) {
+            platform::showMessage(kPortError);
+            try {
+                ApdComPort->close();
+            } catch (...) {
+            }
+            CloseChild(this);
+        }
+        return;
+    }
+
+    // Hunt: the next parity, then the next lower baud rate.
+    const int baud = ApdComPort->baud();
+    switch (ApdComPort->parity()) {
+        case platform::Parity::None:
+            ApdComPort->setParity(platform::Parity::Odd);
+            StatusBar1->setPanelText(
+                1, QStringLiteral("....") + QString::number(baud) + QStringLiteral(" Baud..."));
+            break;
+        case platform::Parity::Odd:
+            ApdComPort->setParity(platform::Parity::Even);
+            StatusBar1->setPanelText(1, QStringLiteral("Communication lost... Looking for meter"));
+            break;
+        default:
+            ApdComPort->setBaud(baud / 2);
+            ApdComPort->setParity(platform::Parity::None);
+            break;
+    }
+    if (ApdComPort->Tag() != 0) {
+        ApdComPort->setBaud(38400);
+        ApdComPort->setParity(platform::Parity::None);
+        ApdComPort->setTag(0);
+    }
+    Timer2->setTag(4);
+    Timer2->setEnabled(true);
+    if (ApdComPort->baud() > 300) return;
+
+    Timer2->setEnabled(false);
+    StatusBar1->setPanelText(1, QStringLiteral("Meter Not Found."));
+    platform::setScreenCursor(platform::Cursor::Default);
+    const platform::Answer answer = platform::messageBox(
+        platform::MsgKind::Warning,
+        QStringLiteral("Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\n"
+                       "Do you want to Quit or Retry communications"),
+        platform::Buttons::YesNoRetry);
+    if (answer == platform::Answer::Retry) {
+        ApdComPort->setTag(1);
+        ApdComPort->setBaud(38400);
+        ApdComPort->setParity(platform::Parity::None);
+        TimeOut(this);
+    } else if (answer == platform::Answer::Yes) {
+        platform::terminate();
+    } else {
+        try {
+            ApdComPort->close();
+        } catch (...) {
+        }
+        UpdateControls();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Identification and plug-ins
+
+QString TMainFrame::PluginPrefix() {
+    AppRegistry->openKey(kSettingsKey);
+    QString prefix = AppRegistry->readString(TestMode ? QStringLiteral("testfiles") : QStringLiteral("bpls"));
+    AppRegistry->closeKey();
+    if (TestMode) prefix += QStringLiteral("Debug");
+    return prefix;
+}
+
+QString TMainFrame::FindPackage(const QString& Model, const QString& Version) {
+    AppRegistry->openKey(kSettingsKey);
+    const QString prefix =
+        AppRegistry->readString(TestMode ? QStringLiteral("testfiles") : QStringLiteral("bpls"));
+    ReleaseText = AppRegistry->readString(QStringLiteral("Installation"));
+    QString result = QStringLiteral("0");
+    if (const auto file = AppRegistry->subkeyValue(Model, Version))
+        result = prefix + (TestMode ? QStringLiteral("Debug") : QString()) + *file;
+    AppRegistry->closeKey();
+    return result;
+}
+
+void TMainFrame::unloadPackage() {
+    if (PackageHandle) PackageHandle->unload();
+    PackageHandle.reset();
+    LoadedPackage = QStringLiteral("0");
+    _ShowChild = nullptr;
+    _ReceiveData = nullptr;
+    _LoadData = nullptr;
+    _Save = nullptr;
+    _Refresh = nullptr;
+    _KillChild = nullptr;
+    _Download = nullptr;
+    _PrintPage = nullptr;
+}
+
+bool TMainFrame::LoadPlugin(const QString& Path) {
+    if (Path == QStringLiteral("0")) {
+        platform::messageBox(platform::MsgKind::Warning,
+                             QStringLiteral("Sorry I cannot find the required data file for this meter."),
+                             platform::Buttons::OK);
+        return false;
+    }
+    bool failed = false;
+    try {
+        if (Path == LoadedPackage) {
+            MeterLive = ApdComPort->isOpen();
+        } else {
+            if (LoadedPackage != QStringLiteral("0")) {
+                const platform::Answer answer =
+                    platform::messageBox(platform::MsgKind::Warning,
+                                         QStringLiteral("Incompatable Model or Version.\r\nLoad new data ?"),
+                                         platform::Buttons::YesNo);
+                if (answer == platform::Answer::Yes) {
+                    PluginLoaded = false;
+                    if (_KillChild) _KillChild();
+                    unloadPackage();
+                } else {
+                    ReceiveQueue->Clear();
+                    SendQueue->Clear();
+                    Timer2->setEnabled(false);
+                    LogDumpTimer->setEnabled(false);
+                    try {
+                        ApdComPort->close();
+                    } catch (...) {
+                    }
+                    PluginLoaded = true;
+                }
+            }
+            MeterLive = ApdComPort->isOpen();
+            if (!PluginLoaded) {
+                auto package = std::make_unique<platform::Package>();
+                if (!package->load(Path)) throw platform::Error(package->errorString());
+                PackageHandle = std::move(package);
+                _ShowChild = PackageHandle->lookup<ShowChildFn>("_ShowChild");
+                _ReceiveData = PackageHandle->lookup<ReceiveDataFn>("_ReceiveData");
+                _Save = PackageHandle->lookup<SaveFn>("_Save");
+                _LoadData = PackageHandle->lookup<LoadDataFn>("_LoadData");
+                _Refresh = PackageHandle->lookup<RefreshFn>("_Refresh");
+                _KillChild = PackageHandle->lookup<KillChildFn>("_KillChild");
+                _Download = PackageHandle->lookup<DownloadFn>("_Download");
+                _PrintPage = PackageHandle->lookup<PrintPageFn>("_PrintPage");
+                if (_ShowChild) {
+                    Image1->Hide();
+                    Panel1->Hide();
+                    const QByteArray model = MeterModel.toUtf8();
+                    const QByteArray version = MeterVersion.toUtf8();
+                    try {
+                        _ShowChild(this, model.constData(), version.constData());
+                    } catch (...) {
+                        // A window half made is taken down with the module.
+                        try {
+                            if (_KillChild) _KillChild();
+                        } catch (...) {
+                        }
+                        unloadPackage();
+                        Image1->Show();
+                        Panel1->Show();
+                        throw;
+                    }
+                    LoadedPackage = Path;
+                }
+                PluginLoaded = true;
+            }
+        }
+    } catch (...) {
+        failed = true;
+        if (PackageHandle && LoadedPackage == QStringLiteral("0") && !PluginLoaded) unloadPackage();
+    }
+    UpdateControls();
+    if (failed) ShowLibraryError(QStringLiteral("Dynamic Linked Library Error."));
+    return PluginLoaded;
+}
+
+void TMainFrame::ShowLibraryError(const QString& Text) {
+    StatusBar1->setPanelText(1, Text);
+}
+
+bool TMainFrame::WaitForIdentification() {
+    // The heartbeat keeps the wait from sleeping through a change made outside an event.
+    QTimer heartbeat;
+    heartbeat.start(50);
+    while (!SendQueue->IsEmpty() && ApdComPort->isOpen() && !platform::terminated()) {
+        platform::processMessages();
+        if (!SendQueue->IsEmpty() && ApdComPort->isOpen() && !platform::terminated())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return SendQueue->IsEmpty() && ApdComPort->isOpen() && !platform::terminated();
+}
+
+void TMainFrame::UpLoad(platform::Component*) {
+    if (PluginLoaded) {
+        if (_Refresh) _Refresh();
+    } else {
+        MeterLive = false;
+        ReadyToSend = true;
+        Timer2->setInterval(kReplyTimeout);
+        setPacketRoute(PacketRoute::Identify);
+        SendQueue->Add(QStringLiteral("SR153*"));
+        SendQueue->Add(QStringLiteral("SR154*"));
+        MeterLive = false;
+        const bool answered = WaitForIdentification();
+        setPacketRoute(PacketRoute::Forward);
+        if (!answered) {
+            // The meter never answered (the port closed, or the program is ending).
+            if (!platform::terminated()) UpdateControls();
+            return;
+        }
+        LoadPlugin(FindPackage(MeterModel, MeterVersion));
+    }
+    StatusText = QStringLiteral("Data loaded from COM port");
+}
+
+void TMainFrame::Download(platform::Component*) {
+    setPacketRoute(PacketRoute::Identify);
+    SendQueue->Add(QStringLiteral("SR153*"));
+    SendQueue->Add(QStringLiteral("SR154*"));
+    MeterLive = false;
+    const bool answered = WaitForIdentification();
+    setPacketRoute(PacketRoute::Forward);
+    if (!answered) {
+        if (!platform::terminated()) UpdateControls();
+        return;
+    }
+    if (FindPackage(MeterModel, MeterVersion) != LoadedPackage) {
+        platform::messageBox(platform::MsgKind::Warning,
+                             QStringLiteral("Incompatable Model && Version.\r\n  Download cancelled."),
+                             platform::Buttons::OK);
+        return;
+    }
+    MeterLive = true;
+    if (_Download) _Download();
+    Timer2->setInterval(19200000 / ApdComPort->baud() + 4000);
+    UpdateControls();
+}
+
+void TMainFrame::CloseChild(platform::Component*) {
+    SendQueue->OnChange = nullptr;
+    SendQueue->Clear();
+    ReceiveQueue->Clear();
+    LogDumpTimer->setEnabled(false);
+    StatusText = kIdleStatus;
+    ReadyToSend = true;
+    if (PackageHandle && PackageHandle->isLoaded()) {
+        try {
+            if (_KillChild) _KillChild();
+        } catch (...) {
+            unloadPackage();
+            PluginLoaded = false;
+            Image1->Show();
+            Panel1->Show();
+            UpdateControls();
+            throw;
+        }
+        unloadPackage();
+        PluginLoaded = false;
+        Image1->Show();
+        Panel1->Show();
+    }
+    UpdateControls();
+}
+
+void TMainFrame::DataLogging(platform::Component*) {
+    // The data-logging plug-in is taken from the plug-in folder only, never from wherever
+    // the system's library search would find a module of that name.
+    const QString path = QFileInfo(PluginPrefix() + kKestrelModule).absoluteFilePath();
+    if (LoadPlugin(path)) setPacketRoute(PacketRoute::Forward);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files and printing
+
+void TMainFrame::showFileError() {
+    platform::messageBox(platform::MsgKind::Plain, kOpenFailed, platform::Buttons::OK,
+                         QStringLiteral("File Error"));
+}
+
+void TMainFrame::Open1Click(platform::Component*) {
+    OpenDialog1.initialDir = AppRegistry->readUserString(QStringLiteral("path"));
+    const std::optional<QString> chosen = platform::dialogs().openFile(OpenDialog1);
+    if (chosen) {
+        const QString fileName = *chosen;
+        bool configuration = false;
+        try {
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly)) throw platform::Error(file.errorString());
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) throw platform::Error(file.errorString());
+            file.close();
+            const QString data = QString::fromUtf8(bytes);
+
+            AppRegistry->writeUserString(QStringLiteral("path"), QFileInfo(fileName).absolutePath());
+            StatusText = fileName;
+            StatusBar1->setPanelText(0, QStringLiteral("Loading File: ") + fileName);
+
+            QStringList words;
+            qsizetype pos = 0;
+            while (words.size() < 4) {
+                while (pos < data.size() && isHeaderSpace(data[pos])) ++pos;
+                const qsizetype start = pos;
+                while (pos < data.size() && !isHeaderSpace(data[pos])) ++pos;
+                words << data.mid(start, pos - start);
+            }
+
+            if (words[0].toUpper() == QStringLiteral("QUARNEL")) {
+                if (words[3].toUpper() == QStringLiteral("CONFIGURATION")) {
+                    configuration = true;
+                    Timer2->setEnabled(false);
+                    LogDumpTimer->setEnabled(false);
+                    try {
+                        ApdComPort->close();
+                    } catch (...) {
+                    }
+                    UpdateControls();
+                    const QString path = FindPackage(words[1], words[2]);
+                    // A file for the plug-in that is up gets a fresh one, so that nothing
+                    // of the previous file stays in its image.
+                    if (path != QStringLiteral("0") && path == LoadedPackage) CloseChild(this);
+                    LoadPlugin(path);
+                    // Only the plug-in for this file's model and version gets its lines.
+                    if (path != QStringLiteral("0") && PluginLoaded && LoadedPackage == path) {
+                        setPacketRoute(PacketRoute::Forward);
+                        LoadConfigData(pos, data);
+                    }
+                } else if (PluginLoaded) {
+                    const QByteArray name = fileName.toUtf8();
+                    if (_LoadData) _LoadData(name.constData());
+                } else {
+                    StatusText = kIdleStatus;
+                }
+            }
+        } catch (...) {
+            StatusText = QStringLiteral("Error opening file");
+            if (configuration) PluginLoaded = false;
+            try {
+                CloseChild(this);
+            } catch (...) {
+            }
+            showFileError();
+        }
+    }
+    UpdateControls();
+}
+
+void TMainFrame::LoadConfigData(qsizetype Start, const QString& Data) {
+    const qsizetype size = Data.size();
+    qsizetype i = Data.indexOf(QLatin1Char('\n'), Start);
+    if (i < 0) return;
+    ++i;
+
+    // Notes: every line up to the one that holds "DATA START", each with its line end.
+    const QString dataStart = QStringLiteral("DATA START");
+    QString line;
+    while (i < size) {
+        if (line.contains(dataStart)) break;
+        const QChar c = Data[i++];
+        line += c;
+        if (c == QLatin1Char('\n')) {
+            ReceiveQueue->Add(QStringLiteral("-1*") + line);
+            line.clear();
+        }
+    }
+    if (!line.contains(dataStart)) return;  // no data part
+    i = Data.indexOf(QLatin1Char('\n'), i);
+    if (i < 0) return;
+    ++i;
+
+    // Data lines "<row>,<c0>,...,<c7>". Rows outside the image and cells past the eighth
+    // column are dropped; a row that is not a number is an error.
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    int column = -1;
+    qint64 row = 0;
+    bool rowInImage = false;
+    QString text;
+    auto feed = [&] {
+        if (rowInImage && column >= 0 && column <= 7)
+            ReceiveQueue->Add(QString::number(row * 8 + column) + QLatin1Char('*') + text);
+    };
+    for (; i < size; ++i) {
+        const QChar c = Data[i];
+        if (c == QLatin1Char(',')) {
+            if (column == -1) {
+                if (!number.match(text).hasMatch())
+                    throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+                bool ok = false;
+                row = text.trimmed().toLongLong(&ok);
+                rowInImage = ok && row >= 0 && row < kImageRows;
+            } else {
+                feed();
+            }
+            ++column;
+            text.clear();
+        } else if (c == QLatin1Char('\n')) {
+            feed();
+            text.clear();
+            column = -1;
+        } else if (c != QLatin1Char('\r')) {
+            text += c;
+        }
+    }
+    feed();  // a last line without a line end
+}
+
+void TMainFrame::Save1Click(platform::Component*) {
+    SaveDialog1.initialDir = AppRegistry->readUserString(QStringLiteral("path"));
+    const std::optional<QString> chosen = platform::dialogs().saveFile(SaveDialog1);
+    if (chosen) {
+        const QString fileName = *chosen;
+        const QFileInfo info(fileName);
+        const QString folder = info.absolutePath();
+        // The plug-in writes into a new file beside the chosen one; only a finished file
+        // takes the chosen name, so a failed save leaves the old file as it was.
+        QByteArray temp =
+            QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0) {
+            platform::messageBox(platform::MsgKind::Plain, kSaveFailed, platform::Buttons::OK,
+                                 QStringLiteral("File Error"));
+            StatusBar1->setPanelText(0, StatusText);
+            return;
+        }
+        struct stat old {};
+        if (::stat(QFile::encodeName(fileName).constData(), &old) == 0) {
+            ::fchmod(fd, old.st_mode & 07777);
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
+        }
+
+        StatusText = fileName;
+        StatusBar1->setPanelText(0, QStringLiteral("Saving File: ") + fileName);
+        try {
+            if (_Save) _Save(fd);
+        } catch (...) {
+            // The plug-in's writer failed: its half-written file goes, the old one stays.
+            ::close(fd);
+            ::unlink(temp.constData());
+            StatusBar1->setPanelText(0, StatusText);
+            platform::reportCurrentException();
+            return;
+        }
+        const bool written = ::fsync(fd) == 0;
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed || ::rename(temp.constData(), QFile::encodeName(fileName).constData()) != 0) {
+            ::unlink(temp.constData());
+            platform::messageBox(platform::MsgKind::Plain, kSaveFailed, platform::Buttons::OK,
+                                 QStringLiteral("File Error"));
+            StatusBar1->setPanelText(0, StatusText);
+            return;
+        }
+        AppRegistry->writeUserString(QStringLiteral("path"), folder);
+    }
+    StatusBar1->setPanelText(0, StatusText);
+}
+
+void TMainFrame::PrintSetup(platform::Component*) {
+    platform::dialogs().printerSetup(platform::printer());
+}
+
+void TMainFrame::ClickPrint(platform::Component*) {
+    if (_PrintPage) _PrintPage();
+}
+
+// ---------------------------------------------------------------------------------------
+// About box
+
+TForm2* TMainFrame::AboutBox() {
+    if (Form2) return Form2;
+    if (!ownAboutBox_) ownAboutBox_ = std::make_unique<TForm2>(*this);
+    return ownAboutBox_.get();
+}
+
+void TMainFrame::ClickAbout(platform::Component*) {
+    AboutBox()->ShowModal();
+    const QString help = QStringLiteral("Utility.hlp");
+    if (QFileInfo::exists(help) && OnShowHelp) OnShowHelp(help, QStringLiteral("Welcome"));
+}
+
+// ---------------------------------------------------------------------------------------
+// The host interface
+
+int TMainFrame::SendQueueCount() const {
+    return SendQueue ? SendQueue->Count() : 0;
+}
+
+void TMainFrame::SendQueueAdd(const char* command) {
+    if (SendQueue) SendQueue->Add(QString::fromUtf8(command));
+}
+
+bool TMainFrame::PortOpen() const {
+    return ApdComPort && ApdComPort->isOpen();
+}
+
+bool TMainFrame::IsMeterLive() const {
+    return MeterLive;
+}
+
+int TMainFrame::ProgressPosition() const {
+    return ProgressBar1 ? ProgressBar1->Position() : 0;
+}
+
+void TMainFrame::SetPendingBaud(int baud) {
+    PendingBaud = baud;
+}
+
+void TMainFrame::SetPendingParity(unsigned char parity) {
+    PendingParity = parity;
+}
+
+void TMainFrame::AddChildWindow(QWidget* child) {
+    QMdiArea* area = mdiArea();
+    if (!child || !area) return;
+    auto* sub = new QMdiSubWindow(area, Qt::FramelessWindowHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setWidget(child);
+    sub->installEventFilter(new ChildWindowGuard(sub));
+    area->addSubWindow(sub);
+    // When the plug-in destroys its window, the empty frame around it goes too: hidden at
+    // once, deleted as soon as the child's destruction is over.
+    QPointer<QMdiSubWindow> guard(sub);
+    QObject::connect(child, &QObject::destroyed, area, [guard, area] {
+        if (!guard) return;
+        guard->hide();
+        QTimer::singleShot(0, area, [guard] { delete guard.data(); });
+    });
+    sub->showMaximized();
+}
+
+QWidget* TMainFrame::MainWindow() const {
+    return window();
+}
+
+}  // namespace host

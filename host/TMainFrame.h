@@ -1,0 +1,190 @@
+#pragma once
+// The main window of Utility: an MDI frame with the menu, tool bar, backlog bar, logo and
+// status bar. It owns the serial link (one command in flight, reply timeout, resending and
+// hunting for the meter's baud rate and parity), identifies the meter, loads the plug-in
+// that serves it, and reads configuration files into the plug-in. Plug-ins reach it only
+// through host::HostInterface.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "host/host_interface.h"
+#include "platform/comport.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/form.h"
+#include "platform/package.h"
+#include "platform/settings.h"
+#include "platform/stringlist.h"
+
+namespace host {
+
+class TForm2;
+
+class TMainFrame : public platform::Form, public HostInterface {
+  public:
+    // arguments: the program's command line (arguments[0] is the program); the first real
+    // argument "testing" in any case selects test mode.
+    explicit TMainFrame(const QStringList& arguments = defaultArguments());
+    ~TMainFrame() override;
+    TMainFrame(const TMainFrame&) = delete;
+    TMainFrame& operator=(const TMainFrame&) = delete;
+
+    // Components of the form description.
+    platform::MainMenu* MainMenu1 = nullptr;
+    platform::MenuItem* File1 = nullptr;
+    platform::MenuItem* Open1 = nullptr;
+    platform::MenuItem* Save1 = nullptr;
+    platform::MenuItem* Close1 = nullptr;
+    platform::MenuItem* N2 = nullptr;
+    platform::MenuItem* Connect1 = nullptr;
+    platform::MenuItem* Upload1 = nullptr;
+    platform::MenuItem* Download1 = nullptr;
+    platform::MenuItem* Logging1 = nullptr;
+    platform::MenuItem* N3 = nullptr;
+    platform::MenuItem* PrintSetup1 = nullptr;
+    platform::MenuItem* Print1 = nullptr;
+    platform::MenuItem* Exit1 = nullptr;
+    platform::MenuItem* Exit2 = nullptr;
+    platform::MenuItem* Edit4 = nullptr;
+    platform::MenuItem* Cut1 = nullptr;
+    platform::MenuItem* CopyCtrlC1 = nullptr;
+    platform::MenuItem* PasteCtrlV1 = nullptr;
+    platform::MenuItem* Help1 = nullptr;
+    platform::MenuItem* About1 = nullptr;
+    platform::ToolBar* ToolBar2 = nullptr;
+    platform::ToolButton* ToolButton9 = nullptr;
+    platform::ToolButton* ToolButton1 = nullptr;
+    platform::ToolButton* ToolButton2 = nullptr;
+    platform::ToolButton* ToolButton6 = nullptr;
+    platform::ToolButton* ToolButton8 = nullptr;
+    platform::ToolButton* ToolButton5 = nullptr;
+    platform::ToolButton* ToolButton4 = nullptr;
+    platform::ToolButton* ToolButton10 = nullptr;
+    platform::ProgressBar* ProgressBar1 = nullptr;
+    platform::Panel* Panel1 = nullptr;
+    platform::Image* Image1 = nullptr;
+    platform::StatusBar* StatusBar1 = nullptr;
+    platform::Timer* Timer2 = nullptr;
+
+    // Components made in code.
+    std::unique_ptr<platform::ComPort> ApdComPort;
+    std::unique_ptr<platform::DataPacket> ApdDataPacket;
+    platform::FileDialogOptions OpenDialog1;
+    platform::FileDialogOptions SaveDialog1;
+    // Ends a log dump whose end line never comes (10 s without a line).
+    std::unique_ptr<platform::Timer> LogDumpTimer;
+
+    // The window's own state.
+    std::unique_ptr<platform::SettingsStore> AppRegistry;
+    bool ReadyToSend = true;
+    bool PluginLoaded = false;
+    bool TestMode = false;
+    QString LastCommand;
+    QString ReplyCommand;
+    QString MeterModel;
+    QString MeterVersion;
+    QString StatusText;
+    QString LoadedPackage;
+    QString ReleaseText;
+    std::unique_ptr<platform::StringList> ReceiveQueue;
+    std::unique_ptr<platform::Package> PackageHandle;
+    ShowChildFn _ShowChild = nullptr;
+    ReceiveDataFn _ReceiveData = nullptr;
+    LoadDataFn _LoadData = nullptr;
+    SaveFn _Save = nullptr;
+    RefreshFn _Refresh = nullptr;
+    KillChildFn _KillChild = nullptr;
+    DownloadFn _Download = nullptr;
+    PrintPageFn _PrintPage = nullptr;
+    int PendingBaud = 0;
+    unsigned char PendingParity = 0;
+    bool MeterLive = false;
+    std::unique_ptr<platform::StringList> SendQueue;
+
+    // Opens the help file at a topic; the program opens it with the desktop's viewer,
+    // tests record the call.
+    std::function<void(const QString& file, const QString& topic)> OnShowHelp;
+
+    // Window events.
+    void FormCreate(platform::Component* Sender);
+    void FormDestroy(platform::Component* Sender);
+    void UpdateControls();
+    void ToogleConnection(platform::Component* Sender);
+    void Exit(platform::Component* Sender);
+    void StatusBarResize(platform::Component* Sender);
+
+    // Serial link.
+    void SendNext();
+    void TimeOut(platform::Component* Sender);
+    void IdentifyReply(platform::DataPacket* Packet, const QString& Data);
+    void ForwardReply(platform::DataPacket* Packet, const QString& Data);
+    void DeliverReceived();
+    void LogDumpSilent(platform::Component* Sender);
+
+    // Identification and plug-ins.
+    QString FindPackage(const QString& Model, const QString& Version);
+    bool LoadPlugin(const QString& Path);
+    void ShowLibraryError(const QString& Text);
+    void UpLoad(platform::Component* Sender);
+    void Download(platform::Component* Sender);
+    void CloseChild(platform::Component* Sender);
+    void DataLogging(platform::Component* Sender);
+    // The folder prefix plug-in files are found under ("bpls", or "testfiles" + "Debug").
+    QString PluginPrefix();
+
+    // Files and printing.
+    void Open1Click(platform::Component* Sender);
+    void LoadConfigData(qsizetype Start, const QString& Data);
+    void Save1Click(platform::Component* Sender);
+    void PrintSetup(platform::Component* Sender);
+    void ClickPrint(platform::Component* Sender);
+
+    // About box.
+    void ClickAbout(platform::Component* Sender);
+    TForm2* AboutBox();
+
+    // The host interface for plug-ins.
+    int SendQueueCount() const override;
+    void SendQueueAdd(const char* command) override;
+    bool PortOpen() const override;
+    bool IsMeterLive() const override;
+    int ProgressPosition() const override;
+    void SetPendingBaud(int baud) override;
+    void SetPendingParity(unsigned char parity) override;
+    void AddChildWindow(QWidget* child) override;
+    QWidget* MainWindow() const override;
+
+    // The register index of a register text ("A".."Z" -> 0..25, n -> n + 32).
+    static int RegisterIndex(const QString& Register);
+    // The register text of a command ("SR160*" -> "160", "SW12,5*" -> "12,5").
+    static QString CommandRegister(const QString& Command);
+    // The running program's command line.
+    static QStringList defaultArguments();
+
+    // Timing of the link, in milliseconds (before the layer's time scale).
+    static constexpr int kReplyTimeout = 200;
+    static constexpr int kReplyTimeoutAfterDisconnect = 100;
+    static constexpr int kLogDumpSilence = 10000;
+    // Rows of the register image a configuration file may address.
+    static constexpr int kImageRows = 1024;
+
+  private:
+    enum class PacketRoute { Identify, Forward };
+    void setPacketRoute(PacketRoute route);
+    bool WaitForIdentification();
+    void putOnWire(const QString& text);
+    QString portStatus() const;
+    void unloadPackage();
+    void showFileError();
+    void restartLink();
+
+    std::unique_ptr<TForm2> ownAboutBox_;
+};
+
+// The program's window objects, created by main().
+extern TMainFrame* MainFrame;
+extern TForm2* Form2;
+
+}  // namespace host

@@ -1,0 +1,316 @@
+// Open, Save and Print: the configuration file's header and feed, other kinds of file,
+// saving through a temporary file, and printing to a PDF file headless.
+#include <QDir>
+#include <QPrinter>
+
+#include "host_test_support.h"
+#include "platform/printer.h"
+
+namespace hosttest {
+namespace {
+
+using HostFiles = HostTest;
+
+const QString kOpenFailed =
+    QStringLiteral("Can't perform one of the following file operations: Open, Seek, Read, Close.");
+const QString kReplace = QStringLiteral("Incompatable Model or Version.\r\nLoad new data ?");
+
+QByteArray configuration(const QByteArray& model, const QByteArray& body) {
+    return "Quarnel " + model + " V1.00 Configuration\r\n" + body;
+}
+
+TEST_F(HostFiles, ConfigurationFileIsFedToThePluginAsReceivedLines) {
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    // Lower-case maker word and kind, words split by tabs and line ends, two notes lines.
+    const QString path = writeFile(QStringLiteral("meter.cfg"),
+                                   "quarnel\tDP5-TEST\r\n  V1.00 \t configuration\r\n"
+                                   "First note\r\n"
+                                   "Second note\r\n"
+                                   "DATA START\r\n"
+                                   "3,a,,c,d,e,f,g,h\r\n"
+                                   "101,813\r\n");
+    openFile(path);
+
+    ASSERT_TRUE(f.PluginLoaded);
+    EXPECT_FALSE(f.PortOpen()) << "opening a configuration file closes the port";
+    EXPECT_EQ(plugin.calls().value(0), QStringLiteral("_ShowChild:|"));
+    EXPECT_EQ(plugin.received(), QStringList({"-1*First note\r\n", "-1*Second note\r\n", "24*a", "25*",
+                                              "26*c", "27*d", "28*e", "29*f", "30*g", "31*h", "808*813"}));
+    EXPECT_EQ(f.StatusText, path);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), path);
+    EXPECT_TRUE(dialogs->messages.empty());
+
+    // The Open dialog as the window sets it up, starting in the last folder used.
+    ASSERT_EQ(dialogs->openRequests.size(), 1u);
+    EXPECT_EQ(dialogs->openRequests[0].title, QStringLiteral("Open Quarnel Data File"));
+    EXPECT_EQ(dialogs->openRequests[0].defaultExt, QStringLiteral("csv"));
+    EXPECT_EQ(dialogs->openRequests[0].filter,
+              QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Compiled Macro Code|*.out"));
+    openFile(path);
+    EXPECT_EQ(dialogs->openRequests[1].initialDir, QFileInfo(path).absolutePath());
+    // The folder is kept per user, not in the machine's store.
+    EXPECT_EQ(platform::SettingsStore().readUserString(QStringLiteral("path")),
+              QFileInfo(path).absolutePath());
+    platform::SettingsStore machine;
+    ASSERT_TRUE(machine.openKey(kSettingsKey));
+    EXPECT_FALSE(machine.valueExists(QStringLiteral("path")));
+}
+
+TEST_F(HostFiles, PluginLoadedForAFileGetsTheRepliesToItsCommandsOnceConnected) {
+    sim.setRegister(1, QStringLiteral("live"));
+    host::TMainFrame& f = makeFrame();
+    openFile(writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n0,a\r\n")));
+    ASSERT_TRUE(f.PluginLoaded);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    plugin.setRefreshCommands(QStringLiteral("SR1*"));
+    f.UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
+    EXPECT_EQ(plugin.received(), QStringList({QStringLiteral("0*a"), QStringLiteral("33*live")}));
+    EXPECT_EQ(sim.commands(), QList<QByteArray>{"SR1*"});
+}
+
+TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheLastCellIsFed) {
+    struct Case {
+        const char* what;
+        QByteArray data;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"negative row", "-2,x,y\r\n1,p\r\n", {"8*p"}},
+        {"row past the image", "1024,x\r\n1023,y\r\n", {"8184*y"}},
+        {"huge row", "99999999999999999999,x\r\n4294967296,y\r\n2147483647,z\r\n0,w\r\n", {"0*w"}},
+        {"more than eight cells",
+         "0,a,b,c,d,e,f,g,h,i,j\r\n",
+         {"0*a", "1*b", "2*c", "3*d", "4*e", "5*f", "6*g", "7*h"}},
+        {"last line without line end", "1,p\r\n2,q,r", {"8*p", "16*q", "17*r"}},
+        {"line without a cell", "1,p\r\n\r\n7\r\n2,q\r\n", {"8*p", "16*q"}},
+        {"LF line ends", "1,p,\n2,q\n", {"8*p", "9*", "16*q"}},
+        {"no data part", "", {}},
+    };
+    makeFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin.reset();
+        const QByteArray header = "Quarnel DP5-TEST V1.00 Configuration\r\nNote\r\n";
+        const QByteArray body =
+            QByteArray(c.what) == "no data part" ? QByteArray() : "DATA START\r\n" + c.data;
+        openFile(writeFile(QStringLiteral("case.cfg"), header + body));
+        EXPECT_TRUE(frame->PluginLoaded);
+        EXPECT_EQ(plugin.received(), QStringList{QStringLiteral("-1*Note\r\n")} + c.lines);
+        EXPECT_TRUE(dialogs->messages.empty()) << qPrintable(messageTexts().join('|'));
+    }
+}
+
+TEST_F(HostFiles, RowThatIsNotANumberIsAFileError) {
+    host::TMainFrame& f = makeFrame();
+    openFile(
+        writeFile(QStringLiteral("bad.cfg"), configuration("DP5-TEST", "DATA START\r\n1,a\r\nx1,b\r\n")));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, kOpenFailed);
+    EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("File Error"));
+    EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
+
+    // A file that cannot be read at all: the same box.
+    openFile(tmpPath(QStringLiteral("missing.cfg")));
+    EXPECT_EQ(messageTexts(), QStringList({kOpenFailed, kOpenFailed}));
+
+    // A plug-in that refuses a line: the same, and the plug-in is closed.
+    plugin.reset();
+    plugin.setReceiveFailsOn(QStringLiteral("8*b"));
+    openFile(writeFile(QStringLiteral("refused.cfg"), configuration("DP5-TEST", "DATA START\r\n1,b\r\n")));
+    EXPECT_EQ(messageTexts().size(), 3);
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
+}
+
+TEST_F(HostFiles, OpeningAFileForThePluginThatIsUpReloadsIt) {
+    host::TMainFrame& f = makeFrame();
+    openFile(writeFile(QStringLiteral("one.cfg"),
+                       configuration("DP5-TEST", "Old note\r\nDATA START\r\n0,a,b\r\n")));
+    ASSERT_TRUE(f.PluginLoaded);
+    plugin.reset();
+    openFile(writeFile(QStringLiteral("two.cfg"),
+                       configuration("DP5-TEST", "New note\r\nDATA START\r\n0,,c\r\n")));
+    EXPECT_EQ(plugin.calls(), QStringList({"_KillChild", "_ShowChild:|", "_ReceiveData:-1*New note\r\n",
+                                           "_ReceiveData:0*", "_ReceiveData:1*c"}));
+    EXPECT_TRUE(dialogs->messages.empty()) << "no replace question for the same plug-in";
+    pump(20);
+    EXPECT_EQ(f.mdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(HostFiles, FileForAnotherModelIsNeverFedIntoThePluginThatIsUp) {
+    host::TMainFrame& f = makeFrame();
+    openFile(writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n0,a\r\n")));
+    ASSERT_TRUE(f.PluginLoaded);
+    const QStringList before = plugin.calls();
+
+    // No plug-in for the file's model.
+    openFile(writeFile(QStringLiteral("unknown.cfg"), configuration("DP5-UNKNOWN", "DATA START\r\n0,z\r\n")));
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Sorry I cannot find the required data file for this meter.")});
+    EXPECT_EQ(plugin.calls(), before);
+    EXPECT_EQ(f.LoadedPackage, plugin.path());
+
+    // Another plug-in's file, and No to the question: the old plug-in stays, unfed.
+    dialogs->answers.push_back(platform::Answer::No);
+    openFile(writeFile(QStringLiteral("other.cfg"), configuration("DP5-NOPRINT", "DATA START\r\n0,y\r\n")));
+    EXPECT_EQ(messageTexts().last(), kReplace);
+    EXPECT_EQ(dialogs->messages.back().buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(plugin.calls(), before);
+    EXPECT_EQ(noPrint.calls(), QStringList());
+    EXPECT_TRUE(f.PluginLoaded);
+    EXPECT_EQ(f.LoadedPackage, plugin.path());
+    EXPECT_EQ(f.mdiArea()->subWindowList().size(), 1);
+
+    // Yes: the old one goes, the new one comes up and gets the file.
+    dialogs->answers.push_back(platform::Answer::Yes);
+    openFile(writeFile(QStringLiteral("other.cfg"), configuration("DP5-NOPRINT", "DATA START\r\n0,y\r\n")));
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
+    EXPECT_EQ(noPrint.calls(), QStringList({"_ShowChild:|", "_ReceiveData:0*y"}));
+    EXPECT_EQ(f.LoadedPackage, noPrint.path());
+    EXPECT_FALSE(f.Print1->Enabled());
+}
+
+TEST_F(HostFiles, ReplaceQuestionAnsweredNoEmptiesTheQueuesAndClosesThePort) {
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    sim.setSilent(true);
+    plugin.host()->SendQueueAdd("SR1*");
+    plugin.host()->SendQueueAdd("SR2*");
+    dialogs->answers.push_back(platform::Answer::No);
+    EXPECT_TRUE(f.LoadPlugin(noPrint.path()));
+    EXPECT_EQ(f.SendQueueCount(), 0);
+    EXPECT_FALSE(f.PortOpen());
+    EXPECT_FALSE(f.Timer2->Enabled());
+    EXPECT_EQ(f.LoadedPackage, plugin.path());
+
+    // Connecting again: the link is free for the next command.
+    sim.setSilent(false);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    sim.clearTraffic();
+    plugin.host()->SendQueueAdd("SR3*");
+    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
+    EXPECT_EQ(sim.commands(), QList<QByteArray>{"SR3*"});
+}
+
+TEST_F(HostFiles, OtherKindsGoToThePluginByName) {
+    host::TMainFrame& f = makeFrame();
+    const QString table =
+        writeFile(QStringLiteral("table.csv"), "Quarnel DP5-TEST V1.00 Linearization\r\n1,2\r\n");
+    const QString foreign =
+        writeFile(QStringLiteral("foreign.cfg"), "Other DP5-TEST V1.00 Configuration\r\n");
+    const QString shortFile = writeFile(QStringLiteral("short.cfg"), "Quarnel DP5-TEST");
+
+    // No plug-in: only the status text changes.
+    openFile(table);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), QStringLiteral("Open configuration file or Upload data"));
+    EXPECT_EQ(plugin.calls(), QStringList());
+
+    openFile(writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n")));
+    ASSERT_TRUE(f.PluginLoaded);
+    plugin.reset();
+    openFile(table);
+    EXPECT_EQ(plugin.calls(), QStringList{QStringLiteral("_LoadData:") + table});
+    EXPECT_EQ(f.StatusBar1->PanelText(0), table);
+
+    // Without the maker word the file is ignored; a file too short for a header is read to
+    // its end and goes to the plug-in like any other kind.
+    openFile(foreign);
+    EXPECT_EQ(plugin.calls().size(), 1);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), foreign);
+    openFile(shortFile);
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_LoadData:") + shortFile);
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(HostFiles, SaveReplacesTheFileOnlyWhenThePluginsWriterFinishes) {
+    host::TMainFrame& f = makeFrame();
+    openFile(writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n")));
+    ASSERT_TRUE(f.Save1->Enabled());
+    const QString folder = tmpPath(QStringLiteral("saved"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto entries = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+
+    // A new file name.
+    const QString target = folder + QStringLiteral("/meter.cfg");
+    plugin.setSaveText("Quarnel DP5-TEST V1.00 Configuration\r\nfirst\r\n");
+    dialogs->saveAnswers.push_back(target);
+    f.Save1Click(nullptr);
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_Save"));
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("Quarnel DP5-TEST V1.00 Configuration\r\nfirst\r\n"));
+    saved.close();
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("meter.cfg")});
+    EXPECT_EQ(f.StatusBar1->PanelText(0), target);
+    EXPECT_EQ(platform::SettingsStore().readUserString(QStringLiteral("path")), folder);
+    ASSERT_EQ(dialogs->saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs->saveRequests[0].title, QStringLiteral("Save data to file"));
+    EXPECT_EQ(dialogs->saveRequests[0].filter,
+              QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Log Data|*.txt"));
+    EXPECT_FALSE(dialogs->saveRequests[0].fileMustExist);
+    EXPECT_TRUE(dialogs->saveRequests[0].overwritePrompt);
+
+    // A writer that fails half way: the old file stays whole, nothing is left behind.
+    plugin.setSaveText("Quarnel DP5-TEST V1.00 Configuration\r\nsecond, much longer than the first\r\n");
+    plugin.setSaveFails(true);
+    dialogs->saveAnswers.push_back(target);
+    f.Save1Click(nullptr);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("Quarnel DP5-TEST V1.00 Configuration\r\nfirst\r\n"));
+    saved.close();
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("meter.cfg")});
+    EXPECT_EQ(errors.size(), 1);
+
+    // A file that cannot be created: the File Error box.
+    plugin.setSaveFails(false);
+    const int saves = plugin.count(QStringLiteral("_Save"));
+    dialogs->saveAnswers.push_back(tmpPath(QStringLiteral("no-such-folder/meter.cfg")));
+    f.Save1Click(nullptr);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("File Error"));
+    EXPECT_EQ(plugin.count(QStringLiteral("_Save")), saves);
+
+    // Cancelled: nothing happens.
+    f.Save1Click(nullptr);
+    EXPECT_EQ(plugin.count(QStringLiteral("_Save")), saves);
+}
+
+TEST_F(HostFiles, PrintGoesToThePluginAndToAPdfFileHeadless) {
+    host::TMainFrame& f = makeFrame();
+    const QString pdf = tmpPath(QStringLiteral("page.pdf"));
+    QPrinter& printer = platform::printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+
+    openFile(writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n")));
+    ASSERT_TRUE(f.Print1->Enabled());
+    f.Print1->Click();
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_PrintPage"));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GT(bytes.size(), 500);
+
+    f.PrintSetup1->Click();
+    EXPECT_EQ(dialogs->printerSetups, 1);
+
+    // A plug-in without a page to print: both stay off.
+    dialogs->answers.push_back(platform::Answer::Yes);
+    openFile(writeFile(QStringLiteral("two.cfg"), configuration("DP5-NOPRINT", "DATA START\r\n")));
+    ASSERT_EQ(f.LoadedPackage, noPrint.path());
+    EXPECT_FALSE(f.Print1->Enabled());
+    EXPECT_FALSE(f.PrintSetup1->Enabled());
+    QFile::remove(pdf);
+    f.ClickPrint(nullptr);
+    EXPECT_FALSE(QFile::exists(pdf));
+    printer.setOutputFileName(QString());
+}
+
+}  // namespace
+}  // namespace hosttest

@@ -1,0 +1,209 @@
+// Resending and hunting for the meter's baud rate and parity, with the reply timeouts run
+// by hand (each as soon as the simulator has seen the sending before it):
+// the settings tried in turn, "Meter Not Found." with the Quit/Retry box at the 111th
+// timeout, a meter found at 9600 baud, and a link the plug-in set to 300 baud.
+#include <utility>
+#include <vector>
+
+#include "host_test_support.h"
+
+namespace hosttest {
+namespace {
+
+using HostSerialHunt = HostTest;
+using metersim::LineParity;
+
+const QString kCannotContact = QStringLiteral(
+    "Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\n"
+    "Do you want to Quit or Retry communications");
+
+using Setting = std::pair<int, LineParity>;
+
+// The line settings at which the program sent the given command, in order.
+std::vector<Setting> settingsOf(const metersim::MeterSim& sim, const QByteArray& command) {
+    std::vector<Setting> out;
+    for (const auto& e : sim.exchanges())
+        if (e.command == command) out.emplace_back(e.baud, e.parity);
+    return out;
+}
+
+// Each setting of the hunt after its first step, twice (resend, ESC LF CR, resend, ...).
+std::vector<Setting> huntFrom38400(int lowestBaud, LineParity lastParity) {
+    std::vector<Setting> out;
+    for (int baud = 38400; baud >= lowestBaud; baud /= 2)
+        for (LineParity p : {LineParity::None, LineParity::Odd, LineParity::Even}) {
+            out.emplace_back(baud, p);
+            if (baud == lowestBaud && p == lastParity) return out;
+        }
+    return out;
+}
+
+TEST_F(HostSerialHunt, SilentMeterEndsInMeterNotFoundAtThe111thTimeout) {
+    sim.setSilent(true);
+    makeFrame();
+    stepTimeoutsByHand();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    countTimeouts();
+    int timeoutsAtBox = -1;
+    QString statusAtBox;
+    QByteArray wireAtBox;
+    dialogs->onMessage =
+        [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        if (shown.text != kCannotContact) return std::nullopt;
+        timeoutsAtBox = timeouts;
+        statusAtBox = frame->StatusBar1->PanelText(1);
+        wireAtBox = sim.received();
+        return platform::Answer::No;
+    };
+    frame->UpLoad(nullptr);
+
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
+    EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::YesNoRetry);
+    EXPECT_EQ(timeoutsAtBox, 111);
+    EXPECT_EQ(statusAtBox, QStringLiteral("Meter Not Found."));
+
+    // The first sending and two resends at 9600 baud, then two sendings at each of the 21
+    // settings from 38400 baud down to 600 baud, even parity; never 300 baud.
+    std::vector<Setting> expected(3, Setting{9600, LineParity::None});
+    for (const Setting& s : huntFrom38400(600, LineParity::Even)) {
+        expected.push_back(s);
+        expected.push_back(s);
+    }
+    EXPECT_EQ(settingsOf(sim, "SR153*"), expected);
+    EXPECT_EQ(sim.commandCount(), 45);
+    EXPECT_EQ(sim.resyncCount(), 45);
+    EXPECT_EQ(sim.received(), wireAtBox) << "nothing is sent in the last hunt step";
+
+    // No: the port closes, the queue keeps both commands and nothing is loaded.
+    EXPECT_FALSE(frame->PortOpen());
+    EXPECT_EQ(frame->SendQueueCount(), 2);
+    EXPECT_FALSE(frame->PluginLoaded);
+    EXPECT_EQ(plugin.calls(), QStringList());
+    EXPECT_EQ(frame->StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
+    EXPECT_EQ(platform::screenCursor(), platform::Cursor::Default);
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(HostSerialHunt, RetryStartsAgainAt38400AndYesQuits) {
+    sim.setSilent(true);
+    makeFrame();
+    stepTimeoutsByHand();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    size_t exchangesAtFirstBox = 0;
+    dialogs->onMessage =
+        [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        if (shown.text != kCannotContact) return std::nullopt;
+        if (exchangesAtFirstBox == 0) {
+            exchangesAtFirstBox = sim.exchanges().size();
+            return platform::Answer::Retry;
+        }
+        return platform::Answer::Yes;
+    };
+    frame->UpLoad(nullptr);
+
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(terminations, 1);
+    // After Retry: 38400 baud, no parity, twice over (the restart takes one more cycle),
+    // then the whole hunt once more.
+    const auto all = settingsOf(sim, "SR153*");
+    ASSERT_GT(all.size(), exchangesAtFirstBox);
+    const std::vector<Setting> afterRetry(all.begin() + long(exchangesAtFirstBox), all.end());
+    std::vector<Setting> expected(4, Setting{38400, LineParity::None});
+    auto hunt = huntFrom38400(600, LineParity::Even);
+    for (size_t i = 1; i < hunt.size(); ++i) {
+        expected.push_back(hunt[i]);
+        expected.push_back(hunt[i]);
+    }
+    EXPECT_EQ(afterRetry, expected);
+}
+
+TEST_F(HostSerialHunt, HuntFindsAMeterThatAnswersOnlyAt9600Baud) {
+    struct Case {
+        const char* what;
+        int startBaud;
+        LineParity meterParity;
+        std::vector<Setting> tried;  // after the first sending and two resends at the start
+    };
+    const std::vector<Setting> down9600None = huntFrom38400(9600, LineParity::None);
+    const std::vector<Setting> down9600Odd = huntFrom38400(9600, LineParity::Odd);
+    const Case cases[] = {
+        {"port left at 2400 baud", 2400, LineParity::None, down9600None},
+        {"meter at 9600 baud, odd parity", 9600, LineParity::Odd, down9600Odd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.clearTraffic();
+        sim.answerOnlyAt(9600, c.meterParity);
+        plugin.reset();
+        makeFrame();
+        stepTimeoutsByHand();
+        frame->ApdComPort->setBaud(c.startBaud);
+        ASSERT_NO_FATAL_FAILURE(connect());
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        EXPECT_EQ(plugin.calls().value(0), QStringLiteral("_ShowChild:DP5-TEST|V1.00"));
+        EXPECT_EQ(frame->ApdComPort->baud(), 9600);
+        EXPECT_TRUE(dialogs->messages.empty());
+
+        // Three sendings at the start, every setting of the hunt tried twice up to the one
+        // the meter answers at, where the first sending is answered.
+        std::vector<Setting> expected(3, Setting{c.startBaud, LineParity::None});
+        for (size_t i = 0; i < c.tried.size(); ++i) {
+            expected.push_back(c.tried[i]);
+            if (i + 1 < c.tried.size()) expected.push_back(c.tried[i]);
+        }
+        EXPECT_EQ(settingsOf(sim, "SR153*"), expected);
+        const auto exchanges = sim.exchanges();
+        ASSERT_FALSE(exchanges.empty());
+        EXPECT_EQ(exchanges.back().command, QByteArray("SR154*"));
+        EXPECT_TRUE(exchanges.back().answered);
+        frame.reset();
+    }
+}
+
+TEST_F(HostSerialHunt, LinkThePluginSetTo300BaudGivesUpAtItsFirstHuntStep) {
+    // A meter at 38400 baud: the first identification hunts once, so the next hunt steps
+    // go on from the port's own setting.
+    sim.answerOnlyAt(38400, LineParity::None);
+    makeFrame();
+    stepTimeoutsByHand();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    EXPECT_EQ(frame->ApdComPort->baud(), 38400);
+    EXPECT_EQ(frame->ApdComPort->Tag(), 0);
+
+    sim.clearTraffic();
+    rearmStepper();
+    countTimeouts();
+    int timeoutsAtBox = -1;
+    dialogs->onMessage =
+        [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        if (shown.text != kCannotContact) return std::nullopt;
+        timeoutsAtBox = timeouts;
+        return platform::Answer::No;
+    };
+    host::HostInterface* host = plugin.host();
+    ASSERT_NE(host, nullptr);
+    // The meter takes the new setting after its reply; the program switches at its next
+    // timeout, and the meter (silent from now on) is not found at 300 baud.
+    host->SendQueueAdd("SW149,0*");
+    host->SetPendingBaud(300);
+    host->SetPendingParity(0);
+    ASSERT_TRUE(waitFor([&] { return host->SendQueueCount() == 0; }));
+    EXPECT_EQ(timeouts, 0);
+    sim.setSilent(true);
+    host->SendQueueAdd("SR1*");
+    ASSERT_TRUE(waitFor([&] { return !frame->PortOpen(); }));
+
+    EXPECT_EQ(timeoutsAtBox, 6);
+    EXPECT_EQ(frame->ApdComPort->baud(), 300);
+    EXPECT_EQ(
+        settingsOf(sim, "SR1*"),
+        (std::vector<Setting>{{38400, LineParity::None}, {300, LineParity::None}, {300, LineParity::None}}));
+    EXPECT_EQ(sim.resyncCount(), 3);
+    EXPECT_EQ(frame->PendingBaud, 0);
+    EXPECT_EQ(frame->SendQueueCount(), 1);
+}
+
+}  // namespace
+}  // namespace hosttest

@@ -1,0 +1,273 @@
+// Identifying the meter and loading its plug-in through the settings store: Upload,
+// Download, Close, Logging, the lookup rules and the failures.
+#include <QTimer>
+
+#include "host_test_support.h"
+
+namespace hosttest {
+namespace {
+
+using HostIdentification = HostTest;
+
+QList<QByteArray> bytesList(const QStringList& texts) {
+    QList<QByteArray> out;
+    for (const QString& t : texts) out << t.toLatin1();
+    return out;
+}
+
+const QString kNotFound = QStringLiteral("Sorry I cannot find the required data file for this meter.");
+
+TEST_F(HostIdentification, UploadIdentifiesTheMeterAndLoadsItsPlugin) {
+    sim.setRegister(1, QStringLiteral("11"));
+    sim.setRegister(2, QStringLiteral("22"));
+    plugin.setShowCommands(QStringLiteral("SR1*\nSR2*"));
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    f.UpLoad(nullptr);
+
+    EXPECT_EQ(f.MeterModel, kModel);
+    EXPECT_EQ(f.MeterVersion, kVersion);
+    EXPECT_TRUE(f.PluginLoaded);
+    EXPECT_TRUE(f.MeterLive);
+    EXPECT_EQ(f.LoadedPackage, binDir() + QStringLiteral("/libTestPlugin.so"));
+    EXPECT_EQ(plugin.calls().value(0), QStringLiteral("_ShowChild:DP5-TEST|V1.00"));
+    EXPECT_EQ(plugin.host(), static_cast<host::HostInterface*>(&f));
+    EXPECT_EQ(plugin.host()->MainWindow(), static_cast<QWidget*>(f.window()));
+
+    // The plug-in's own commands are answered and forwarded once it is up.
+    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
+    EXPECT_EQ(plugin.received(), QStringList({QStringLiteral("33*11"), QStringLiteral("34*22")}));
+    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*", "SR1*", "SR2*"}));
+    EXPECT_EQ(f.StatusBar1->PanelText(0), QStringLiteral("Data loaded from COM port"));
+
+    // Upload again: the plug-in refreshes, nothing is identified.
+    sim.clearTraffic();
+    f.UpLoad(nullptr);
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_Refresh"));
+    EXPECT_EQ(plugin.count(QStringLiteral("_ShowChild:DP5-TEST|V1.00")), 1);
+    pump(50);
+    EXPECT_EQ(sim.commandCount(), 0);
+}
+
+TEST_F(HostIdentification, LookupTakesThePluginFolderAndTheModelAndVersionLiterally) {
+    {
+        platform::SettingsStore store;
+        ASSERT_TRUE(store.openKey(kSettingsKey));
+        store.writeString(QStringLiteral("bpls"), QStringLiteral("/opt/plugins/"));
+        store.writeString(QStringLiteral("testfiles"), QStringLiteral("/opt/trial"));
+        store.writeSubkeyValue(QStringLiteral("M/1"), QStringLiteral("V\\2"), QStringLiteral("libM.so"));
+        store.writeSubkeyValue(QStringLiteral("M"), QStringLiteral("1"), QStringLiteral("libWrong.so"));
+    }
+    struct Case {
+        bool testMode;
+        QString model, version, path;
+    };
+    const Case cases[] = {
+        {false, kModel, kVersion, "/opt/plugins/libTestPlugin.so"},
+        {true, kModel, kVersion, "/opt/trialDebuglibTestPlugin.so"},
+        {false, "M/1", "V\\2", "/opt/plugins/libM.so"},
+        {false, kModel, "V9.99", "0"},  // the model is there, the version is not
+        {false, "DP5-NONE", kVersion, "0"},
+        {false, "", "", "0"},
+        {false, "M", "1/V\\2", "0"},
+    };
+    for (const Case& c : cases) {
+        host::TMainFrame& f = makeFrame({QStringLiteral("Utility"), c.testMode ? "testing" : ""});
+        EXPECT_EQ(f.FindPackage(c.model, c.version), c.path) << qPrintable(c.model + " " + c.version);
+        EXPECT_EQ(f.ReleaseText, kRelease);
+    }
+}
+
+TEST_F(HostIdentification, UnknownMeterGivesTheNotFoundWarningAndLoadsNothing) {
+    sim.setRegister(153, QStringLiteral("DP5-UNKNOWN"));
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    f.UpLoad(nullptr);
+    EXPECT_EQ(messageTexts(), QStringList{kNotFound});
+    EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));
+    EXPECT_TRUE(f.Image1->Visible());
+    EXPECT_EQ(plugin.calls(), QStringList());
+}
+
+TEST_F(HostIdentification, ModuleThatCannotBeLoadedOrShownIsALibraryError) {
+    {
+        platform::SettingsStore store;
+        ASSERT_TRUE(store.openKey(kSettingsKey));
+        store.writeSubkeyValue(QStringLiteral("DP5-GONE"), kVersion, QStringLiteral("libNoSuchPlugin.so"));
+    }
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connect());
+
+    sim.setRegister(153, QStringLiteral("DP5-GONE"));
+    f.UpLoad(nullptr);
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Dynamic Linked Library Error."));
+
+    // A plug-in whose window fails: no window, the module is let go.
+    sim.setRegister(153, kModel);
+    plugin.setShowChildFails(true);
+    f.UpLoad(nullptr);
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));
+    EXPECT_EQ(f._ReceiveData, nullptr);
+    EXPECT_EQ(f._PrintPage, nullptr);
+    EXPECT_FALSE(f.Print1->Enabled());
+    EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Dynamic Linked Library Error."));
+    EXPECT_TRUE(f.Image1->Visible());
+    EXPECT_TRUE(f.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(HostIdentification, DownloadWritesOnlyToTheSameModelAndVersion) {
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    plugin.setDownloadCommands(QStringLiteral("SW160,16*\nSW1,5*\nSW160,0*"));
+
+    // Another model on the line: refused, nothing written.
+    sim.setRegister(153, kOtherModel);
+    sim.clearTraffic();
+    f.Download(nullptr);
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Incompatable Model && Version.\r\n  Download cancelled.")});
+    EXPECT_EQ(plugin.count(QStringLiteral("_Download")), 0);
+    EXPECT_FALSE(f.MeterLive);
+    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*"}));
+
+    // The same model and version: the plug-in downloads, with the long reply timeout.
+    sim.setRegister(153, kModel);
+    sim.clearTraffic();
+    f.Download(nullptr);
+    EXPECT_EQ(plugin.count(QStringLiteral("_Download")), 1);
+    EXPECT_TRUE(f.MeterLive);
+    EXPECT_EQ(f.Timer2->Interval(), 19200000 / 9600 + 4000);
+    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
+    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*", "SW160,16*", "SW1,5*", "SW160,0*"}));
+    EXPECT_EQ(sim.registerValue(1), QStringLiteral("5"));
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+}
+
+TEST_F(HostIdentification, CloseUnloadsThePluginAndEmptiesBothQueues) {
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    sim.setSilent(true);
+    plugin.host()->SendQueueAdd("SR1*");
+    plugin.host()->SendQueueAdd("SR2*");
+    f.CloseChild(nullptr);
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
+    EXPECT_EQ(f.SendQueueCount(), 0);
+    EXPECT_TRUE(f.ReadyToSend);
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));
+    EXPECT_EQ(f._ShowChild, nullptr);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), QStringLiteral("Open configuration file or Upload data"));
+    EXPECT_TRUE(f.Logging1->Enabled());
+    // The timeout of the command in flight finds the queue empty and does nothing.
+    pump(300);
+    EXPECT_EQ(sim.resyncCount(), 0);
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(HostIdentification, LoggingLoadsKestrelFromThePluginFolderOnly) {
+    const QString folder = tmpPath(QStringLiteral("plugins/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        platform::SettingsStore store;
+        ASSERT_TRUE(store.openKey(kSettingsKey));
+        store.writeString(QStringLiteral("bpls"), folder);
+    }
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    EXPECT_TRUE(f.Logging1->Enabled());
+
+    // Not in the plug-in folder: the program's own folder and the library path don't count.
+    f.Logging1->Click();
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Dynamic Linked Library Error."));
+
+    // In the folder: loaded, shown, and its commands answered.
+    ASSERT_TRUE(QFile::copy(plugin.path(), folder + QStringLiteral("libKestrel.so")));
+    PluginControl kestrel(folder + QStringLiteral("libKestrel.so"));
+    ASSERT_TRUE(kestrel.ready()) << qPrintable(kestrel.error());
+    kestrel.reset();
+    f.Logging1->Click();
+    ASSERT_TRUE(f.PluginLoaded);
+    EXPECT_EQ(QFileInfo(f.LoadedPackage).canonicalFilePath(),
+              QFileInfo(folder + QStringLiteral("libKestrel.so")).canonicalFilePath());
+    EXPECT_EQ(kestrel.calls().value(0), QStringLiteral("_ShowChild:|"));
+    EXPECT_FALSE(f.Logging1->Enabled());
+    kestrel.setRefreshCommands(QStringLiteral("SR727*"));
+    sim.setLogLines({QStringLiteral("a,1")});
+    f.UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
+    EXPECT_EQ(kestrel.received(),
+              QStringList({QStringLiteral("759*a,1"), QStringLiteral("759*End Of Log Data\n")}));
+    f.CloseChild(nullptr);
+    EXPECT_EQ(kestrel.calls().last(), QStringLiteral("_KillChild"));
+}
+
+TEST_F(HostIdentification, IdentificationWaitEndsWhenThePortClosesOrTheProgramEnds) {
+    platform::Timer::setTimeScale(0.1);
+    sim.setSilent(true);
+    host::TMainFrame& f = makeFrame();
+
+    ASSERT_NO_FATAL_FAILURE(connect());
+    QTimer::singleShot(60, [&] { f.ToogleConnection(nullptr); });
+    f.UpLoad(nullptr);
+    EXPECT_FALSE(f.PortOpen());
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(f.SendQueueCount(), 2);
+
+    // The program is ending: the wait ends too, and nothing is loaded.
+    f.CloseChild(nullptr);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    QTimer::singleShot(60, [] { platform::terminate(); });
+    f.UpLoad(nullptr);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(plugin.calls(), QStringList());
+}
+
+}  // namespace
+}  // namespace hosttest
+
+namespace hosttest {
+namespace {
+
+// The build tree's own settings, as scripts/run uses them with the demo meter.
+class HostBuildTree : public HostTest {
+protected:
+    // The source folder of this build, from its CMake cache.
+    static QString sourceDir() {
+        QFile cache(binDir() + QStringLiteral("/../CMakeCache.txt"));
+        if (!cache.open(QIODevice::ReadOnly)) return {};
+        const QByteArray key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+        for (const QByteArray& line : cache.readAll().split('\n'))
+            if (line.startsWith(key)) return QString::fromUtf8(line.mid(key.size()).trimmed());
+        return {};
+    }
+};
+
+TEST_F(HostBuildTree, DemoMeterLoadsTheTestPluginThroughTheBuildTreeSettings) {
+    const QString settings = binDir() + QStringLiteral("/../settings/Corvane.ini");
+    const QString map = sourceDir() + QStringLiteral("/tests/support/maps/demo.map");
+    ASSERT_TRUE(QFile::exists(settings));
+    ASSERT_TRUE(QFile::exists(map));
+    qputenv("CORVANE_SETTINGS", QFile::encodeName(settings));
+    sim.clearRegisters();
+    sim.loadMap(map);
+
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    f.UpLoad(nullptr);
+    ASSERT_TRUE(f.PluginLoaded);
+    EXPECT_EQ(QFileInfo(f.LoadedPackage).canonicalFilePath(), QFileInfo(plugin.path()).canonicalFilePath());
+    EXPECT_EQ(plugin.calls().value(0),
+              QStringLiteral("_ShowChild:") + sim.registerValue(153) + QLatin1Char('|') + sim.registerValue(154));
+    EXPECT_FALSE(f.ReleaseText.isEmpty());
+}
+
+}  // namespace
+}  // namespace hosttest

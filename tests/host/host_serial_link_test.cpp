@@ -1,0 +1,199 @@
+// The serial link with the meter simulator: one command in flight, the received lines the
+// plug-in gets, the backlog bar, the log dump, and closing and reopening the port.
+#include "host_test_support.h"
+
+namespace hosttest {
+namespace {
+
+using HostSerialLink = HostTest;
+
+QList<QByteArray> bytesList(const QStringList& texts) {
+    QList<QByteArray> out;
+    for (const QString& t : texts) out << t.toLatin1();
+    return out;
+}
+
+TEST_F(HostSerialLink, RepliesToReadsBecomeReceivedLinesAndRepliesToWritesAreConsumed) {
+    sim.setRegister(QStringLiteral("A"), QStringLiteral("X"));
+    sim.setRegister(160, QStringLiteral("5"));
+    sim.setRegister(1, QStringLiteral("Line one\nLine two"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    const int before = plugin.received().size();
+
+    struct Case {
+        QString command;
+        QString line;  // empty: nothing reaches the plug-in
+    };
+    const Case cases[] = {
+        {"SRA*", "0*X"},
+        {"SR160*", "192*5"},
+        {"SW160,1*", ""},
+        {"SR160*", "192*1"},
+        {"SR1*", QStringLiteral("33*Line one\aLine two")},
+        {"Sr2*", "34*0"},  // the command letter counts in either case
+    };
+    QStringList commands;
+    QStringList expected;
+    for (const Case& c : cases) {
+        commands << c.command;
+        if (!c.line.isEmpty()) expected << c.line;
+    }
+    plugin.setRefreshCommands(commands.join('\n'));
+    frame->UpLoad(nullptr);  // with the plug-in up: its _Refresh queues the commands
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    EXPECT_EQ(plugin.received().mid(before), expected);
+
+    // Exactly these bytes, one command at a time: no command went out before the reply to
+    // the one before it.
+    EXPECT_EQ(sim.commands(), bytesList(QStringList{"SR153*", "SR154*"} + commands));
+    const auto exchanges = sim.exchanges();
+    for (size_t i = 0; i < exchanges.size(); ++i) EXPECT_TRUE(exchanges[i].answered) << i;
+    EXPECT_EQ(sim.resyncCount(), 0);
+    EXPECT_EQ(frame->Timer2->Enabled(), false);
+    EXPECT_EQ(frame->StatusBar1->PanelText(0), QStringLiteral("Data loaded from COM port"));
+}
+
+TEST_F(HostSerialLink, LineThePluginFailsOnIsReportedAndNotOfferedAgain) {
+    sim.setRegister(1, QStringLiteral("bad"));
+    sim.setRegister(2, QStringLiteral("good"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    plugin.setReceiveFailsOn(QStringLiteral("33*bad"));
+    plugin.setRefreshCommands(QStringLiteral("SR1*\nSR2*"));
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    EXPECT_EQ(plugin.received(), QStringList({QStringLiteral("33*bad"), QStringLiteral("34*good")}));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(frame->ReceiveQueue->Count(), 0);
+}
+
+TEST_F(HostSerialLink, BacklogBarGrowsWithTheQueueAndReturnsToTen) {
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    sim.setReplyDelay(30);
+    host::HostInterface* host = plugin.host();
+    ASSERT_NE(host, nullptr);
+    for (int i = 1; i <= 15; ++i) host->SendQueueAdd(QStringLiteral("SR%1*").arg(i).toLatin1().constData());
+    // The first went out at once; the others only extend the backlog.
+    EXPECT_EQ(host->SendQueueCount(), 15);
+    EXPECT_EQ(frame->LastCommand, QStringLiteral("SR1*"));
+    EXPECT_EQ(frame->ProgressBar1->Max(), 10);
+    ASSERT_TRUE(waitFor([&] { return frame->LastCommand == QStringLiteral("SR2*"); }));
+    EXPECT_EQ(frame->ProgressBar1->Max(), 14);
+    EXPECT_EQ(host->ProgressPosition(), 14);
+    EXPECT_FALSE(frame->ToolBar2->Enabled());
+    EXPECT_FALSE(frame->Open1->Enabled());
+    ASSERT_TRUE(waitFor([&] { return host->SendQueueCount() == 0; }));
+    EXPECT_EQ(frame->ProgressBar1->Max(), 10);
+    EXPECT_EQ(host->ProgressPosition(), 0);
+    EXPECT_TRUE(frame->ToolBar2->Enabled());
+    EXPECT_TRUE(frame->Open1->Enabled());
+}
+
+TEST_F(HostSerialLink, LogDumpOfManyLinesReachesThePluginLineByLine) {
+    QStringList log;
+    for (int i = 0; i < 600; ++i) log << QStringLiteral("%1,12:00:%2,%3").arg(i).arg(i % 60).arg(i * 7);
+    sim.setLogLines(log);
+    sim.setRegister(1, QStringLiteral("after"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    const int before = plugin.received().size();
+    plugin.setRefreshCommands(QStringLiteral("SR727*\nSR1*"));
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 10000));
+
+    QStringList expected;
+    for (const QString& l : log) expected << QStringLiteral("759*") + l;
+    expected << QStringLiteral("759*End Of Log Data\n") << QStringLiteral("33*after");
+    EXPECT_EQ(plugin.received().mid(before), expected);
+    // Nothing was sent while the dump ran: no resend, no resynchronising bytes.
+    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*", "SR727*", "SR1*"}));
+    EXPECT_EQ(sim.resyncCount(), 0);
+}
+
+TEST_F(HostSerialLink, LineAfterTheEndOfALogDumpIsALogLineAndHoldsNothingUp) {
+    sim.setLogLines({QStringLiteral("only line")});
+    sim.setRegister(1, QStringLiteral("after"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    const int before = plugin.received().size();
+    plugin.setRefreshCommands(QStringLiteral("SR727*"));
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return plugin.received().size() == before + 2; }));
+    ASSERT_EQ(frame->SendQueueCount(), 0);
+
+    // The dump was the last command sent: a line that comes now still counts as a log line.
+    sim.sendRaw("late line\r\n");
+    ASSERT_TRUE(waitFor([&] { return plugin.received().size() == before + 3; }));
+    EXPECT_EQ(plugin.received().last(), QStringLiteral("759*late line"));
+    // And the next command goes out and is answered as usual.
+    plugin.host()->SendQueueAdd("SR1*");
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    EXPECT_EQ(plugin.received().mid(before),
+              QStringList({QStringLiteral("759*only line"), QStringLiteral("759*End Of Log Data\n"),
+                           QStringLiteral("759*late line"), QStringLiteral("33*after")}));
+}
+
+TEST_F(HostSerialLink, LogDumpWithoutItsEndLineEndsAfterTenSecondsOfSilence) {
+    sim.setRegister(1, QStringLiteral("next"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    platform::Timer::setTimeScale(0.02);  // 10 s of silence become 200 ms
+    const int before = plugin.received().size();
+    sim.dropReply(1, "SR727*");
+    plugin.setRefreshCommands(QStringLiteral("SR727*\nSR1*"));
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(sim.waitForCommands(3));
+    sim.sendRaw("first\r\nsecond\r\n");
+    ASSERT_TRUE(waitFor([&] { return plugin.received().size() == before + 2; }));
+    pump(100);
+    EXPECT_EQ(frame->SendQueueCount(), 2) << "the dump is still running";
+    EXPECT_EQ(sim.commandCount(), 3);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    EXPECT_EQ(
+        plugin.received().mid(before),
+        QStringList({QStringLiteral("759*first"), QStringLiteral("759*second"), QStringLiteral("33*next")}));
+    EXPECT_EQ(sim.commands().mid(2, 2), bytesList({"SR727*", "SR1*"}));
+}
+
+TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadAgain) {
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    sim.setRegister(9, QStringLiteral("99"));
+    sim.setSilent(true);
+    sim.clearTraffic();
+    plugin.host()->SendQueueAdd("SR9*");
+    plugin.host()->SendQueueAdd("SR10*");
+    ASSERT_TRUE(sim.waitForCommands(1));
+    frame->ToogleConnection(nullptr);
+    EXPECT_FALSE(frame->Timer2->Enabled());
+    pump(400);  // two reply timeouts
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(frame->SendQueueCount(), 2);
+    EXPECT_EQ(sim.received(), QByteArray("SR9*"));
+
+    sim.setSilent(false);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    EXPECT_EQ(sim.commands(), bytesList({"SR9*", "SR9*", "SR10*"}));
+    EXPECT_EQ(plugin.received().mid(plugin.received().size() - 2),
+              QStringList({QStringLiteral("41*99"), QStringLiteral("42*0")}));
+}
+
+TEST_F(HostSerialLink, SilentMeterGetsResynchronisingBytesAndResendsInTurn) {
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    sim.clearTraffic();
+    sim.dropReply(1, "SR5*");
+    sim.dropReply(2, "SR5*");
+    plugin.host()->SendQueueAdd("SR5*");
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    // Sent, then ESC LF CR, then sent again (dropped once more), ESC LF CR, and the third
+    // sending is answered.
+    EXPECT_EQ(sim.received(), QByteArray("SR5*\x1b\n\rSR5*\x1b\n\rSR5*"));
+    EXPECT_EQ(plugin.received().last(), QStringLiteral("37*0"));
+}
+
+}  // namespace
+}  // namespace hosttest
