@@ -1,0 +1,123 @@
+// The initial read of CedarB through the real program window and the CedarB module of the
+// build tree, against the meter simulator answering at once: Connect, Upload (the meter is
+// identified, CedarB is loaded and reads the meter's 949 registers), until the last reply
+// has reached the plug-in.
+//
+// It prints the exchanges per second and the ratio of the measured time to the time the
+// same bytes need on the wire at 38400 baud, 8 data bits, no parity, one stop bit (10 bits
+// per character): the software's share of an upload. Run it from the build tree:
+//
+//   build/bin/bench_initial_read [--benchmark_repetitions=3]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include "host/TMainFrame.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "tests/support/meter_sim.h"
+
+namespace {
+
+constexpr int kReadExchanges = 949;
+constexpr int kExchanges = kReadExchanges + 2;  // the identification asks for model and version first
+constexpr double kWireBitsPerChar = 10.0;
+constexpr double kWireBaud = 38400.0;
+
+// The settings the program reads: the plug-in folder is this program's own, and the
+// simulated meter's model and version map to the CedarB module.
+bool writeSettings(const QTemporaryDir& dir, const QString& model, const QString& version) {
+    qputenv("CORVANE_SETTINGS", QFile::encodeName(dir.filePath("Corvane.ini")));
+    qputenv("CORVANE_DATA_DIR", QFile::encodeName(dir.filePath("data")));
+    platform::SettingsStore store;
+    if (!store.openKey(QStringLiteral("Software\\Quarnel\\Corvane"), true)) return false;
+    store.writeString("bpls", QCoreApplication::applicationDirPath() + '/');
+    store.writeSubkeyValue(model, version, QStringLiteral("libCedarB.so"));
+    return true;
+}
+
+void CedarBInitialRead(benchmark::State& state) {
+    QTemporaryDir dir;
+    metersim::MeterSim sim;
+    sim.loadMap(QStringLiteral(CEDARB_MAP));
+    if (!dir.isValid() || !writeSettings(dir, sim.registerValue(153), sim.registerValue(154))) {
+        state.SkipWithError("cannot write the settings store");
+        return;
+    }
+    if (!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/libCedarB.so")) {
+        state.SkipWithError("libCedarB.so is not beside this program");
+        return;
+    }
+    sim.start();
+    platform::ScopedScriptedDialogs dialogs;
+    QStringList errors;
+    auto previous = platform::setErrorReporter([&](const QString& m) { errors << m; });
+
+    double seconds = 0, wireSeconds = 0;
+    long long exchanges = 0;
+    for (auto _ : state) {
+        sim.clearTraffic();
+        auto frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
+        frame->Show();
+        dialogs->portAnswers.push_back(sim.devicePath());
+        frame->ToogleConnection(nullptr);
+        if (!frame->PortOpen()) {
+            state.SkipWithError("cannot open the simulator's port");
+            break;
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        frame->UpLoad(nullptr);
+        const bool done = metersim::MeterSim::waitUntil(
+            [&] { return sim.replyCount() >= kExchanges && frame->SendQueueCount() == 0; }, 120000);
+        const double elapsed = timer.nsecsElapsed() / 1e9;
+        if (!done || !frame->PluginLoaded || !errors.isEmpty()) {
+            state.SkipWithError(errors.isEmpty() ? "the initial read did not complete"
+                                                 : qPrintable(errors.join("; ")));
+            break;
+        }
+        state.SetIterationTime(elapsed);
+
+        qint64 bytes = 0;
+        for (const metersim::Exchange& e : sim.exchanges()) bytes += e.command.size() + e.reply.size();
+        seconds += elapsed;
+        wireSeconds += bytes * kWireBitsPerChar / kWireBaud;
+        exchanges += sim.exchanges().size();
+        frame.reset();  // closes the port, unloads the plug-in
+    }
+    platform::setErrorReporter(previous);
+    sim.stop();
+    if (seconds > 0) {
+        state.counters["exchanges"] = double(exchanges) / double(state.iterations());
+        state.counters["exchanges_per_s"] = exchanges / seconds;
+        state.counters["wire_ms_38400"] = wireSeconds * 1000 / double(state.iterations());
+        state.counters["time_to_wire"] = seconds / wireSeconds;
+        std::printf("CedarB initial read: %.0f exchanges/s; %.1f ms measured against %.1f ms on the wire at "
+                    "38400 baud 8N1 (ratio %.2f)\n",
+                    exchanges / seconds, seconds * 1000 / double(state.iterations()),
+                    wireSeconds * 1000 / double(state.iterations()), seconds / wireSeconds);
+    }
+}
+
+BENCHMARK(CedarBInitialRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "plugin/core/child.h"
+
+#include "host/host_interface.h"
+#include "platform/errors.h"
+#include "plugin/core/code_line.h"
+#include "plugin/core/dispatcher.h"
+#include "plugin/core/edit_bindings.h"
+
+namespace plugin {
+
+using platform::Component;
+
+int registerIndex(const QString& registerText) {
+    if (registerText.isEmpty()) return -1;
+    const QChar first = registerText[0];
+    if (first >= 'A' && first <= 'Z') return first.unicode() - 'A';
+    bool ok = false;
+    const int n = registerText.toInt(&ok);
+    return ok && n >= 0 ? n + 32 : -1;
+}
+
+TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
+    : Form("TChild"),
+      ReplyQueue(std::make_unique<platform::StringList>()),
+      profile_(profile),
+      host_(host),
+      codeLine_(makeCodeLine(profile.codeLine)),
+      dispatcher_(std::make_unique<ReplyDispatcher>(*this)),
+      initialRead_(profile.initialReadCommands()) {
+    Now = [] { return QDateTime::currentDateTime(); };
+
+#define CHILD_CONTROL(Kind, Name) declare(Name, QStringLiteral(#Name));
+#include "plugin/core/child_controls.def"
+#undef CHILD_CONTROL
+    if (!profile_.serialAddressLabel.isEmpty()) declare(SerialAddressLabel, profile_.serialAddressLabel);
+
+    publish("Init", platform::NotifyEvent([this](Component* s) { Init(s); }));
+    publish("ChangePage", platform::NotifyEvent([this](Component* s) { ChangePage(s); }));
+    publish("PollMeter", platform::NotifyEvent([this](Component* s) { PollMeter(s); }));
+    publish("GetTime", platform::NotifyEvent([this](Component* s) { GetTime(s); }));
+    publish("StopClock", platform::NotifyEvent([this](Component* s) { StopClock(s); }));
+    publish("SetClock", platform::NotifyEvent([this](Component* s) { SetClock(s); }));
+    publish("MouseDownHint",
+            platform::MouseEvent([this](Component* s, platform::MouseButton b, unsigned shift, int x, int y) {
+                MouseDownHint(s, b, shift, x, y);
+            }));
+
+    registerEditHandler("PollEnable", [this](Component* s) { PollEnable(s); });
+
+    bindings_ = deliverableEditBindings(profile_);
+
+    // Builds the controls; the form's OnCreate (Init) queues the initial read.
+    load(profile_.formPath);
+
+    checkEditBindings(*this, bindings_);
+    TrackBar1->setMax(profile_.brightnessMax);
+    if (auto* group = dynamic_cast<platform::GroupBox*>(TrackBar1->Parent()))
+        group->setCaption(profile_.brightnessCaption);
+}
+
+TChild::~TChild() {
+    // The window's members go before its controls: nothing that the controls may still
+    // raise while they are taken down (a page change, a focus leaving a page, a timer)
+    // must reach a handler of this window, nor a received line the dispatcher.
+    ReplyQueue->OnChange = nullptr;
+    if (Timer1) Timer1->setEnabled(false);
+    if (Timer2) Timer2->setEnabled(false);
+    if (PageControl1) PageControl1->OnChange = nullptr;
+    if (TabSheet10) TabSheet10->OnExit = nullptr;
+}
+
+bool TChild::portOpen() const { return host_ && host_->PortOpen(); }
+
+bool TChild::meterLive() const { return host_ && host_->IsMeterLive(); }
+
+QString TChild::imageCell(int index) const {
+    if (index < 0) return {};
+    return StringGrid1->Cell(index % 8, index / 8);
+}
+
+void TChild::registerEditHandler(const QString& name, platform::NotifyEvent handler) {
+    editHandlers_[name] = std::move(handler);
+}
+
+bool TChild::hasEditHandler(const QString& name) const { return editHandlers_.count(name) > 0; }
+
+QStringList TChild::PendingEditHandlers() const {
+    QStringList pending;
+    for (const EditBinding& b : bindings_)
+        if (!hasEditHandler(b.handler) && !pending.contains(b.handler)) pending << b.handler;
+    return pending;
+}
+
+// ---- Command channel -------------------------------------------------------------------
+
+void TChild::SendCommand(const QString& text) {
+    if (portOpen()) {
+        host_->SendQueueAdd((text + QLatin1Char('*')).toUtf8().constData());
+        return;
+    }
+    AnswerOffline(text);
+}
+
+void TChild::AnswerOffline(const QString& text) { codeLine_->answerOffline(*this, text); }
+
+// The downloads of the configuration, the linearization tables and the macro program are
+// chosen by the active page; they come with the bulk transfers, and until then a download
+// sends nothing.
+bool TChild::DownloadToMeter() { return true; }
+
+bool TChild::UploadFromMeter() {
+    if (PageControl1->ActivePageIndex() != 9) {
+        Init(this);
+        return true;
+    }
+    int mask = 1;
+    if (TablesTwoToFour) mask = SelectLinTables ? SelectLinTables() : 0;
+    for (int t = 1; t <= 4; ++t) {
+        if (!(mask & (1 << (t - 1)))) continue;
+        SendCommand(QStringLiteral("SR%1").arg(710 + t));
+        SendCommand(QStringLiteral("SR%1").arg(714 + t));
+        for (int r = 193 + 64 * t; r <= 256 + 64 * t; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
+    }
+    return true;
+}
+
+// ---- Dispatcher --------------------------------------------------------------------------
+
+void TChild::DispatchReply(platform::StringList* Sender) {
+    if (Sender) dispatcher_->dispatch(*Sender);
+}
+
+}  // namespace plugin

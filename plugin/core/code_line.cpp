@@ -1,0 +1,95 @@
+#include "plugin/core/code_line.h"
+
+#include "platform/errors.h"
+#include "plugin/core/child.h"
+
+namespace plugin {
+
+QString PadZeros(const QString& text) {
+    QString out = text;
+    while (out.size() < 3) out.prepend('0');
+    return out;
+}
+
+namespace {
+
+// The reference line (CedarB, CedarC, CedarA).
+class CedarBLine : public CodeLine {
+public:
+    CedarBLine() {
+        cases_[-1] = &TChild::IntakeNotesLine;
+        for (int i = 161; i <= 171; ++i) cases_[i] = &TChild::IntakeCodeText;
+        for (int i = 174; i <= 179; ++i) cases_[i] = &TChild::IntakeCodeText;
+        cases_[182] = &TChild::IntakeMeterAddress;
+        cases_[186] = &TChild::IntakeVersion;
+        cases_[192] = &TChild::IntakeOptionFlags;
+        for (int i = 211; i <= 216; ++i) cases_[i] = &TChild::IntakeSetpointSource;
+        for (int i = 225; i <= 230; ++i) cases_[i] = &TChild::IntakeSetpointControl;
+        cases_[255] = &TChild::IntakeLogMemory;
+        // 755-758 (the logged registers) set the log source combos; that case comes with
+        // the source selectors.
+        cases_[795] = &TChild::IntakeCutOff;
+        cases_[796] = &TChild::IntakeCutOff;
+        for (int i = 807; i <= 812; ++i) cases_[i] = &TChild::IntakeSetpointReset;
+    }
+
+    CodeLineKind kind() const override { return CodeLineKind::CedarB; }
+    const IntakeTable& intakeCases() const override { return cases_; }
+
+    // Reads are answered with the image's value through the intake, exactly as a meter
+    // reply; writes are stored. Values whose display depends on a written format, trailing
+    // character or source register are re-formatted by the value formatting code, which
+    // hooks in here when it lands.
+    void answerOffline(TChild& child, const QString& text) const override {
+        if (!child.DataLoaded) return;
+        // From the second character skip digits; the next character is the command letter.
+        int pos = 1;
+        while (pos < text.size() && text[pos].isDigit()) ++pos;
+        if (pos >= text.size()) return;
+        const bool read = text[pos] == 'R';
+        const QString rest = text.mid(pos + 1);
+        const int comma = rest.indexOf(',');
+        const QString reg = comma < 0 ? rest : rest.left(comma);
+        const int index = registerIndex(reg);
+        if (index < 0 || index > child.profile().highestIndex) return;
+        const int row = index / 8, col = index % 8;
+        if (read) {
+            child.ReceiveReply(QStringLiteral("%1*%2").arg(index).arg(child.StringGrid1->Cell(col, row)));
+            return;
+        }
+        const QString value = comma < 0 ? QString() : rest.mid(comma + 1);
+        while (child.StringGrid1->RowCount() <= row) child.StringGrid1->setRowCount(child.StringGrid1->RowCount() + 1);
+        child.StringGrid1->setCell(col, row, value);
+    }
+
+    QString digitsOnly(const QString& text, bool strip, bool dropLast) const override {
+        QString out = text;
+        if (dropLast) out.chop(1);
+        if (out.isEmpty()) out = "0";
+        if (strip) {
+            QString digits;
+            for (QChar c : out)
+                if (c >= '0' && c <= '9') digits.append(c);
+            out = digits;
+        }
+        return out;
+    }
+
+private:
+    IntakeTable cases_;
+};
+
+}  // namespace
+
+std::unique_ptr<CodeLine> makeCodeLine(CodeLineKind kind) {
+    switch (kind) {
+        case CodeLineKind::CedarB:
+            return std::make_unique<CedarBLine>();
+        case CodeLineKind::SeriesVariant:
+        case CodeLineKind::BaseModel:
+            break;
+    }
+    throw platform::Error(QStringLiteral("The %1 code line is not part of this build").arg(codeLineName(kind)));
+}
+
+}  // namespace plugin

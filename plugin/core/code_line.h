@@ -1,0 +1,40 @@
+#pragma once
+// Code lines: the three builds of the plug-in code (the CedarB line, the series-variant line
+// and the base-model line) differ in their reply intake, offline answering and digit
+// routine. The model profile names the line; TChild asks this strategy for those pieces.
+#include <QString>
+#include <map>
+#include <memory>
+
+#include "plugin/core/profile.h"
+
+namespace plugin {
+
+class TChild;
+
+// A case of the reply intake, run after the value has been stored in the image.
+using IntakeCase = void (TChild::*)(int index, const QString& value);
+using IntakeTable = std::map<int, IntakeCase>;
+
+class CodeLine {
+public:
+    virtual ~CodeLine() = default;
+    virtual CodeLineKind kind() const = 0;
+    // The intake-time cases of the line's reply intake, by register index. The profile may
+    // narrow or widen the set (its intake_indexes); the read-complete index is handled by
+    // the intake itself.
+    virtual const IntakeTable& intakeCases() const = 0;
+    // Answers a command (without "*") from the register image while no port is open.
+    virtual void answerOffline(TChild& child, const QString& command) const = 0;
+    // The line's digit routine: the raw register text of a shown value. dropLast removes a
+    // trailing character first; an empty text counts as "0"; strip keeps digits only.
+    virtual QString digitsOnly(const QString& text, bool strip, bool dropLast) const = 0;
+};
+
+// The strategy of a code line; throws platform::Error for a line this build does not carry.
+std::unique_ptr<CodeLine> makeCodeLine(CodeLineKind kind);
+
+// "7" gives "007"; a text of three characters or more is unchanged.
+QString PadZeros(const QString& text);
+
+}  // namespace plugin

@@ -1,0 +1,52 @@
+#include "plugin/core/dispatcher.h"
+
+#include <exception>
+
+#include "platform/convert.h"
+#include "plugin/core/child.h"
+
+namespace plugin {
+
+Guard guardKind(int index) {
+    if ((index >= 163 && index <= 168) || index == 208 || index == 209 || (index >= 245 && index <= 248) ||
+        index == 250 || (index >= 737 && index <= 739))
+        return Guard::Checked;
+    if (index == 169 || index == 170 || (index >= 807 && index <= 812)) return Guard::Held;
+    return Guard::Unguarded;
+}
+
+void ReplyDispatcher::setCase(int index, Body body) { cases_[index] = std::move(body); }
+
+void ReplyDispatcher::removeCase(int index) { cases_.erase(index); }
+
+bool ReplyDispatcher::hasCase(int index) const {
+    return cases_.count(index) && child_.profile().dispatcherIndexes.applies(index, true);
+}
+
+void ReplyDispatcher::dispatch(const platform::StringList& queue) {
+    if (queue.IsEmpty()) return;
+    const QString line = queue[0];
+    const int star = line.indexOf('*');
+    if (star < 0) return;
+    const auto index = platform::tryStrToInt(line.left(star));
+    if (!index || !hasCase(*index)) return;
+    const QString value = line.mid(star + 1);
+    // A copy: a case may replace its own entry while it runs.
+    const Body body = cases_.at(*index);
+
+    const Guard guard = guardKind(*index);
+    if (guard == Guard::Checked && child_.Updating) return;
+    const bool before = child_.Updating;
+    if (guard != Guard::Unguarded) child_.Updating = true;
+    try {
+        body(child_, value);
+    } catch (const std::exception&) {
+        // A value the case cannot read (a garbled reply, an empty cell of a file): the case
+        // is abandoned and shows nothing more; the value stays in the register image.
+        child_.Updating = guard == Guard::Unguarded ? before : false;
+        return;
+    }
+    if (guard != Guard::Unguarded) child_.Updating = false;
+}
+
+}  // namespace plugin

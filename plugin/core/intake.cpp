@@ -1,0 +1,169 @@
+// The reply intake: every received line, from the meter through the host, from a
+// configuration file the host feeds, or from the window's own offline answering, enters
+// here as "<index>*<value>". The value is kept in the register image, a few registers that
+// shape the window are acted on at once, and the line is queued for the reply dispatcher.
+#include "host/host_interface.h"
+#include "platform/application.h"
+#include "platform/convert.h"
+#include "plugin/core/child.h"
+#include "plugin/core/code_line.h"
+
+namespace plugin {
+
+namespace {
+
+// The host's queue is considered busy from this many waiting commands on: the pages cannot
+// be switched meanwhile.
+constexpr int BusyBacklog = 20;
+
+// Setpoint n (0..5) of an index in a run of six registers.
+int setpointOf(int index, int first) { return index - first; }
+
+}  // namespace
+
+void TChild::ReceiveReply(const QString& line) {
+    PageControl1->setEnabled(!host_ || host_->SendQueueCount() < BusyBacklog);
+
+    const int star = line.indexOf('*');
+    if (star < 0) return;
+    const auto parsed = platform::tryStrToInt(line.left(star));
+    if (!parsed) return;
+    const int index = *parsed;
+    // Nothing below the notes lines or beyond the highest register the window reads is kept:
+    // a damaged file must neither grow the image without bound nor write outside it.
+    if (index < -1 || index > profile_.highestIndex) return;
+    const QString value = line.mid(star + 1);
+
+    // Index -1 (a notes line) gives row 0, column -1: it is never stored.
+    const int row = index / 8;
+    const int col = index % 8;
+    if (profile_.dataTableGrows && StringGrid1->RowCount() <= row) StringGrid1->setRowCount(row + 1);
+    if (col != -1 && !value.isEmpty()) StringGrid1->setCell(col, row, value);
+
+    const IntakeTable& cases = codeLine_->intakeCases();
+    if (auto it = cases.find(index); it != cases.end() && profile_.intakeIndexes.applies(index, true))
+        (this->*(it->second))(index, value);
+    if (index == profile_.readCompleteIndex && !DataLoaded) ReadComplete();
+
+    ReplyQueue->Add(line);
+    while (DataLoaded && !ReplyQueue->IsEmpty()) ReplyQueue->Delete(0);
+}
+
+// The reply that completes the initial read: from now on the dispatcher shows every line,
+// the backlog first; the edit handlers are bound and the user hears it.
+void TChild::ReadComplete() {
+    ReplyQueue->OnChange = [this](platform::StringList* sender) { DispatchReply(sender); };
+    DataLoaded = AttachEditHandlers();
+    platform::beep();
+}
+
+// A notes line of a configuration file arrives with its line end, which ends the memo's line.
+void TChild::IntakeNotesLine(int, const QString& value) {
+    QString line = value;
+    if (line.endsWith('\n')) line.chop(1);
+    if (line.endsWith('\r')) line.chop(1);
+    Memo1->addLine(line);
+}
+
+void TChild::IntakeCodeText(int index, const QString& value) {
+    const int entry = index <= 171 ? index - 161 : index - 174 + 11;
+    CodeTexts[entry] = PadZeros(value);
+}
+
+void TChild::IntakeMeterAddress(int, const QString& value) {
+    QString digits = codeLine_->digitsOnly(value, true, false);
+    while (digits.size() > 1 && digits.startsWith('0')) digits.remove(0, 1);
+    MeterAddress = digits.isEmpty() ? QStringLiteral("0") : digits;
+    if (SerialAddressLabel) SerialAddressLabel->setCaption(MeterAddress);
+    Label590->setCaption(MeterAddress);
+}
+
+void TChild::IntakeVersion(int, const QString&) {
+    const QString model = imageCell(185);
+    DisplayDigits = model.contains('5') ? 5 : 6;
+    const QString caption = model + QStringLiteral("  ") + imageCell(186);
+    Label473->setCaption(caption);
+    Label708->setCaption(caption);
+    setCaption(caption);
+}
+
+void TChild::IntakeOptionFlags(int, const QString& value) {
+    const auto flags = platform::tryStrToInt(codeLine_->digitsOnly(value, true, false));
+    if (!flags) return;  // no digits: the flags stay as they were
+    OptionFlags = *flags;
+    MacroFitted = (OptionFlags & 1) == 0;
+    CheckBox146->setEnabled(MacroFitted);
+    CheckBox157->setEnabled(MacroFitted);
+    CheckBox150->setEnabled(!MacroFitted);
+    CheckBox153->setEnabled(!MacroFitted);
+    MacrosDisabled = (OptionFlags & 16) != 0;
+    PageControl1->Pages(13)->setTabVisible(MacroFitted);
+    PageControl2->Pages(1)->setTabVisible(!MacrosDisabled);
+    Label472->setVisible(!MacrosDisabled);
+    if (MacroFitted) {
+        ComboBox93->setItem(0, QStringLiteral("600"));
+        if (MacrosDisabled) {
+            Label470->setCaption(QStringLiteral("Macro's Disabled"));
+        } else {
+            Label470->setCaption(QStringLiteral("Macro running in Meter"));
+            for (int r = 2049; r <= 2145; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
+        }
+    } else {
+        ComboBox93->setItem(7, QStringLiteral("19200"));
+    }
+}
+
+// The cases below read the value as a decimal integer; an empty or non-numeric value (an
+// empty cell of a configuration file, an unset cell answered offline) leaves the member as
+// it was.
+
+void TChild::IntakeSetpointSource(int index, const QString& value) {
+    const auto v = platform::tryStrToInt(value);
+    if (!v) return;
+    SetpointActive[setpointOf(index, 211)] = *v != 0;
+}
+
+void TChild::IntakeSetpointControl(int index, const QString& value) {
+    const auto v = platform::tryStrToInt(value);
+    if (!v) return;
+    const int n = setpointOf(index, 225);
+    SetpointControl[n] = *v;
+    SetpointMode[n] = (*v >> 4) & 3;
+    SetpointPID[n] = SetpointMode[n] == 3;
+}
+
+void TChild::IntakeLogMemory(int, const QString& value) {
+    const auto v = platform::tryStrToInt(value);
+    if (!v) return;
+    const qint64 bytes = qint64(*v) * 4;
+    WorkValue = int32_t(bytes);
+    TablesTwoToFour = bytes >= 32;
+}
+
+void TChild::IntakeCutOff(int index, const QString& value) {
+    (index == 795 ? Label39 : Label44)->setCaption(value);
+}
+
+void TChild::IntakeSetpointReset(int index, const QString& value) {
+    const auto v = platform::tryStrToInt(value);
+    if (!v) return;
+    const int n = setpointOf(index, 807);
+    SetpointReset[n] = *v;
+    ResetType[n] = (*v >> 3) & 3;
+}
+
+// The hint of the Data Table names the register of the cell under the mouse.
+void TChild::MouseDownHint(platform::Component*, platform::MouseButton, unsigned, int X, int Y) {
+    const auto [col, row] = StringGrid1->MouseToCell(X, Y);
+    QString hint;
+    if (col >= 0 && row >= 0) {
+        const int index = row * 8 + col;
+        if (index < 26)
+            hint = QStringLiteral("Register: ") + QChar('A' + index);
+        else if (index >= 32)
+            hint = QStringLiteral("Register: %1").arg(index - 32);
+    }
+    StringGrid1->setHint(hint);
+}
+
+}  // namespace plugin

@@ -1,0 +1,129 @@
+#pragma once
+// The model profile: everything that differs in code between the plug-ins of series C, H, L
+// and M. One TChild class serves them all; a deliverable is fixed at build time by its form
+// description and by this profile, a YAML file embedded in the module next to the form.
+//
+//   deliverable: CedarB
+//   series: C                     # C | H | L | M
+//   variant: B                    # A | B | C | base
+//   code_line: cedarb             # cedarb | series_variant | base_model
+//   form: TChild.yaml             # the child form's description, relative to the profile
+//   help_file: Cedar.hlp
+//   read_complete_index: 813      # the reply that completes the initial read
+//   highest_index: 6176           # highest register index the image keeps
+//   typed_register_clamp: 255     # 255 or 244
+//   download_bound: 806           # exclusive upper register of the configuration download
+//   brightness: {caption: Brightness, max: 7}
+//   print_string_editor: {width: 250, height: 160}
+//   poll_interval_reset: false    # each sent poll cycle sets the interval back to 500 ms
+//   data_table_grows: true        # the Data Table grid grows as indexes arrive
+//   serial_address_label: Label515   # or empty when the form has none
+//   pieces: {bargraph: false, k_factor_dialog: false, second_display_source: false,
+//            third_display_source: false, macro_page: true}
+//   initial_read:                 # in this order
+//     - {from: A, to: X}
+//     - {from: 1, to: 831, skip: [722, 727]}
+//     - {from: 2049, to: 2144}
+//   intake_indexes: {add: [], remove: []}        # against the code line's own set
+//   dispatcher_indexes: {add: [], remove: []}    # against the reference dispatcher
+//   handlers: {add: [], lack: []}                # against the reference handler set
+//   edit_bindings:                               # against the reference binding table
+//     remove: [{handler: OnDemandChange, controls: [ComboBox103]}]
+//     add: [{handler: OnDemandChange, event: OnChange, controls: [ComboBox105]}]
+//
+// Index lists take numbers and ranges written "161-171".
+#include <QString>
+#include <QStringList>
+#include <set>
+#include <vector>
+
+namespace plugin {
+
+enum class CodeLineKind { CedarB, SeriesVariant, BaseModel };
+enum class Variant { A, B, C, Base };
+
+// Which of a control's events a binding sets.
+enum class EditEvent { OnClick, OnChange, OnExit };
+
+// One run of the initial read: text registers (letters) or numeric registers, ascending.
+struct ReadRange {
+    bool letters = false;
+    int from = 0;  // register number, or letter offset (A = 0)
+    int to = 0;
+    std::set<int> skip;
+};
+
+// A row of the edit-handler binding table: one handler on one event of several controls.
+struct EditBinding {
+    QString handler;
+    EditEvent event = EditEvent::OnClick;
+    QStringList controls;
+};
+
+// Removes the bindings of a handler: on every control, or on the listed ones only.
+struct BindingRemoval {
+    QString handler;
+    QStringList controls;  // empty: all of the handler's controls
+};
+
+// Additions to and removals from a reference index set.
+struct IndexSetChange {
+    std::set<int> add;
+    std::set<int> remove;
+    // Whether an index of the reference set (or not) belongs to the deliverable's set.
+    bool applies(int index, bool inReference) const {
+        if (remove.count(index)) return false;
+        return inReference || add.count(index);
+    }
+};
+
+struct OptionalPieces {
+    bool bargraph = false;
+    bool kFactorDialog = false;
+    bool secondDisplaySource = false;
+    bool thirdDisplaySource = false;
+    bool macroPage = true;
+};
+
+struct ModelProfile {
+    QString deliverable;
+    QChar series;
+    Variant variant = Variant::B;
+    CodeLineKind codeLine = CodeLineKind::CedarB;
+    QString formPath;  // resolved: resource or file path
+    QString helpFile;
+    int readCompleteIndex = 813;
+    int highestIndex = 6176;
+    int typedRegisterClamp = 255;
+    int downloadBound = 806;
+    QString brightnessCaption;
+    int brightnessMax = 7;
+    int printStringEditorWidth = 250;
+    int printStringEditorHeight = 160;
+    bool pollIntervalReset = false;
+    bool dataTableGrows = true;
+    QString serialAddressLabel;
+    OptionalPieces pieces;
+    std::vector<ReadRange> initialRead;
+    IndexSetChange intakeIndexes;
+    IndexSetChange dispatcherIndexes;
+    QStringList handlersAdded;
+    QStringList handlersLacking;
+    std::vector<BindingRemoval> bindingRemovals;
+    std::vector<EditBinding> bindingAdditions;
+
+    // The commands of the initial read, in order, without the final "*".
+    QStringList initialReadCommands() const;
+    // Whether the deliverable publishes a handler of the reference set (or one it adds).
+    bool publishes(const QString& handler, bool inReference = true) const;
+};
+
+// Reads a profile from a resource (":/...") or file path. The form path is resolved
+// against the profile's folder. Throws platform::Error naming the file and the item at
+// fault.
+ModelProfile loadModelProfile(const QString& path);
+ModelProfile parseModelProfile(const QString& yaml, const QString& sourcePath);
+
+QString codeLineName(CodeLineKind kind);
+
+}  // namespace plugin

@@ -1,0 +1,75 @@
+#pragma once
+// Shared pieces of the plug-in tests: a host that records what the window sends, and the
+// CedarB window built from the deliverable's own profile and form description.
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "host/host_interface.h"
+#include "plugin/core/child.h"
+#include "plugin/core/profile.h"
+
+namespace plugintest {
+
+// A host main window as the plug-in sees it: the test sets the port, live flag and backlog,
+// and reads the commands queued.
+class FakeHost : public host::HostInterface {
+public:
+    QStringList sent;           // every command added to the send queue, "*" included
+    bool portOpen = true;
+    bool live = true;
+    int backlog = 0;            // the progress bar's position
+    int queueCount = 0;         // commands waiting in the send queue
+    QWidget* childWindow = nullptr;
+    int pendingBaud = -1;
+    int pendingParity = -1;
+
+    int SendQueueCount() const override { return queueCount; }
+    void SendQueueAdd(const char* command) override { sent << QString::fromUtf8(command); }
+    bool PortOpen() const override { return portOpen; }
+    bool IsMeterLive() const override { return live; }
+    int ProgressPosition() const override { return backlog; }
+    void SetPendingBaud(int baud) override { pendingBaud = baud; }
+    void SetPendingParity(unsigned char parity) override { pendingParity = parity; }
+    void AddChildWindow(QWidget* child) override { childWindow = child; }
+    QWidget* MainWindow() const override { return nullptr; }
+};
+
+// The source tree's CedarB deliverable folder.
+inline QString cedarBFolder() {
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../plugins/CedarB");
+}
+inline QString cedarBProfilePath() { return cedarBFolder() + QStringLiteral("/profile.yaml"); }
+
+inline const plugin::ModelProfile& cedarBProfile() {
+    static const plugin::ModelProfile profile = plugin::loadModelProfile(cedarBProfilePath());
+    return profile;
+}
+
+// A CedarB window on a fake host; the initial read it queued is cleared from the host's
+// record unless asked to keep it.
+class ChildTest : public ::testing::Test {
+protected:
+    FakeHost host;
+    std::unique_ptr<plugin::TChild> child;
+
+    void SetUp() override { open(cedarBProfile()); }
+
+    void open(const plugin::ModelProfile& profile, bool keepInitialRead = false) {
+        child.reset();
+        child = std::make_unique<plugin::TChild>(profile, &host);
+        if (!keepInitialRead) host.sent.clear();
+    }
+
+    void receive(const QString& line) { child->ReceiveReply(line); }
+
+    // The reply that completes the initial read: the window goes live.
+    void completeRead() { receive(QStringLiteral("813*0")); }
+
+    QString cell(int index) const { return child->imageCell(index); }
+};
+
+}  // namespace plugintest

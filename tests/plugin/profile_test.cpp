@@ -1,0 +1,222 @@
+// Model profiles: the CedarB profile as shipped, the differences other deliverables carry,
+// and the binding table of the edit handlers.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <set>
+
+#include "platform/errors.h"
+#include "plugin/core/edit_bindings.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+QString cedarBText() {
+    QFile f(plugintest::cedarBProfilePath());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(f.readAll());
+}
+
+TEST(PluginProfile, CedarBAsShipped) {
+    const plugin::ModelProfile& p = plugintest::cedarBProfile();
+    EXPECT_EQ(p.deliverable, "CedarB");
+    EXPECT_EQ(p.series, QChar('C'));
+    EXPECT_EQ(p.variant, plugin::Variant::B);
+    EXPECT_EQ(p.codeLine, plugin::CodeLineKind::CedarB);
+    EXPECT_EQ(p.readCompleteIndex, 813);
+    EXPECT_EQ(p.highestIndex, 6176);
+    EXPECT_EQ(p.typedRegisterClamp, 255);
+    EXPECT_EQ(p.downloadBound, 806);
+    EXPECT_EQ(p.brightnessCaption, "Brightness");
+    EXPECT_EQ(p.brightnessMax, 7);
+    EXPECT_EQ(p.printStringEditorWidth, 250);
+    EXPECT_EQ(p.helpFile, "Cedar.hlp");
+    EXPECT_FALSE(p.pollIntervalReset);
+    EXPECT_TRUE(p.dataTableGrows);
+    EXPECT_EQ(p.serialAddressLabel, "Label515");
+    EXPECT_TRUE(p.formPath.endsWith("/TChild.yaml"));
+    EXPECT_EQ(p.initialReadCommands().size(), 949);
+}
+
+// Items of other deliverables the profile must be able to carry.
+TEST(PluginProfile, OtherDeliverablesDifferences) {
+    QString text = cedarBText();
+    text.replace("deliverable: CedarB", "deliverable: MapleA")
+        .replace("series: C", "series: M")
+        .replace("variant: B", "variant: A")
+        .replace("code_line: cedarb", "code_line: series_variant")
+        .replace("typed_register_clamp: 255", "typed_register_clamp: 244")
+        .replace("download_bound: 806", "download_bound: 803")
+        .replace("{caption: Brightness, max: 7}", "{caption: Brightness, max: 3}")
+        .replace("{width: 250, height: 160}", "{width: 240, height: 160}")
+        .replace("poll_interval_reset: false", "poll_interval_reset: true")
+        .replace("data_table_grows: true", "data_table_grows: false")
+        .replace("serial_address_label: Label515", "serial_address_label: Label724")
+        .replace("  bargraph: false", "  bargraph: true")
+        .replace("  - {from: 2049, to: 2144}\n", "")
+        .replace("intake_indexes: {add: [], remove: []}",
+                 "intake_indexes: {add: [131, 132, 202-209, 238-244, 252, 258], remove: [795, 796]}")
+        .replace("dispatcher_indexes: {add: [], remove: []}",
+                 "dispatcher_indexes: {add: [131-133, 171, 252], remove: [238-244, 258, 758, 845]}")
+        .replace("handlers: {add: [], lack: []}",
+                 "handlers: {add: [BargraphDisplay, BargraphScaling, ChangeSegmentColor, ConstrainCentreZero], "
+                 "lack: [AutoZeroManual, ResetConstChange]}")
+        .replace("edit_bindings: {add: [], remove: []}",
+                 "edit_bindings:\n  add:\n    - {handler: ResetValueExit, event: OnExit, controls: [ComboBox80]}\n"
+                 "    - {handler: BargraphScaling, event: OnChange, controls: [ComboBox95]}\n"
+                 "  remove:\n    - {handler: OnDemandChange, controls: [ComboBox103]}\n");
+    const plugin::ModelProfile p = plugin::parseModelProfile(text, "/x/MapleA/profile.yaml");
+    EXPECT_EQ(p.series, QChar('M'));
+    EXPECT_EQ(p.variant, plugin::Variant::A);
+    EXPECT_EQ(p.codeLine, plugin::CodeLineKind::SeriesVariant);
+    EXPECT_EQ(p.typedRegisterClamp, 244);
+    EXPECT_EQ(p.downloadBound, 803);
+    EXPECT_EQ(p.brightnessMax, 3);
+    EXPECT_EQ(p.printStringEditorWidth, 240);
+    EXPECT_TRUE(p.pollIntervalReset);
+    EXPECT_FALSE(p.dataTableGrows);
+    EXPECT_TRUE(p.pieces.bargraph);
+    EXPECT_EQ(p.formPath, "/x/MapleA/TChild.yaml");
+    EXPECT_EQ(p.initialReadCommands().size(), 853);  // SRA..SRX, SR1..SR831 without 722 and 727
+    EXPECT_TRUE(p.intakeIndexes.applies(205, false));
+    EXPECT_FALSE(p.intakeIndexes.applies(795, true));
+    EXPECT_TRUE(p.intakeIndexes.applies(161, true));
+    EXPECT_FALSE(p.dispatcherIndexes.applies(240, true));
+    EXPECT_TRUE(p.publishes("BargraphScaling", false));
+    EXPECT_FALSE(p.publishes("AutoZeroManual"));
+
+    const std::vector<plugin::EditBinding> table = plugin::deliverableEditBindings(p);
+    std::set<QString> handlers;
+    QStringList onDemand;
+    for (const auto& b : table) {
+        handlers.insert(b.handler);
+        if (b.handler == "OnDemandChange") onDemand += b.controls;
+    }
+    EXPECT_FALSE(handlers.count("AutoZeroManual"));
+    EXPECT_FALSE(handlers.count("ResetConstChange"));
+    EXPECT_TRUE(handlers.count("ResetValueExit"));
+    EXPECT_EQ(onDemand, QStringList({"ComboBox104"}));
+    EXPECT_EQ(table.back().handler, "BargraphScaling");
+}
+
+TEST(PluginProfile, FaultsNameTheItem) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"series: C", "series: Q", "series must be C, H, L or M"},
+        {"variant: B", "variant: D", "variant must be A, B, C or base"},
+        {"code_line: cedarb", "code_line: other", "code_line must be"},
+        {"download_bound: 806", "download_bound: lots", "'download_bound' must be a whole number"},
+        {"help_file: Cedar.hlp\n", "", "'help_file' is missing"},
+        {"data_table_grows: true", "data_table_grows: maybe", "must be true or false"},
+        {"{from: 2049, to: 2144}", "{from: 2049, to: X}", "a read range runs from a register up to one of its kind"},
+        {"skip: [722, 727]", "skip: [727-722]", "bad index or range '727-722'"},
+        {"highest_index: 6176", "highest_index: 6176\nspare: 1", "unknown item 'spare'"},
+        {"edit_bindings: {add: [], remove: []}", "edit_bindings: {add: [{handler: X, event: OnHover, controls: [A]}]}",
+         "unknown event 'OnHover'"},
+    };
+    for (const auto& c : cases) {
+        QString text = cedarBText();
+        ASSERT_TRUE(text.contains(c.from)) << c.from;
+        text.replace(c.from, c.to);
+        try {
+            plugin::parseModelProfile(text, "CedarB/profile.yaml");
+            ADD_FAILURE() << "accepted: " << c.to;
+        } catch (const platform::Error& e) {
+            EXPECT_TRUE(e.text().contains(c.message)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().startsWith("CedarB/profile.yaml:")) << e.text().toStdString();
+        }
+    }
+}
+
+TEST(PluginProfile, ACodeLineThisBuildLacksIsRefused) {
+    QString text = cedarBText();
+    text.replace("code_line: cedarb", "code_line: base_model");
+    const plugin::ModelProfile p = plugin::parseModelProfile(text, plugintest::cedarBProfilePath());
+    plugintest::FakeHost host;
+    try {
+        plugin::TChild child(p, &host);
+        ADD_FAILURE() << "a window was built";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.text(), "The base_model code line is not part of this build");
+    }
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+// The reference binding table: 46 handlers on 264 control events, every control on the
+// CedarB form.
+TEST(PluginBindings, ReferenceTable) {
+    const auto& table = plugin::referenceEditBindings();
+    std::set<QString> handlers;
+    int events = 0;
+    for (const auto& b : table) {
+        handlers.insert(b.handler);
+        events += b.controls.size();
+    }
+    EXPECT_EQ(handlers.size(), 46u);
+    EXPECT_EQ(events, 264);
+    const auto cedarB = plugin::deliverableEditBindings(plugintest::cedarBProfile());
+    ASSERT_EQ(cedarB.size(), table.size());
+    for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(cedarB[i].controls, table[i].controls);
+}
+
+class PluginBindingsOnForm : public plugintest::ChildTest {};
+
+// Before the read completes only the form's own bindings exist: a poll box sends nothing
+// and starts nothing; afterwards it starts polling.
+TEST_F(PluginBindingsOnForm, HandlersAreBoundWhenTheReadCompletes) {
+    child->CheckBox207->Click();
+    EXPECT_FALSE(child->Timer1->Enabled());
+    EXPECT_FALSE(child->CheckBox19->OnClick);
+    completeRead();
+    child->CheckBox207->Click();
+    EXPECT_TRUE(child->Timer1->Enabled());
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
+    completeRead();
+    const QStringList pending = child->PendingEditHandlers();
+    EXPECT_EQ(pending.size(), 45);
+    EXPECT_FALSE(pending.contains("PollEnable"));
+    EXPECT_TRUE(pending.contains("Reg705"));
+    EXPECT_FALSE(child->CheckBox119->OnClick);
+    EXPECT_FALSE(child->ComboBox43->OnChange);
+
+    // A handler registered later is bound by the next completion (a re-read binds again).
+    int clicks = 0;
+    child->registerEditHandler("Reg705", [&](platform::Component*) { ++clicks; });
+    child->UploadFromMeter();
+    completeRead();
+    child->CheckBox119->Click();
+    child->CheckBox130->Click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(child->PendingEditHandlers().size(), 44);
+}
+
+TEST_F(PluginBindingsOnForm, ProfileAppliesBrightnessSteps) {
+    EXPECT_EQ(child->TrackBar1->Max(), 7);
+    plugin::ModelProfile profile = plugintest::cedarBProfile();
+    profile.brightnessMax = 3;
+    profile.brightnessCaption = "Contrast";
+    open(profile);
+    EXPECT_EQ(child->TrackBar1->Max(), 3);
+    auto* group = dynamic_cast<platform::GroupBox*>(child->TrackBar1->Parent());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Caption(), "Contrast");
+}
+
+TEST_F(PluginBindingsOnForm, ABindingToAControlTheFormLacksIsALoadError) {
+    plugin::ModelProfile profile = plugintest::cedarBProfile();
+    profile.bindingAdditions.push_back({"OnDemandChange", plugin::EditEvent::OnChange, {"ComboBox105"}});
+    try {
+        open(profile);
+        ADD_FAILURE() << "loaded";
+    } catch (const platform::Error& e) {
+        EXPECT_TRUE(e.text().contains("ComboBox105")) << e.text().toStdString();
+    }
+}
+
+}  // namespace
