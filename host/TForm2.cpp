@@ -1,8 +1,20 @@
 #include "host/TForm2.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "host/TMainFrame.h"
 #include "platform/fileversion.h"
@@ -26,6 +38,31 @@ const char* const kContactLines[] = {
 };
 const char* const kNotice = "Copyright (c) Quarnel Instruments Ltd. All rights reserved.";
 
+// The memo is disabled, so that nobody types into it, and a disabled widget raises no click
+// of its own: a left click on it (press and release) closes the box all the same.
+class ClickCloses : public QObject {
+  public:
+    ClickCloses(QObject* parent, std::function<void()> close) : QObject(parent), close_(std::move(close)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            pressed_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && pressed_) {
+            pressed_ = false;
+            close_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> close_;
+    bool pressed_ = false;
+};
+
 }  // namespace
 
 TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFrame_(mainFrame) {
@@ -36,6 +73,15 @@ TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFram
     setFormStyle(Style::Dialog);
     load(QStringLiteral(":/host/forms/TForm2.yaml"));
     window()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(Memo1->widget())) {
+        memo->viewport()->installEventFilter(new ClickCloses(memo, [this] { CloseAbout(Memo1); }));
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Disabled, but as legible as an enabled memo.
+        QPalette palette = memo->palette();
+        palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
+        memo->setPalette(palette);
+    }
 }
 
 void TForm2::CloseAbout(platform::Component*) {
@@ -44,11 +90,6 @@ void TForm2::CloseAbout(platform::Component*) {
 
 void TForm2::FormShow(platform::Component*) {
     setWidth(Image1->Width());
-    // Centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window()->move(area.center() - window()->rect().center());
-    }
     Memo1->clear();
     for (const char* line : kContactLines) Memo1->addLine(QString::fromUtf8(line));
     Memo1->addLine(QStringLiteral("Release: ") + mainFrame_.ReleaseText);
@@ -58,6 +99,43 @@ void TForm2::FormShow(platform::Component*) {
                        mainFrame_.MeterVersion + QStringLiteral(" : ") +
                        VersionInfo(mainFrame_.LoadedPackage));
     Memo1->addLine(QString::fromUtf8(kNotice));
+    fitMemo();
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window()->move(area.center() - window()->rect().center());
+    }
+}
+
+// The memo cannot be scrolled (it is disabled): it and the box grow until every line
+// shows, long lines wrapped at the memo's width as the memo wraps them.
+void TForm2::fitMemo() {
+    auto* memo = qobject_cast<QPlainTextEdit*>(Memo1->widget());
+    if (!memo) return;
+    const int margin = int(std::ceil(memo->document()->documentMargin()));
+    const qreal wrapWidth = std::max(1, Memo1->Width() - 2 * memo->frameWidth() - 2 * margin);
+    QTextOption option;
+    option.setWrapMode(memo->wordWrapMode());
+    int rows = 0;
+    // Every block of the memo's text counts, the empty one after the last line end too.
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), memo->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int n = 0;
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(wrapWidth);
+            ++n;
+        }
+        layout.endLayout();
+        rows += std::max(1, n);
+    }
+    const int needed =
+        rows * QFontMetrics(memo->font()).lineSpacing() + 2 * margin + 2 * memo->frameWidth() + 2;
+    if (needed <= Memo1->Height()) return;
+    const int above = Height() - Memo1->Height();
+    Memo1->setHeight(needed);
+    setHeight(above + needed);
 }
 
 QString TForm2::VersionInfo(const QString& FileName) {

@@ -23,6 +23,7 @@ class TForm2 : public platform::Form {
     static QString VersionInfo(const QString& FileName);
 
   private:
+    void fitMemo();
     TMainFrame& mainFrame_;
 };
 

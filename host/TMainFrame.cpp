@@ -325,6 +325,9 @@ void TMainFrame::setPacketRoute(PacketRoute route) {
 
 void TMainFrame::putOnWire(const QString& text) {
     ApdDataPacket->setEnabled(true);
+    // A port that closed under us (the device failed or went away) is a port failure, not
+    // a full output buffer: the caller reports it.
+    if (!ApdComPort->isOpen()) throw platform::Error(QStringLiteral("The serial port is not open."));
     if (ApdComPort->outBuffFree() >= text.size()) ApdComPort->putString(text);
 }
 
@@ -588,6 +591,12 @@ void TMainFrame::unloadPackage() {
     _PrintPage = nullptr;
 }
 
+// The logo fills the space above the MDI area while no plug-in window is up.
+void TMainFrame::showLogo(bool visible) {
+    Image1->setVisible(visible);
+    Panel1->setVisible(visible);
+}
+
 bool TMainFrame::LoadPlugin(const QString& Path) {
     if (Path == QStringLiteral("0")) {
         platform::messageBox(platform::MsgKind::Warning,
@@ -606,9 +615,24 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                                          QStringLiteral("Incompatable Model or Version.\r\nLoad new data ?"),
                                          platform::Buttons::YesNo);
                 if (answer == platform::Answer::Yes) {
+                    // The old plug-in goes with whatever it still had queued: nothing of it
+                    // reaches the meter or the new plug-in later.
                     PluginLoaded = false;
-                    if (_KillChild) _KillChild();
+                    SendQueue->Clear();
+                    ReceiveQueue->Clear();
+                    Timer2->setEnabled(false);
+                    LogDumpTimer->setEnabled(false);
+                    ReadyToSend = true;
+                    try {
+                        if (_KillChild) _KillChild();
+                    } catch (...) {
+                        unloadPackage();
+                        showLogo(true);
+                        throw;
+                    }
                     unloadPackage();
+                    // No plug-in window is up until the new one shows its own.
+                    showLogo(true);
                 } else {
                     ReceiveQueue->Clear();
                     SendQueue->Clear();
@@ -635,8 +659,7 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                 _Download = PackageHandle->lookup<DownloadFn>("_Download");
                 _PrintPage = PackageHandle->lookup<PrintPageFn>("_PrintPage");
                 if (_ShowChild) {
-                    Image1->Hide();
-                    Panel1->Hide();
+                    showLogo(false);
                     const QByteArray model = MeterModel.toUtf8();
                     const QByteArray version = MeterVersion.toUtf8();
                     try {
@@ -648,8 +671,7 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                         } catch (...) {
                         }
                         unloadPackage();
-                        Image1->Show();
-                        Panel1->Show();
+                        showLogo(true);
                         throw;
                     }
                     LoadedPackage = Path;
@@ -741,15 +763,13 @@ void TMainFrame::CloseChild(platform::Component*) {
         } catch (...) {
             unloadPackage();
             PluginLoaded = false;
-            Image1->Show();
-            Panel1->Show();
+            showLogo(true);
             UpdateControls();
             throw;
         }
         unloadPackage();
         PluginLoaded = false;
-        Image1->Show();
-        Panel1->Show();
+        showLogo(true);
     }
     UpdateControls();
 }
@@ -808,8 +828,12 @@ void TMainFrame::Open1Click(platform::Component*) {
                     UpdateControls();
                     const QString path = FindPackage(words[1], words[2]);
                     // A file for the plug-in that is up gets a fresh one, so that nothing
-                    // of the previous file stays in its image.
-                    if (path != QStringLiteral("0") && path == LoadedPackage) CloseChild(this);
+                    // of the previous file stays in its image; the status bar keeps the
+                    // file's name.
+                    if (path != QStringLiteral("0") && path == LoadedPackage) {
+                        CloseChild(this);
+                        StatusText = fileName;
+                    }
                     LoadPlugin(path);
                     // Only the plug-in for this file's model and version gets its lines.
                     if (path != QStringLiteral("0") && PluginLoaded && LoadedPackage == path) {
@@ -842,11 +866,12 @@ void TMainFrame::LoadConfigData(qsizetype Start, const QString& Data) {
     if (i < 0) return;
     ++i;
 
-    // Notes: every line up to the one that holds "DATA START", each with its line end.
+    // Notes: every line up to the one that holds "DATA START", each with its line end. The
+    // line is looked at after every character, so the marker, once there, ends it.
     const QString dataStart = QStringLiteral("DATA START");
     QString line;
     while (i < size) {
-        if (line.contains(dataStart)) break;
+        if (line.endsWith(dataStart)) break;
         const QChar c = Data[i++];
         line += c;
         if (c == QLatin1Char('\n')) {
@@ -854,7 +879,7 @@ void TMainFrame::LoadConfigData(qsizetype Start, const QString& Data) {
             line.clear();
         }
     }
-    if (!line.contains(dataStart)) return;  // no data part
+    if (!line.endsWith(dataStart)) return;  // no data part
     i = Data.indexOf(QLatin1Char('\n'), i);
     if (i < 0) return;
     ++i;

@@ -177,6 +177,7 @@ class TMainFrame : public platform::Form, public HostInterface {
     void putOnWire(const QString& text);
     QString portStatus() const;
     void unloadPackage();
+    void showLogo(bool visible);
     void showFileError();
     void restartLink();
 

@@ -1,6 +1,11 @@
 // The About box: its lines with the release and the file versions, closing it with a
 // click, and the help file opened afterwards when there is one.
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <functional>
 
 #include "host_test_support.h"
 #include "platform/fileversion.h"
@@ -51,6 +56,19 @@ TEST_F(HostAboutBox, ListsTheReleaseAndTheVersionsOfUtilityAndThePlugin) {
     EXPECT_EQ(lines.size(), utility + 3);
 }
 
+// A left click with the mouse: press and release in the middle of the widget, delivered
+// the way the window system's events are (a disabled widget passes them to its parent).
+void leftClick(QWidget* widget) {
+    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
 TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
     host::TMainFrame& f = makeFrame();
     QStringList helpCalls;
@@ -62,22 +80,31 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
     EXPECT_EQ(box->Caption(), QStringLiteral("About..."));
     EXPECT_EQ(box->Image1->Width(), 401);
     EXPECT_FALSE(box->Image1->Picture().isNull());
+    auto* memo = qobject_cast<QPlainTextEdit*>(box->Memo1->widget());
+    ASSERT_NE(memo, nullptr);
+    EXPECT_FALSE(memo->isEnabled()) << "nobody types into the memo";
 
-    for (platform::Component* target :
-         {static_cast<platform::Component*>(box->Image1), static_cast<platform::Component*>(box->Memo1),
-          static_cast<platform::Component*>(box)}) {
+    // The mouse on the picture, on the memo (disabled, so it raises no click of its own),
+    // and the box's own click.
+    struct Target {
+        const char* what;
+        std::function<void()> click;
+    };
+    const Target targets[] = {
+        {"picture", [&] { leftClick(box->Image1->widget()); }},
+        {"memo", [&] { leftClick(memo->viewport()); }},
+        {"box", [&] { box->OnClick(box); }},
+    };
+    for (const Target& t : targets) {
         int result = -1;
         dialogs->onModal = [&](platform::Form& form) {
             EXPECT_TRUE(form.inModal());
-            if (auto* c = dynamic_cast<platform::Control*>(target); c && target != box)
-                c->OnClick(c);
-            else
-                box->OnClick(box);
+            t.click();
             result = form.getModalResult();
             return 0;
         };
         f.About1->Click();
-        EXPECT_EQ(result, int(platform::ModalResult::Cancel)) << qPrintable(target->Name());
+        EXPECT_EQ(result, int(platform::ModalResult::Cancel)) << t.what;
     }
     EXPECT_TRUE(helpCalls.isEmpty());
     EXPECT_EQ(box->Width(), box->Image1->Width());
@@ -89,6 +116,44 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
     f.ClickAbout(nullptr);
     QDir::setCurrent(previous);
     EXPECT_EQ(helpCalls, QStringList{QStringLiteral("Utility.hlp#Welcome")});
+}
+
+TEST_F(HostAboutBox, EveryLineOfTheMemoShowsWithoutScrolling) {
+    {
+        platform::SettingsStore store;
+        ASSERT_TRUE(store.openKey(kSettingsKey));
+        store.writeString(QStringLiteral("Installation"),
+                          QStringLiteral("Corvane release for the long-named test installation, build 2041"));
+    }
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    host::TForm2* box = f.AboutBox();
+    auto* memo = qobject_cast<QPlainTextEdit*>(box->Memo1->widget());
+    ASSERT_NE(memo, nullptr);
+    int hidden = -1;
+    QStringList lines;
+    dialogs->onModal = [&](platform::Form& form) {
+        form.window()->show();
+        pump(20);
+        lines = box->Memo1->Lines();
+        // The memo cannot be scrolled: whatever lies beyond its height is never seen.
+        hidden = memo->verticalScrollBar()->maximum();
+        return 0;
+    };
+    f.ClickAbout(nullptr);
+    ASSERT_TRUE(
+        lines.contains(QStringLiteral("Plugin:  DP5-TEST V1.00 : ") + platform::fileVersion(plugin.path())));
+    EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(box->Memo1->Top() + box->Memo1->Height(), box->Height()) << "the memo ends with the box";
+}
+
+// The program file itself carries the version that its About box shows after "Utility: ".
+TEST_F(HostAboutBox, TheProgramFileCarriesItsVersion) {
+    const QString program = binDir() + QStringLiteral("/Utility");
+    ASSERT_TRUE(QFile::exists(program));
+    const QString version = host::TForm2::VersionInfo(program);
+    EXPECT_FALSE(version.isEmpty());
+    EXPECT_EQ(version, host::TForm2::VersionInfo(plugin.path())) << "one version for the whole build";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Open, Save and Print: the configuration file's header and feed, other kinds of file,
 // saving through a temporary file, and printing to a PDF file headless.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPrinter>
 
 #include "host_test_support.h"
@@ -133,11 +134,14 @@ TEST_F(HostFiles, OpeningAFileForThePluginThatIsUpReloadsIt) {
                        configuration("DP5-TEST", "Old note\r\nDATA START\r\n0,a,b\r\n")));
     ASSERT_TRUE(f.PluginLoaded);
     plugin.reset();
-    openFile(writeFile(QStringLiteral("two.cfg"),
-                       configuration("DP5-TEST", "New note\r\nDATA START\r\n0,,c\r\n")));
+    const QString two =
+        writeFile(QStringLiteral("two.cfg"), configuration("DP5-TEST", "New note\r\nDATA START\r\n0,,c\r\n"));
+    openFile(two);
     EXPECT_EQ(plugin.calls(), QStringList({"_KillChild", "_ShowChild:|", "_ReceiveData:-1*New note\r\n",
                                            "_ReceiveData:0*", "_ReceiveData:1*c"}));
     EXPECT_TRUE(dialogs->messages.empty()) << "no replace question for the same plug-in";
+    EXPECT_EQ(f.StatusBar1->PanelText(0), two) << "the status bar names the file, as for any file opened";
+    EXPECT_FALSE(f.Image1->Visible());
     pump(20);
     EXPECT_EQ(f.mdiArea()->subWindowList().size(), 1);
 }
@@ -173,6 +177,72 @@ TEST_F(HostFiles, FileForAnotherModelIsNeverFedIntoThePluginThatIsUp) {
     EXPECT_EQ(noPrint.calls(), QStringList({"_ShowChild:|", "_ReceiveData:0*y"}));
     EXPECT_EQ(f.LoadedPackage, noPrint.path());
     EXPECT_FALSE(f.Print1->Enabled());
+}
+
+TEST_F(HostFiles, ReplacedPluginTakesItsWaitingCommandsAlong) {
+    sim.setRegister(1, QStringLiteral("11"));
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    // The meter stops answering with two of the plug-in's commands waiting.
+    sim.setSilent(true);
+    plugin.host()->SendQueueAdd("SR1*");
+    plugin.host()->SendQueueAdd("SW2,7*");
+    ASSERT_TRUE(sim.waitForCommands(3));
+
+    dialogs->answers.push_back(platform::Answer::Yes);
+    openFile(writeFile(QStringLiteral("other.cfg"), configuration("DP5-NOPRINT", "DATA START\r\n0,y\r\n")));
+    ASSERT_EQ(f.LoadedPackage, noPrint.path());
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
+
+    // Connecting again sends nothing of the plug-in that went: the meter gets no write
+    // from it, and the new plug-in no reply meant for the old one.
+    sim.setSilent(false);
+    sim.clearTraffic();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    pump(300);
+    EXPECT_EQ(sim.commands(), QList<QByteArray>());
+    EXPECT_EQ(sim.registerValue(2), QStringLiteral("0"));
+    EXPECT_EQ(noPrint.received(), QStringList{QStringLiteral("0*y")});
+    noPrint.host()->SendQueueAdd("SR1*");
+    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
+    EXPECT_EQ(noPrint.received(), QStringList({QStringLiteral("0*y"), QStringLiteral("33*11")}));
+}
+
+TEST_F(HostFiles, LogoComesBackWhenTheReplacingPluginCannotBeLoaded) {
+    {
+        platform::SettingsStore store;
+        ASSERT_TRUE(store.openKey(kSettingsKey));
+        store.writeSubkeyValue(QStringLiteral("DP5-GONE"), kVersion, QStringLiteral("libNoSuchPlugin.so"));
+    }
+    host::TMainFrame& f = makeFrame();
+    openFile(writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n0,a\r\n")));
+    ASSERT_TRUE(f.PluginLoaded);
+    EXPECT_FALSE(f.Image1->Visible());
+
+    dialogs->answers.push_back(platform::Answer::Yes);
+    openFile(writeFile(QStringLiteral("gone.cfg"), configuration("DP5-GONE", "DATA START\r\n0,z\r\n")));
+    EXPECT_EQ(messageTexts(), QStringList{kReplace});
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
+    EXPECT_FALSE(f.PluginLoaded);
+    EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));
+    EXPECT_TRUE(f.Image1->Visible()) << "no plug-in window is up";
+    EXPECT_TRUE(f.Panel1->Visible());
+    EXPECT_FALSE(f.Save1->Enabled());
+    pump(20);
+    EXPECT_TRUE(f.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(HostFiles, NotesWithoutLineEndsAreReadInOnePass) {
+    // Two megabytes of notes in one line, and no data part: read to the end at once.
+    host::TMainFrame& f = makeFrame();
+    QByteArray notes(2 * 1024 * 1024, 'n');
+    QElapsedTimer clock;
+    clock.start();
+    openFile(writeFile(QStringLiteral("long.cfg"), configuration("DP5-TEST", notes)));
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(f.PluginLoaded);
+    EXPECT_EQ(plugin.received(), QStringList());
+    EXPECT_TRUE(dialogs->messages.empty());
 }
 
 TEST_F(HostFiles, ReplaceQuestionAnsweredNoEmptiesTheQueuesAndClosesThePort) {
@@ -273,6 +343,9 @@ TEST_F(HostFiles, SaveReplacesTheFileOnlyWhenThePluginsWriterFinishes) {
     f.Save1Click(nullptr);
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("File Error"));
+    EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
+    EXPECT_EQ(dialogs->messages[0].text,
+              QStringLiteral("Can't perform one of the following file operations: Create, Write, Close."));
     EXPECT_EQ(plugin.count(QStringLiteral("_Save")), saves);
 
     // Cancelled: nothing happens.

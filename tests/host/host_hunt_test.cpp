@@ -44,6 +44,16 @@ TEST_F(HostSerialHunt, SilentMeterEndsInMeterNotFoundAtThe111thTimeout) {
     stepTimeoutsByHand();
     ASSERT_NO_FATAL_FAILURE(connect());
     countTimeouts();
+    // The link's status panel after each timeout, each new text once.
+    QStringList statusTexts;
+    {
+        auto counted = frame->Timer2->OnTimer;
+        frame->Timer2->OnTimer = [&, counted](platform::Component* s) {
+            counted(s);
+            const QString text = frame->StatusBar1->PanelText(1);
+            if (statusTexts.isEmpty() || statusTexts.last() != text) statusTexts << text;
+        };
+    }
     int timeoutsAtBox = -1;
     QString statusAtBox;
     QByteArray wireAtBox;
@@ -62,6 +72,18 @@ TEST_F(HostSerialHunt, SilentMeterEndsInMeterNotFoundAtThe111thTimeout) {
     EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::YesNoRetry);
     EXPECT_EQ(timeoutsAtBox, 111);
     EXPECT_EQ(statusAtBox, QStringLiteral("Meter Not Found."));
+
+    // Resending leaves the status alone; the hunt names the baud rate before odd parity
+    // (the first step names the setting it leaves) and says it is looking before even
+    // parity. The box's No closes the port.
+    const QString lost = QStringLiteral("Communication lost... Looking for meter");
+    QStringList expectedTexts{QStringLiteral("Port : COM ") + frame->ApdComPort->portLabel() +
+                                  QStringLiteral(" Open at 9600 Baud.  SR153*"),
+                              QStringLiteral("....9600 Baud...")};
+    for (int baud = 38400; baud >= 600; baud /= 2)
+        expectedTexts << QStringLiteral("....%1 Baud...").arg(baud) << lost;
+    expectedTexts << QStringLiteral("Disconnected");
+    EXPECT_EQ(statusTexts, expectedTexts) << qPrintable(statusTexts.join(" | "));
 
     // The first sending and two resends at 9600 baud, then two sendings at each of the 21
     // settings from 38400 baud down to 600 baud, even parity; never 300 baud.

@@ -140,7 +140,7 @@ TEST_F(HostIdentification, DownloadWritesOnlyToTheSameModelAndVersion) {
     f.Download(nullptr);
     EXPECT_EQ(plugin.count(QStringLiteral("_Download")), 1);
     EXPECT_TRUE(f.MeterLive);
-    EXPECT_EQ(f.Timer2->Interval(), 19200000 / 9600 + 4000);
+    EXPECT_EQ(f.Timer2->Interval(), 6000);  // 19200000 / 9600 baud + 4000
     ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
     EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*", "SW160,16*", "SW1,5*", "SW160,0*"}));
     EXPECT_EQ(sim.registerValue(1), QStringLiteral("5"));
@@ -238,7 +238,7 @@ namespace {
 
 // The build tree's own settings, as scripts/run uses them with the demo meter.
 class HostBuildTree : public HostTest {
-protected:
+  protected:
     // The source folder of this build, from its CMake cache.
     static QString sourceDir() {
         QFile cache(binDir() + QStringLiteral("/../CMakeCache.txt"));
@@ -264,8 +264,8 @@ TEST_F(HostBuildTree, DemoMeterLoadsTheTestPluginThroughTheBuildTreeSettings) {
     f.UpLoad(nullptr);
     ASSERT_TRUE(f.PluginLoaded);
     EXPECT_EQ(QFileInfo(f.LoadedPackage).canonicalFilePath(), QFileInfo(plugin.path()).canonicalFilePath());
-    EXPECT_EQ(plugin.calls().value(0),
-              QStringLiteral("_ShowChild:") + sim.registerValue(153) + QLatin1Char('|') + sim.registerValue(154));
+    EXPECT_EQ(plugin.calls().value(0), QStringLiteral("_ShowChild:") + sim.registerValue(153) +
+                                           QLatin1Char('|') + sim.registerValue(154));
     EXPECT_FALSE(f.ReleaseText.isEmpty());
 }
 

@@ -175,12 +175,13 @@ TEST_F(HostMainWindow, PluginWindowOpensMaximizedInTheMdiAreaInPlaceOfTheLogo) {
 
 TEST_F(HostMainWindow, StatusBarKeepsPanelZeroAtHalfItsWidth) {
     host::TMainFrame& f = makeFrame();
-    for (int width : {701, 640, 555}) {
+    for (int width : {701, 640, 555, 900}) {
         f.setWidth(width);
         pump(10);
         EXPECT_EQ(f.StatusBar1->PanelWidth(0), f.StatusBar1->Width() / 2) << width;
     }
-    EXPECT_LE(f.Width(), 800);
+    // The window is never wider than 800 pixels.
+    EXPECT_EQ(f.window()->width(), 800);
 }
 
 TEST_F(HostMainWindow, DisconnectShortensTheReplyTimeoutUntilAnUpload) {

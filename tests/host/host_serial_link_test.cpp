@@ -181,6 +181,46 @@ TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadA
               QStringList({QStringLiteral("41*99"), QStringLiteral("42*0")}));
 }
 
+TEST_F(HostSerialLink, DeviceThatGoesAwayIsAPortErrorAtTheNextResend) {
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    sim.setSilent(true);
+    plugin.host()->SendQueueAdd("SR1*");
+    plugin.host()->SendQueueAdd("SR2*");
+    ASSERT_TRUE(sim.waitForCommands(3));
+    // The other end of the line is gone: the port fails, and the next timeout, which
+    // would resynchronise, reports it, closes the port and closes the plug-in.
+    sim.stop();
+    ASSERT_TRUE(waitFor([&] { return !dialogs->messages.empty(); }, 3000));
+    ASSERT_EQ(messageTexts(), QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
+    EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
+    EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
+    EXPECT_FALSE(frame->PortOpen());
+    EXPECT_FALSE(frame->PluginLoaded);
+    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
+    EXPECT_EQ(frame->SendQueueCount(), 0);
+    EXPECT_EQ(frame->StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
+    EXPECT_TRUE(frame->Image1->Visible());
+    pump(500);
+    EXPECT_EQ(dialogs->messages.size(), 1u) << "nothing goes on after the error";
+}
+
+TEST_F(HostSerialLink, PortThatCannotBeOpenedAgainForACommandClosesThePlugin) {
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    // The device goes away while the link is idle; the window has not noticed yet.
+    sim.stop();
+    ASSERT_TRUE(waitFor([&] { return !frame->ApdComPort->isOpen(); }, 3000));
+    EXPECT_TRUE(frame->Download1->Enabled());
+    frame->Download(nullptr);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
+    EXPECT_FALSE(frame->PluginLoaded);
+    EXPECT_EQ(plugin.count(QStringLiteral("_Download")), 0);
+    EXPECT_EQ(frame->StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
+    EXPECT_TRUE(frame->Image1->Visible());
+}
+
 TEST_F(HostSerialLink, SilentMeterGetsResynchronisingBytesAndResendsInTurn) {
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());

@@ -82,6 +82,7 @@ bool _ShowChild(host::HostInterface* host, const char* model, const char* versio
     layout->addWidget(
         new QLabel(QStringLiteral("Test plug-in: every call from the host is listed below."), child));
     s.lines = new QListWidget(child);
+    s.lines->addItem(QString::fromStdString(s.calls.back()));  // this very call
     layout->addWidget(s.lines);
     s.child = child;
     host->AddChildWindow(child);
