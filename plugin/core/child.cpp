@@ -5,6 +5,7 @@
 #include "plugin/core/code_line.h"
 #include "plugin/core/dispatcher.h"
 #include "plugin/core/edit_bindings.h"
+#include "plugin/core/numeric_editors.h"
 
 namespace plugin {
 
@@ -46,13 +47,18 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
             }));
 
     registerEditHandler("PollEnable", [this](Component* s) { PollEnable(s); });
+    publishHandlers();
 
     bindings_ = deliverableEditBindings(profile_);
+    numericEditors_ = deliverableNumericEditors(profile_);
+    if (profile_.resetConstantCombos == ResetConstantCombos::Variant)
+        throw platform::Error(QStringLiteral("The variant reset constant combos are not part of this build"));
 
     // Builds the controls; the form's OnCreate (Init) queues the initial read.
     load(profile_.formPath);
 
     checkEditBindings(*this, bindings_);
+    checkNumericEditors();
     TrackBar1->setMax(profile_.brightnessMax);
     if (auto* group = dynamic_cast<platform::GroupBox*>(TrackBar1->Parent()))
         group->setCaption(profile_.brightnessCaption);
@@ -93,7 +99,36 @@ QStringList TChild::PendingEditHandlers() const {
 
 // ---- Command channel -------------------------------------------------------------------
 
+// A command travels as one line ended by "*": a "*" or a control character inside it would
+// end or break it on the way, and the meter would act on the pieces. Such a command is
+// never sent; only the value of a write may hold line breaks, as CR LF pairs.
+bool TChild::CommandSafe(const QString& value, bool lineBreaks) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c == '*') return false;
+        if (c < 32 || c == 127) {
+            if (lineBreaks && c == '\r' && i + 1 < value.size() && value[i + 1] == QLatin1Char('\n')) {
+                ++i;
+                continue;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TChild::WriteRegister(const QString& reg, const QString& value, bool readBack) {
+    if (!CommandSafe(value, reg == QLatin1String("X"))) return false;
+    SendCommand(QStringLiteral("SW%1,%2").arg(reg, value));
+    if (readBack) SendCommand(QStringLiteral("SR") + reg);
+    return true;
+}
+
 void TChild::SendCommand(const QString& text) {
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    const bool safe =
+        comma < 0 ? CommandSafe(text) : CommandSafe(text.left(comma)) && CommandSafe(text.mid(comma + 1), true);
+    if (!safe) return;
     if (portOpen()) {
         host_->SendQueueAdd((text + QLatin1Char('*')).toUtf8().constData());
         return;

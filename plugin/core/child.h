@@ -30,6 +30,25 @@ namespace plugin {
 class CodeLine;
 class ReplyDispatcher;
 
+// The display format and trailing character values of a source are shown with.
+struct ShownFormat {
+    int format = -1;   // item index of the source's format combo
+    int trailing = 0;  // character code, 0 for none
+};
+
+// What the values on the window were shown with just before an offline write changed a
+// format, trailing-character or source register: read from the register image as it was.
+struct ShownBefore {
+    std::array<ShownFormat, 9> sources{};  // by source number 1..8
+    std::map<int, int> sourceOf;            // source registers 174, 175, 179-190 -> source number
+    ShownFormat ofSource(int source) const { return sources[source >= 1 && source <= 8 ? source : 1]; }
+    // The format of the source a source register named before the write.
+    ShownFormat ofSourceRegister(int reg) const {
+        auto it = sourceOf.find(reg);
+        return ofSource(it == sourceOf.end() ? 1 : it->second);
+    }
+};
+
 class TChild : public platform::Form {
 public:
     // Builds the window from the profile's form description; the form's OnCreate (Init)
@@ -111,6 +130,114 @@ public:
     void DispatchReply(platform::StringList* Sender);
     ReplyDispatcher& dispatcher() { return *dispatcher_; }
 
+    // Value formatting (source numbers: 1 primary display, 2 result, 3-6 channels 1-4, 7-8
+    // totalisers 1-2; any other number means the primary display).
+    QString FormatValue(const QString& text, int source) const;
+    QString FormatCode(platform::ComboBox* formatCombo);
+    QString FormatForSource(platform::ComboBox* sourceCombo);
+    int TrailingChar(int source) const;
+    QString ConvertTime(const QString& text) const;
+    QString FormatDaysHoursMins(const QString& minutes) const;
+    QString PadFraction(const QString& text) const;
+    QString DigitsOnly(const QString& text, bool strip, bool dropLast) const;
+    void FitLabelFont(platform::Label* label);
+    void ShowOnOff(platform::CheckBox* box, platform::Label* label);
+    void ShowEdgeMode(int value, platform::Label* label);
+    void ShowResetType(int type, platform::Label* label);
+    // A source's format combo and registers (the primary display's for other numbers).
+    platform::ComboBox* FormatCombo(int source) const;
+    static int FormatRegister(int source);
+    static int TrailingRegister(int source);
+    // The item index of the source's format combo.
+    int DisplayFormat(int source) const;
+
+    // Source codes and source selectors.
+    void SourceChange(platform::Component* Sender);
+    void SourceExit(platform::Component* Sender);
+    void SPSourceChange(platform::Component* Sender);
+    void SPSourceExit(platform::Component* Sender);
+    void SendSetpointSource(const QString& flag, const QString& code);
+    void TrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
+    void IgnoreKeys(platform::Component* Sender, char& Key);
+    void SetSourceCombo(platform::ComboBox* combo, const QString& text);
+    void SetResetCombo(platform::ComboBox* combo, const QString& text);
+    int SourceCodeToIndex(const QString& text) const;
+    void ShowSourceName(platform::Label* label, const QString& text);
+    // Reads every register of a setpoint again (its source register 179..184 given).
+    void ReadSetpointRegisters(int sourceRegister);
+
+    // In-place editors.
+    void OnDblClickNumericEdit(platform::Component* Sender);
+    void SetUpNumericEdit(platform::Label* label);
+    void EditTrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
+    void DblClickTextEdit(platform::Component* Sender);
+    void TextLabelKeyPress(platform::Component* Sender, char& Key);
+    void LabelEditExit(platform::Component* Sender);
+    void DblClickDelayTime(platform::Component* Sender);
+    void TimeLabelKeyDown(platform::Component* Sender, unsigned short& Key, unsigned Shift);
+    void TimeLabelKeyPress(platform::Component* Sender, char& Key);
+    void TimeLabelExit(platform::Component* Sender);
+    void DblClickPrintString(platform::Component* Sender);
+    void MemoKeyPress(platform::Component* Sender, char& Key);
+    void MemoExit(platform::Component* Sender);
+    void EnterCheckBox(platform::Component* Sender);
+    void ExitCheckBox(platform::Component* Sender);
+    void Tab(platform::Component* Sender, char& Key);
+    // The numeric editor's table for this deliverable.
+    const std::vector<NumericEditorRule>& numericEditors() const { return numericEditors_; }
+
+    // Input validation and limits: the numeric editor's key filters and limit handlers.
+    void ValidateOctal(platform::Component* Sender, char& Key);
+    void ValidatePos(platform::Component* Sender, char& Key);
+    void ValidateFloat(platform::Component* Sender, char& Key);
+    void ConstrainByte(platform::Component* Sender);
+    void ConstrainOctal(platform::Component* Sender);
+    void ConstrainWord(platform::Component* Sender);
+    void ConstrainLong(platform::Component* Sender);
+    void ConstrainInt(platform::Component* Sender);
+    void ConstrainFloat(platform::Component* Sender);
+    void ConstrainWindup(platform::Component* Sender);
+    void ConstrainCycleTime(platform::Component* Sender);
+    void ConstrainPD(platform::Component* Sender);
+    void ConstrainI(platform::Component* Sender);
+    void ConstrainWeek(platform::Component* Sender);
+    bool NormaliseNumber();
+    void PadDecimals();
+    static qint64 ParseBase(const QString& text, int base);
+    // Limit handlers and key filters by name (a deliverable may add its own).
+    void registerLimitHandler(const QString& name, platform::NotifyEvent handler);
+    void registerKeyFilter(const QString& name, platform::KeyPressEvent filter);
+
+    // Digital-input availability and brightness.
+    void UpdateDigitalInputs();
+    void Brightness(platform::Component* Sender);
+
+    // Offline re-formatting: the image's format, trailing-character and source cells before
+    // a write, and the steps after it. The rescale steps of the setpoint, reset, analog
+    // output and totaliser values ("RescaleSetpointValues", "RescaleResetValues",
+    // "RescaleAnalogOutputs", "RescaleTotals") are registered by their pages.
+    using RescaleStep = std::function<void(int source, const ShownBefore& before)>;
+    void registerRescaleStep(const QString& name, RescaleStep step);
+    ShownBefore SnapshotShown() const;
+    // Whether a write of the register changes how values are shown: the analog output,
+    // setpoint and reset-destination sources, the format and trailing-character registers.
+    static bool ReformatsAfterWrite(int reg);
+    void ReformatAfterOfflineWrite(int reg, const ShownBefore& before);
+    // Re-formats one value label's shown value from the format it was shown in into the
+    // source's present format, and stores it in the image cell of the label's register;
+    // a caption that is no value of that format leaves the cell alone.
+    void ReformatLabelIntoImage(platform::Label* label, int source, const ShownFormat& shownIn);
+    // The format the source's values are shown in from now on (its format register's code,
+    // else its combo) and its trailing character (0 when the cell holds no number).
+    ShownFormat PresentFormat(int source) const;
+
+    // Writes a register and reads it back, unless the value would not travel as one
+    // command (a "*", or a control character other than a print string's line breaks);
+    // false when refused.
+    bool WriteRegister(const QString& reg, const QString& value, bool readBack = true);
+    // Whether a value can be written as it stands.
+    static bool CommandSafe(const QString& value, bool lineBreaks = false);
+
     // Edit handlers that AttachEditHandlers binds by name. A handler of the binding table
     // that is not registered (or that the deliverable does not publish) stays unbound.
     void registerEditHandler(const QString& name, platform::NotifyEvent handler);
@@ -137,6 +264,7 @@ public:
     void IntakeLogMemory(int index, const QString& value);
     void IntakeCutOff(int index, const QString& value);
     void IntakeSetpointReset(int index, const QString& value);
+    void IntakeLogSource(int index, const QString& value);
 
     // The register image (the Data Table grid): cell of an index, empty when unset.
     QString imageCell(int index) const;
@@ -150,6 +278,19 @@ private:
     bool portOpen() const;
     bool meterLive() const;
     void ReadComplete();
+    void publishHandlers();
+    void checkNumericEditors() const;
+    // Editors: hides an open editor without its exit handler and shows its label again.
+    void abandonOpenEditor();
+    void openEditor(platform::WinControl* editor, platform::Label* label);
+    void closeEditor(platform::WinControl* editor);
+    void commitNumber(const QString& text);
+    void constrainInteger(qint64 low, qint64 high, bool negativeAsAbsolute);
+    void constrainReal(float low, float high);
+    void constrainTerm(float low, float belowLow, float high);
+    void keyFilterPrologue(char& key);
+    int registerOfEditedLabel() const;
+    QString typedRegister(platform::ComboBox* combo, bool* ok) const;
 
     const ModelProfile profile_;
     host::HostInterface* host_ = nullptr;
@@ -158,6 +299,13 @@ private:
     std::map<QString, platform::NotifyEvent> editHandlers_;
     std::vector<EditBinding> bindings_;
     QStringList initialRead_;
+    std::vector<NumericEditorRule> numericEditors_;
+    std::map<QString, platform::NotifyEvent> limitHandlers_;
+    std::map<QString, platform::KeyPressEvent> keyFilters_;
+    std::map<QString, RescaleStep> rescaleSteps_;
+    // The label under the open editor (EditedLabel is also scratch of the dispatcher's
+    // format cases, which may run while an editor is open).
+    platform::Label* editorLabel_ = nullptr;
 };
 
 // Register index of a register text: "A".."Z" give 0..25, a number n gives n + 32.

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "plugin/core/child.h"
+#include "plugin/core/value_format.h"
 
 namespace plugin {
 
@@ -26,8 +27,7 @@ public:
         for (int i = 211; i <= 216; ++i) cases_[i] = &TChild::IntakeSetpointSource;
         for (int i = 225; i <= 230; ++i) cases_[i] = &TChild::IntakeSetpointControl;
         cases_[255] = &TChild::IntakeLogMemory;
-        // 755-758 (the logged registers) set the log source combos; that case comes with
-        // the source selectors.
+        for (int i = 755; i <= 758; ++i) cases_[i] = &TChild::IntakeLogSource;
         cases_[795] = &TChild::IntakeCutOff;
         cases_[796] = &TChild::IntakeCutOff;
         for (int i = 807; i <= 812; ++i) cases_[i] = &TChild::IntakeSetpointReset;
@@ -37,9 +37,8 @@ public:
     const IntakeTable& intakeCases() const override { return cases_; }
 
     // Reads are answered with the image's value through the intake, exactly as a meter
-    // reply; writes are stored. Values whose display depends on a written format, trailing
-    // character or source register are re-formatted by the value formatting code, which
-    // hooks in here when it lands.
+    // reply; writes are stored. A write of a format, trailing-character or source register
+    // then re-formats the image cells of the values shown in that source's format.
     void answerOffline(TChild& child, const QString& text) const override {
         if (!child.DataLoaded) return;
         // From the second character skip digits; the next character is the command letter.
@@ -58,8 +57,12 @@ public:
             return;
         }
         const QString value = comma < 0 ? QString() : rest.mid(comma + 1);
+        // What the values were shown with, before the write changes it.
+        const bool reformats = index >= 32 && TChild::ReformatsAfterWrite(index - 32);
+        const ShownBefore before = reformats ? child.SnapshotShown() : ShownBefore{};
         while (child.StringGrid1->RowCount() <= row) child.StringGrid1->setRowCount(child.StringGrid1->RowCount() + 1);
         child.StringGrid1->setCell(col, row, value);
+        if (reformats) child.ReformatAfterOfflineWrite(index - 32, before);
     }
 
     QString digitsOnly(const QString& text, bool strip, bool dropLast) const override {
@@ -73,6 +76,10 @@ public:
             out = digits;
         }
         return out;
+    }
+
+    QString formatValue(const QString& text, int format, int trailing) const override {
+        return formatValueIn(text, format, trailing);
     }
 
 private:

@@ -29,6 +29,10 @@ public:
     // The line's digit routine: the raw register text of a shown value. dropLast removes a
     // trailing character first; an empty text counts as "0"; strip keeps digits only.
     virtual QString digitsOnly(const QString& text, bool strip, bool dropLast) const = 0;
+    // The line's formatter: a register value (a whole decimal number) as shown in a display
+    // format (-1: none) with a trailing character (0: none). Throws platform::Error for a
+    // value that is not a whole number.
+    virtual QString formatValue(const QString& text, int format, int trailing) const = 0;
 };
 
 // The strategy of a code line; throws platform::Error for a line this build does not carry.

@@ -38,6 +38,11 @@ void ReplyDispatcher::dispatch(const platform::StringList& queue) {
     if (guard == Guard::Checked && child_.Updating) return;
     const bool before = child_.Updating;
     if (guard != Guard::Unguarded) child_.Updating = true;
+    struct Depth {
+        int& n;
+        explicit Depth(int& d) : n(d) { ++n; }
+        ~Depth() { --n; }
+    } depth(depth_);
     try {
         body(child_, value);
     } catch (const std::exception&) {

@@ -42,7 +42,12 @@ public:
     // malformed value is abandoned; the guard is cleared again and later lines go on.
     void dispatch(const platform::StringList& queue);
 
+    // A case is being run: a control it changes raises its handler as a user's change would,
+    // but the value is the meter's own.
+    bool busy() const { return depth_ > 0; }
+
 private:
+    int depth_ = 0;
     TChild& child_;
     std::map<int, Body> cases_;
 };

@@ -104,6 +104,70 @@ EditEvent parseEvent(const Reader& r, const YAML::Node& node) {
     r.fail(node, QStringLiteral("unknown event '%1' (OnClick, OnChange or OnExit)").arg(t));
 }
 
+// A trailing-character source: a source number or the name of a source combo.
+TrailingSource parseTrailing(const Reader& r, const YAML::Node& node) {
+    const QString t = r.text(node, "trailing").trimmed();
+    bool isNumber = false;
+    const int n = t.toInt(&isNumber);
+    TrailingSource out;
+    if (isNumber) {
+        if (n < 0 || n > 8) r.fail(node, QStringLiteral("'trailing': %1 is not a source number (0 to 8)").arg(t));
+        out.source = n;
+    } else {
+        if (t.isEmpty()) r.fail(node, "'trailing' names a source number or a source combo");
+        out.combo = t;
+    }
+    return out;
+}
+
+NumericEditorRule parseEditorRule(const Reader& r, const YAML::Node& item) {
+    if (!item.IsMap()) r.fail(item, "a numeric editor rule is a map with tags, limit, filter and length");
+    r.checkKeys(item, "a numeric editor rule", {"tags", "limit", "filter", "length", "trailing", "caption", "while_pid"});
+    NumericEditorRule rule;
+    rule.tags = r.indexes(item["tags"], "tags");
+    if (rule.tags.empty()) r.fail(item, "a numeric editor rule names at least one tag");
+    if (!item["limit"].IsDefined() || !item["filter"].IsDefined() || !item["length"].IsDefined())
+        r.fail(item, "a numeric editor rule needs limit, filter and length");
+    rule.limit = r.text(item["limit"], "limit");
+    rule.filter = r.text(item["filter"], "filter");
+    QString length = r.text(item["length"], "length").trimmed();
+    if (length.startsWith("digits")) {
+        rule.lengthFromDigits = true;
+        length = length.mid(6).trimmed();
+        if (length.startsWith('+')) length = length.mid(1);
+        if (length.isEmpty()) length = "0";
+    }
+    bool ok = false;
+    rule.length = length.toInt(&ok);
+    if (!ok || rule.length < 0) r.fail(item["length"], "'length' is a number or digits+<number>");
+    if (YAML::Node t = item["trailing"]; t.IsDefined() && !t.IsNull()) {
+        if (t.IsMap()) {
+            for (const auto& kv : t) {
+                bool tagOk = false;
+                const int tag = QString::fromStdString(kv.first.Scalar()).toInt(&tagOk);
+                if (!tagOk || !rule.tags.count(tag)) r.fail(kv.first, "'trailing' maps tags of the rule");
+                rule.trailingByTag[tag] = parseTrailing(r, kv.second);
+            }
+        } else {
+            rule.trailing = parseTrailing(r, t);
+        }
+    }
+    if (YAML::Node c = item["caption"]; c.IsDefined() && !c.IsNull()) {
+        if (!c.IsMap()) r.fail(c, "'caption' maps tags to caption labels");
+        for (const auto& kv : c) {
+            bool tagOk = false;
+            const int tag = QString::fromStdString(kv.first.Scalar()).toInt(&tagOk);
+            if (!tagOk || !rule.tags.count(tag)) r.fail(kv.first, "'caption' maps tags of the rule");
+            rule.captionByTag[tag] = r.text(kv.second, "caption");
+        }
+    }
+    if (YAML::Node w = item["while_pid"]; w.IsDefined() && !w.IsNull()) {
+        rule.whilePid = r.number(w, "while_pid");
+        if (rule.whilePid < 1 || rule.whilePid > 6) r.fail(w, "'while_pid' names a setpoint 1 to 6");
+    }
+    return rule;
+}
+
 }  // namespace
 
 QString codeLineName(CodeLineKind kind) {
@@ -134,7 +198,8 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
                 {"deliverable", "series", "variant", "code_line", "form", "help_file", "read_complete_index",
                  "highest_index", "typed_register_clamp", "download_bound", "brightness", "print_string_editor",
                  "poll_interval_reset", "data_table_grows", "serial_address_label", "pieces", "initial_read",
-                 "intake_indexes", "dispatcher_indexes", "handlers", "edit_bindings"});
+                 "intake_indexes", "dispatcher_indexes", "handlers", "edit_bindings", "source_lists",
+                 "reset_constant_combos", "octal_editor", "numeric_editors"});
 
     auto required = [&](const char* key) {
         YAML::Node n = root[key];
@@ -176,9 +241,10 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
     p.downloadBound = r.number(required("download_bound"), "download_bound");
 
     YAML::Node bright = required("brightness");
-    r.checkKeys(bright, "brightness", {"caption", "max"});
+    r.checkKeys(bright, "brightness", {"caption", "max", "guarded"});
     p.brightnessCaption = r.text(bright["caption"], "brightness.caption");
     p.brightnessMax = r.number(bright["max"], "brightness.max");
+    if (bright["guarded"].IsDefined()) p.brightnessGuarded = r.flag(bright["guarded"], "brightness.guarded");
 
     YAML::Node editor = required("print_string_editor");
     r.checkKeys(editor, "print_string_editor", {"width", "height"});
@@ -249,6 +315,36 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
                 if (b.controls.isEmpty()) r.fail(item, "a binding names at least one control");
                 p.bindingAdditions.push_back(b);
             }
+        }
+    }
+
+    if (YAML::Node n = root["source_lists"]; n.IsDefined() && !n.IsNull()) {
+        const QString t = r.text(n, "source_lists");
+        if (t == "reference") p.sourceLists = SourceListMapping::Reference;
+        else if (t == "shifted") p.sourceLists = SourceListMapping::Shifted;
+        else r.fail(n, "source_lists must be reference or shifted");
+    }
+    if (YAML::Node n = root["reset_constant_combos"]; n.IsDefined() && !n.IsNull()) {
+        const QString t = r.text(n, "reset_constant_combos");
+        if (t == "reference") p.resetConstantCombos = ResetConstantCombos::Reference;
+        else if (t == "variant") p.resetConstantCombos = ResetConstantCombos::Variant;
+        else if (t == "absent") p.resetConstantCombos = ResetConstantCombos::Absent;
+        else r.fail(n, "reset_constant_combos must be reference, variant or absent");
+    }
+    if (YAML::Node n = root["octal_editor"]; n.IsDefined() && !n.IsNull()) {
+        const QString t = r.text(n, "octal_editor");
+        if (t == "octal") p.octalEditor = OctalEditor::Octal;
+        else if (t == "decimal") p.octalEditor = OctalEditor::Decimal;
+        else if (t == "absent") p.octalEditor = OctalEditor::Absent;
+        else r.fail(n, "octal_editor must be octal, decimal or absent");
+    }
+    if (YAML::Node editors = root["numeric_editors"]; editors.IsDefined() && !editors.IsNull()) {
+        if (!editors.IsMap()) r.fail(editors, "'numeric_editors' must be a map with remove and set");
+        r.checkKeys(editors, "numeric_editors", {"remove", "set"});
+        p.numericEditors.remove = r.indexes(editors["remove"], "numeric_editors.remove");
+        if (YAML::Node set = editors["set"]; set.IsDefined() && !set.IsNull()) {
+            if (!set.IsSequence()) r.fail(set, "'numeric_editors.set' must be a list");
+            for (const auto& item : set) p.numericEditors.set.push_back(parseEditorRule(r, item));
         }
     }
     return p;

@@ -13,7 +13,8 @@
 //   highest_index: 6176           # highest register index the image keeps
 //   typed_register_clamp: 255     # 255 or 244
 //   download_bound: 806           # exclusive upper register of the configuration download
-//   brightness: {caption: Brightness, max: 7}
+//   brightness: {caption: Brightness, max: 7, guarded: true}   # guarded: the handler writes
+//                                 # nothing while Updating is set
 //   print_string_editor: {width: 250, height: 160}
 //   poll_interval_reset: false    # each sent poll cycle sets the interval back to 500 ms
 //   data_table_grows: true        # the Data Table grid grows as indexes arrive
@@ -30,10 +31,22 @@
 //   edit_bindings:                               # against the reference binding table
 //     remove: [{handler: OnDemandChange, controls: [ComboBox103]}]
 //     add: [{handler: OnDemandChange, event: OnChange, controls: [ComboBox105]}]
+//   source_lists: reference       # reference | shifted (code to item without "OFF")
+//   reset_constant_combos: reference   # reference | variant | absent
+//   octal_editor: octal           # octal | decimal (the text read as decimal) | absent
+//   numeric_editors:              # against the reference table of the numeric editor
+//     remove: [150, 758-762]      # tags the editor no longer serves
+//     set:                        # rules taking precedence over the reference ones
+//       - {tags: [763, 764], limit: ConstrainWord, filter: ValidatePos, length: 5}
+//       - {tags: [99, 100], limit: ConstrainLong, filter: ValidateFloat, length: digits+1,
+//          trailing: ComboBox92}  # a source number, a combo (its item index is the source
+//                                 # number), or a map tag -> either
 //
-// Index lists take numbers and ranges written "161-171".
+// Index lists take numbers and ranges written "161-171"; the optional items default to the
+// reference (CedarB) behaviour.
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -77,6 +90,43 @@ struct IndexSetChange {
     }
 };
 
+// How a source code maps to the items of the source lists: the reference lists count
+// "OFF" as item 0; the shifted mapping counts from "Primary Display" (unknown codes: -1).
+enum class SourceListMapping { Reference, Shifted };
+// The "Reset Constant" combos of the Setpoints page: set by the reference routine, by the
+// variant routine of the B and C variants of series H, L and M, or absent.
+enum class ResetConstantCombos { Reference, Variant, Absent };
+// How the octal editor reads its text: as octal digits, as a decimal number, or not at all
+// (the deliverable has no octal registers).
+enum class OctalEditor { Octal, Decimal, Absent };
+
+// Where the trailing character of a value edited in place comes from: a fixed source
+// number, or the item index of a source combo (0 and empty: no trailing character).
+struct TrailingSource {
+    int source = 0;
+    QString combo;
+    bool none() const { return source == 0 && combo.isEmpty(); }
+};
+
+// A row of the numeric editor's table: the limit handler (the editor's OnExit), key filter
+// (OnKeyPress), maximum length and trailing character of the values with these tags.
+struct NumericEditorRule {
+    std::set<int> tags;
+    QString limit;
+    QString filter;
+    int length = 0;
+    bool lengthFromDigits = false;               // length is added to DisplayDigits
+    TrailingSource trailing;                     // for every tag without an entry below
+    std::map<int, TrailingSource> trailingByTag;
+    std::map<int, QString> captionByTag;         // a caption label moved beside the value
+    int whilePid = 0;                            // applies only while setpoint n runs PID
+};
+
+struct NumericEditorChanges {
+    std::set<int> remove;
+    std::vector<NumericEditorRule> set;
+};
+
 struct OptionalPieces {
     bool bargraph = false;
     bool kFactorDialog = false;
@@ -98,6 +148,7 @@ struct ModelProfile {
     int downloadBound = 806;
     QString brightnessCaption;
     int brightnessMax = 7;
+    bool brightnessGuarded = true;
     int printStringEditorWidth = 250;
     int printStringEditorHeight = 160;
     bool pollIntervalReset = false;
@@ -111,6 +162,10 @@ struct ModelProfile {
     QStringList handlersLacking;
     std::vector<BindingRemoval> bindingRemovals;
     std::vector<EditBinding> bindingAdditions;
+    SourceListMapping sourceLists = SourceListMapping::Reference;
+    ResetConstantCombos resetConstantCombos = ResetConstantCombos::Reference;
+    OctalEditor octalEditor = OctalEditor::Octal;
+    NumericEditorChanges numericEditors;
 
     // The commands of the initial read, in order, without the final "*".
     QStringList initialReadCommands() const;

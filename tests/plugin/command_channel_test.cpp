@@ -18,6 +18,26 @@ TEST_F(PluginCommands, OpenPortQueuesTheCommandWithItsEnd) {
     EXPECT_EQ(host.sent, QStringList({"SR5*", "SW213,59*", "SRX*"}));
 }
 
+// A command travels as one line ended by "*": one that holds a "*" or a control character
+// would reach the meter in pieces, and is never sent. Only a written value may hold line
+// breaks, as CR LF pairs (the print string).
+TEST_F(PluginCommands, CommandsThatWouldSplitAreNotSent) {
+    for (const char* bad : {"SW170,1*2", "SR1*", "SW7,a\tb", "SWX,AB\nCD", "SWX,AB\rCD", "SW7,\x1b", "SR\r\n5"})
+        child->SendCommand(bad);
+    EXPECT_TRUE(host.sent.isEmpty());
+    child->SendCommand("SWX,AB\r\nCD");
+    EXPECT_EQ(host.sent, QStringList({"SWX,AB\r\nCD*"}));
+
+    // A refused write is not read back either.
+    host.sent.clear();
+    EXPECT_FALSE(child->WriteRegister("27", "5*"));
+    EXPECT_FALSE(child->WriteRegister("L", "AB\r\nCD"));
+    EXPECT_TRUE(host.sent.isEmpty());
+    EXPECT_TRUE(child->WriteRegister("X", "AB\r\nCD"));
+    EXPECT_TRUE(child->WriteRegister("27", "-5"));
+    EXPECT_EQ(host.sent, QStringList({"SWX,AB\r\nCD*", "SRX*", "SW27,-5*", "SR27*"}));
+}
+
 TEST_F(PluginCommands, InitialReadInOrder) {
     open(plugintest::cedarBProfile(), true);
     const QStringList& sent = host.sent;

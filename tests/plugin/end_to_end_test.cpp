@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -100,6 +106,59 @@ protected:
         return table->data(table->index(index / 8, index % 8), Qt::DisplayRole).toString();
     }
 
+    // Uploads the meter and waits until the whole initial read is in.
+    void uploadAll() {
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NE(childWindow(), nullptr);
+        ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 951 && frame->SendQueueCount() == 0; }, 30000));
+        metersim::MeterSim::pump(50);
+    }
+
+    // A user's click on a page's tab.
+    void showPage(int index) {
+        QTabBar* tabs = childWindow()->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(index);
+        metersim::MeterSim::pump(20);
+    }
+
+    QLabel* visibleLabel(const QString& text) const {
+        for (QLabel* l : childWindow()->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisible()) return l;
+        return nullptr;
+    }
+
+    // The edit box shown where the label was.
+    static QLineEdit* editorOver(const QLabel* label) {
+        for (QLineEdit* e : label->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+            if (e->isVisible() && e->geometry().topLeft() == label->geometry().topLeft()) return e;
+        return nullptr;
+    }
+
+    static void doubleClick(QWidget* w) {
+        const QPointF at(2, 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+        QApplication::sendEvent(w, &dbl);
+    }
+
+    static void key(QWidget* w, int qtKey, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+
+    static void type(QWidget* w, const QString& text) {
+        for (QChar c : text) key(w, c.unicode(), QString(c));
+    }
+
     QCheckBox* checkBox(const QString& text) const {
         for (QCheckBox* box : childWindow()->findChildren<QCheckBox*>())
             if (box->text() == text) return box;
@@ -171,6 +230,44 @@ TEST_F(PluginEndToEnd, UploadReadsTheMeterGoesLiveWithABeepAndFillsTheDataTable)
     display->click();
     ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 5; }, 5000));
     EXPECT_EQ(sim.commands().mid(0, 5), QList<QByteArray>({"SR2*", "SR163*", "SR151*", "SR152*", "SR148*"}));
+}
+
+// Editing a value in place: the user double-clicks the cut-off value of Totalisator 1 on its
+// page, types a new value and leaves the editor; the write and its read-back go over the
+// wire, the meter takes the value and the window shows it and keeps it in the image.
+TEST_F(PluginEndToEnd, AValueEditedInPlaceIsWrittenAndReadBack) {
+    sim.setRegister(763, "12.5");
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(uploadAll());
+    ASSERT_NO_FATAL_FAILURE(showPage(8));  // "Totalisators"
+    QLabel* value = visibleLabel("12.5");
+    ASSERT_NE(value, nullptr);
+    sim.clearTraffic();
+
+    doubleClick(value);
+    QLineEdit* editor = editorOver(value);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "12.5");
+    EXPECT_FALSE(value->isVisible());
+
+    // Letters are refused; the whole text was selected, so the digits replace it.
+    type(editor, "3x.25");
+    EXPECT_EQ(editor->text(), "3.25");
+    EXPECT_EQ(sim.commandCount(), 0) << "nothing is written while the editor has the focus";
+
+    key(editor, Qt::Key_Tab);  // leaves the editor
+    ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 2 && frame->SendQueueCount() == 0; }, 5000));
+    metersim::MeterSim::pump(50);
+    // The shown value has one decimal: so has the value written.
+    EXPECT_EQ(sim.commands(), QList<QByteArray>({"SW763,3.2*", "SR763*"}));
+    EXPECT_EQ(sim.registerValue(763), "3.2");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(value->isVisible());
+    EXPECT_EQ(value->text(), "3.2");
+    QAbstractItemModel* table = dataTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(shown(table, 763 + 32), "3.2");
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
 // With no port open, a configuration file fills the image; the window answers its own

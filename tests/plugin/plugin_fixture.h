@@ -7,10 +7,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 #include "host/host_interface.h"
 #include "plugin/core/child.h"
 #include "plugin/core/profile.h"
+
+// Texts in test messages as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace plugintest {
 
@@ -70,6 +74,14 @@ protected:
     void completeRead() { receive(QStringLiteral("813*0")); }
 
     QString cell(int index) const { return child->imageCell(index); }
+
+    // Makes the page holding a control the active page, as a user's tab click would (the
+    // page change event aside), so that the control can take the focus.
+    void showPageOf(platform::Control* c) {
+        for (platform::Container* p = c->Parent(); p; p = p->Parent())
+            if (auto* sheet = dynamic_cast<platform::TabSheet*>(p); sheet && sheet->pageControl() == child->PageControl1)
+                child->PageControl1->setActivePage(sheet);
+    }
 };
 
 }  // namespace plugintest

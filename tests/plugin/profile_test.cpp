@@ -47,7 +47,7 @@ TEST(PluginProfile, OtherDeliverablesDifferences) {
         .replace("code_line: cedarb", "code_line: series_variant")
         .replace("typed_register_clamp: 255", "typed_register_clamp: 244")
         .replace("download_bound: 806", "download_bound: 803")
-        .replace("{caption: Brightness, max: 7}", "{caption: Brightness, max: 3}")
+        .replace("{caption: Brightness, max: 7, guarded: true}", "{caption: Brightness, max: 3, guarded: false}")
         .replace("{width: 250, height: 160}", "{width: 240, height: 160}")
         .replace("poll_interval_reset: false", "poll_interval_reset: true")
         .replace("data_table_grows: true", "data_table_grows: false")
@@ -64,7 +64,15 @@ TEST(PluginProfile, OtherDeliverablesDifferences) {
         .replace("edit_bindings: {add: [], remove: []}",
                  "edit_bindings:\n  add:\n    - {handler: ResetValueExit, event: OnExit, controls: [ComboBox80]}\n"
                  "    - {handler: BargraphScaling, event: OnChange, controls: [ComboBox95]}\n"
-                 "  remove:\n    - {handler: OnDemandChange, controls: [ComboBox103]}\n");
+                 "  remove:\n    - {handler: OnDemandChange, controls: [ComboBox103]}\n")
+        .replace("source_lists: reference", "source_lists: shifted")
+        .replace("reset_constant_combos: reference", "reset_constant_combos: absent")
+        .replace("octal_editor: octal", "octal_editor: decimal")
+        .replace("numeric_editors: {remove: [], set: []}",
+                 "numeric_editors:\n  remove: [150, 758-762]\n  set:\n"
+                 "    - {tags: [99, 100], limit: ConstrainLong, filter: ValidateFloat, length: digits+1, "
+                 "trailing: ComboBox92}\n"
+                 "    - {tags: [763, 764], limit: ConstrainWord, filter: ValidatePos, length: 5, trailing: {763: 7}}\n");
     const plugin::ModelProfile p = plugin::parseModelProfile(text, "/x/MapleA/profile.yaml");
     EXPECT_EQ(p.series, QChar('M'));
     EXPECT_EQ(p.variant, plugin::Variant::A);
@@ -72,7 +80,20 @@ TEST(PluginProfile, OtherDeliverablesDifferences) {
     EXPECT_EQ(p.typedRegisterClamp, 244);
     EXPECT_EQ(p.downloadBound, 803);
     EXPECT_EQ(p.brightnessMax, 3);
+    EXPECT_FALSE(p.brightnessGuarded);
     EXPECT_EQ(p.printStringEditorWidth, 240);
+    EXPECT_EQ(p.sourceLists, plugin::SourceListMapping::Shifted);
+    EXPECT_EQ(p.resetConstantCombos, plugin::ResetConstantCombos::Absent);
+    EXPECT_EQ(p.octalEditor, plugin::OctalEditor::Decimal);
+    EXPECT_EQ(p.numericEditors.remove, std::set<int>({150, 758, 759, 760, 761, 762}));
+    ASSERT_EQ(p.numericEditors.set.size(), 2u);
+    EXPECT_EQ(p.numericEditors.set[0].tags, std::set<int>({99, 100}));
+    EXPECT_TRUE(p.numericEditors.set[0].lengthFromDigits);
+    EXPECT_EQ(p.numericEditors.set[0].length, 1);
+    EXPECT_EQ(p.numericEditors.set[0].trailing.combo, "ComboBox92");
+    EXPECT_EQ(p.numericEditors.set[1].limit, "ConstrainWord");
+    EXPECT_EQ(p.numericEditors.set[1].length, 5);
+    EXPECT_EQ(p.numericEditors.set[1].trailingByTag.at(763).source, 7);
     EXPECT_TRUE(p.pollIntervalReset);
     EXPECT_FALSE(p.dataTableGrows);
     EXPECT_TRUE(p.pieces.bargraph);
@@ -116,6 +137,14 @@ TEST(PluginProfile, FaultsNameTheItem) {
         {"highest_index: 6176", "highest_index: 6176\nspare: 1", "unknown item 'spare'"},
         {"edit_bindings: {add: [], remove: []}", "edit_bindings: {add: [{handler: X, event: OnHover, controls: [A]}]}",
          "unknown event 'OnHover'"},
+        {"source_lists: reference", "source_lists: sideways", "source_lists must be reference or shifted"},
+        {"octal_editor: octal", "octal_editor: hex", "octal_editor must be octal, decimal or absent"},
+        {"numeric_editors: {remove: [], set: []}",
+         "numeric_editors: {set: [{tags: [6], limit: ConstrainLong, filter: ValidateFloat, length: digits+x}]}",
+         "'length' is a number or digits+<number>"},
+        {"numeric_editors: {remove: [], set: []}",
+         "numeric_editors: {set: [{tags: [6], limit: ConstrainLong, filter: ValidateFloat, length: 3, trailing: 12}]}",
+         "12 is not a source number"},
     };
     for (const auto& c : cases) {
         QString text = cedarBText();
@@ -179,8 +208,9 @@ TEST_F(PluginBindingsOnForm, HandlersAreBoundWhenTheReadCompletes) {
 TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
     completeRead();
     const QStringList pending = child->PendingEditHandlers();
-    EXPECT_EQ(pending.size(), 45);
-    EXPECT_FALSE(pending.contains("PollEnable"));
+    EXPECT_EQ(pending.size(), 42);
+    for (const char* available : {"PollEnable", "Brightness", "SourceChange", "SPSourceChange"})
+        EXPECT_FALSE(pending.contains(available)) << available;
     EXPECT_TRUE(pending.contains("Reg705"));
     EXPECT_FALSE(child->CheckBox119->OnClick);
     EXPECT_FALSE(child->ComboBox43->OnChange);
@@ -193,7 +223,7 @@ TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
     child->CheckBox119->Click();
     child->CheckBox130->Click();
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(child->PendingEditHandlers().size(), 44);
+    EXPECT_EQ(child->PendingEditHandlers().size(), 41);
 }
 
 TEST_F(PluginBindingsOnForm, ProfileAppliesBrightnessSteps) {

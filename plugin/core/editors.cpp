@@ -1,0 +1,295 @@
+// The in-place editors of the value labels. A double click lays an editor over the label
+// with the label's text: the shared edit box Edit7 as numeric or text editor, the time
+// editor MaskEdit1 for delay times, the memo Memo6 for the print string. The numeric editor
+// writes when it loses the focus (its limit handler is its exit handler); the others write
+// only on Enter and close without writing when the focus goes elsewhere. Opening an editor
+// abandons one still open, without writing. Every write is read back, so that the label
+// ends up showing the meter's own value.
+#include <QFontMetrics>
+
+#include "platform/application.h"
+#include "platform/convert.h"
+#include "platform/errors.h"
+#include "plugin/core/child.h"
+#include "plugin/core/numeric_editors.h"
+#include "plugin/core/value_format.h"
+
+namespace plugin {
+
+using platform::Component;
+
+namespace {
+
+const QColor Highlight(0x00, 0x78, 0xd7);
+const QColor ButtonFace(0xf0, 0xf0, 0xf0);
+
+int xWidth(const platform::Form& form) {
+    return QFontMetrics(form.Font()).horizontalAdvance(QLatin1Char('X'));
+}
+
+// Left edge of an editor of the given width over a label: a right-justified label keeps its
+// right edge.
+int editorLeft(const platform::Label* label, int width) {
+    return label->getAlignment() == platform::Alignment::Right ? label->Left() + label->Width() - width
+                                                               : label->Left();
+}
+
+// The print string's line breaks, however they arrived (BEL from the meter, LF CR from the
+// reply intake, CR LF, a lone LF or CR), as single line breaks.
+QString printStringLines(const QString& caption) {
+    QString t = caption;
+    t.replace(QChar(7), QLatin1Char('\n'));
+    t.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+}  // namespace
+
+// ---- Opening and closing ------------------------------------------------------------------------
+
+// An editor still open is hidden without its exit handler (nothing is written for it) and
+// the label under it shows again. With no editor open nothing is shown: a label that the
+// dispatcher hid since its edit (a prescaler of a channel that is no counter any more)
+// stays hidden.
+void TChild::abandonOpenEditor() {
+    bool open = false;
+    for (platform::WinControl* editor :
+         {static_cast<platform::WinControl*>(Edit7), static_cast<platform::WinControl*>(MaskEdit1),
+          static_cast<platform::WinControl*>(Memo6)}) {
+        if (!editor->Visible()) continue;
+        open = true;
+        dropFocus(editor);
+        editor->Hide();
+    }
+    if (open && editorLabel_) editorLabel_->Show();
+}
+
+void TChild::openEditor(platform::WinControl* editor, platform::Label* label) {
+    abandonOpenEditor();
+    EditedLabel = label;
+    editorLabel_ = label;
+    editor->setParent(label->Parent());
+}
+
+void TChild::closeEditor(platform::WinControl* editor) {
+    editor->Hide();
+    if (editorLabel_) editorLabel_->Show();
+}
+
+int TChild::registerOfEditedLabel() const {
+    return editorLabel_ ? editorLabel_->Tag() : 0;
+}
+
+// ---- Numeric editor -------------------------------------------------------------------------------
+
+void TChild::OnDblClickNumericEdit(Component* Sender) {
+    auto* label = dynamic_cast<platform::Label*>(Sender);
+    if (!label) return;
+    openEditor(Edit7, label);
+    SetUpNumericEdit(label);
+    if (Edit7->Tag() != 0)
+        Edit7->OnKeyDown = [this](Component* s, unsigned short& k, unsigned sh) { EditTrapDel(s, k, sh); };
+    else
+        Edit7->OnKeyDown = nullptr;
+    const int width = xWidth(*this) * (Edit7->MaxLength() + 1);
+    Edit7->setFont(label->Font());
+    Edit7->setBounds(editorLeft(label, width), label->Top(), width, label->Height());
+    Edit7->setText(label->Caption());
+    Edit7->Show();
+    label->Hide();
+    Edit7->SetFocus();
+}
+
+// Chooses the limit handler, key filter, maximum length and trailing character of the
+// value under the editor by its register.
+void TChild::SetUpNumericEdit(platform::Label* label) {
+    Edit7->setTag(0);
+    const int tag = label->Tag();
+    const NumericEditorRule* rule =
+        findNumericEditor(numericEditors_, tag, [this](int n) { return SetpointPID[size_t(n - 1)]; });
+    if (!rule) return;  // a register the editor does not serve keeps the last set-up
+
+    if (auto it = rule->captionByTag.find(tag); it != rule->captionByTag.end())
+        if (auto* caption = dynamic_cast<platform::Label*>(FindComponent(it->second)))
+            caption->setLeft(label->Left() + 6 * xWidth(*this));
+
+    Edit7->OnExit = limitHandlers_.at(rule->limit);
+    Edit7->OnKeyPress = keyFilters_.at(rule->filter);
+    int length = rule->lengthFromDigits ? DisplayDigits + rule->length : rule->length;
+
+    const TrailingSource& trailing = trailingOf(*rule, tag);
+    if (!trailing.none()) {
+        int source = trailing.source;
+        if (!trailing.combo.isEmpty())
+            source = static_cast<platform::ComboBox*>(FindComponent(trailing.combo))->ItemIndex();
+        // A cell a configuration file left empty means no trailing character.
+        const int code =
+            imageCell(TrailingRegister(source) + 32).trimmed().isEmpty() ? 0 : TrailingChar(source);
+        Edit7->setTag(static_cast<signed char>(code));  // the register's low 8 bits as a signed byte
+    }
+    if (Edit7->Tag() != 0) ++length;
+    if (label->Caption().contains('.')) ++length;
+    Edit7->setMaxLength(length);
+}
+
+// Delete cannot remove the trailing character at the end of the text.
+void TChild::EditTrapDel(Component*, unsigned short& Key, unsigned) {
+    if (Key != platform::Key::Delete) return;
+    if (Edit7->SelStart() + Edit7->SelLength() >= int(Edit7->Text().size()) - 1) Key = 0;
+}
+
+// ---- Text editor ------------------------------------------------------------------------------------
+
+void TChild::DblClickTextEdit(Component* Sender) {
+    auto* label = dynamic_cast<platform::Label*>(Sender);
+    if (!label) return;
+    openEditor(Edit7, label);
+    Edit7->OnExit = [this](Component* s) { LabelEditExit(s); };
+    Edit7->OnKeyDown = nullptr;
+    Edit7->OnKeyPress = [this](Component* s, char& k) { TextLabelKeyPress(s, k); };
+    Edit7->setMaxLength(DisplayDigits);
+    constexpr int Width = 80;
+    Edit7->setFont(label->Font());
+    Edit7->setBounds(editorLeft(label, Width), label->Top(), Width, label->Height());
+    Edit7->setText(label->Caption());
+    Edit7->Show();
+    label->Hide();
+    Edit7->SetFocus();
+    Edit7->SelectAll();
+}
+
+// Enter writes the name, right-aligned in the display's width, to its text register (the
+// letter "A" + the label's tag) and moves on. A name the meter could not take as one
+// command (a "*", a control character) is refused and stays in the editor.
+void TChild::TextLabelKeyPress(Component*, char& Key) {
+    if (Key == '\r') {
+        Key = 0;
+        QString text = Edit7->Text();
+        if (text.isEmpty()) return;
+        if (!CommandSafe(text)) {
+            platform::beep();
+            return;
+        }
+        while (text.size() < DisplayDigits) text.prepend(QLatin1Char(' '));
+        platform::Label* label = editorLabel_;
+        label->setCaption(text);
+        const int t = label->Tag();
+        if (t >= 7 && t <= 22) WriteRegister(QString(QChar('A' + t)), text);
+        closeEditor(Edit7);
+        SelectNext();
+        return;
+    }
+    if (Key != '\b' && Edit7->SelLength() == 0 && Edit7->Text().size() >= DisplayDigits) Key = 0;
+}
+
+void TChild::LabelEditExit(Component*) {
+    closeEditor(Edit7);
+}
+
+// ---- Time editor --------------------------------------------------------------------------------------
+
+void TChild::DblClickDelayTime(Component* Sender) {
+    auto* label = dynamic_cast<platform::Label*>(Sender);
+    if (!label) return;
+    openEditor(MaskEdit1, label);
+    MaskEdit1->setFont(label->Font());
+    MaskEdit1->setBounds(label->Left() + label->Width() - MaskEdit1->Width(), label->Top(),
+                         MaskEdit1->Width(), label->Height());
+    // The caption holds tenths of seconds or h:mm:ss.t; the editor shows h:mm:ss.t. A caption
+    // without a time (a placeholder) starts from an empty time.
+    QString text = QStringLiteral(" :  :  . ");
+    try {
+        const QString caption = label->Caption();
+        text = convertTime(caption.contains(':') && caption.size() >= 9 ? convertTime(caption) : caption);
+    } catch (const platform::Error&) {
+    }
+    MaskEdit1->setText(text);
+    MaskEdit1->Show();
+    label->Hide();
+    MaskEdit1->SetFocus();
+}
+
+// The mask keeps its layout: digits overwrite, nothing is deleted.
+void TChild::TimeLabelKeyDown(Component*, unsigned short& Key, unsigned) {
+    if (Key == platform::Key::Back || Key == platform::Key::Delete) Key = 0;
+}
+
+void TChild::TimeLabelKeyPress(Component*, char& Key) {
+    if (Key != '\r') return;
+    Key = 0;
+    QString text = MaskEdit1->Text();
+    text.replace(QLatin1Char(' '), QLatin1Char('0'));
+    MaskEdit1->setText(text);
+    const QString tenths = convertTime(text);
+    platform::Label* label = editorLabel_;
+    label->setCaption(tenths);
+    closeEditor(MaskEdit1);
+    const int t = label->Tag();
+    if (t >= 71 && t <= 82) WriteRegister(QString::number(t), tenths);
+}
+
+void TChild::TimeLabelExit(Component*) {
+    closeEditor(MaskEdit1);
+}
+
+// ---- Print string -----------------------------------------------------------------------------------
+
+void TChild::DblClickPrintString(Component* Sender) {
+    auto* label = dynamic_cast<platform::Label*>(Sender);
+    if (!label) return;
+    openEditor(Memo6, label);
+    Memo6->setFont(label->Font());
+    Memo6->setBounds(label->Left(), label->Top(), profile_.printStringEditorWidth,
+                     profile_.printStringEditorHeight);
+    Memo6->setText(printStringLines(label->Caption()));
+    Memo6->Show();
+    label->Hide();
+    Memo6->SetFocus();
+}
+
+// Enter writes the print string (Ctrl-Enter breaks the line instead); its line breaks travel
+// as CR LF. A string with a "*" or another control character is refused and stays open.
+void TChild::MemoKeyPress(Component*, char& Key) {
+    if (Key != '\r') return;
+    Key = 0;
+    const QString text = Memo6->Text();
+    if (!CommandSafe(text, true)) {
+        platform::beep();
+        return;
+    }
+    platform::Label* label = editorLabel_;
+    label->setCaption(text);
+    closeEditor(Memo6);
+    WriteRegister(QStringLiteral("X"), text);
+}
+
+void TChild::MemoExit(Component*) {
+    closeEditor(Memo6);
+}
+
+// ---- Focus helpers of the pages ---------------------------------------------------------------------
+
+void TChild::EnterCheckBox(Component* Sender) {
+    auto* box = dynamic_cast<platform::CheckBox*>(Sender);
+    if (!box) return;
+    ActiveCheckBox = box;
+    box->setColor(Highlight);
+}
+
+void TChild::ExitCheckBox(Component* Sender) {
+    auto* box = dynamic_cast<platform::CheckBox*>(Sender);
+    if (!box) return;
+    ActiveCheckBox = box;
+    box->setColor(ButtonFace);
+}
+
+// Enter in a trailing-character edit moves on, which sends the character.
+void TChild::Tab(Component*, char& Key) {
+    if (Key != '\r') return;
+    Key = 0;
+    SelectNext();
+}
+
+}  // namespace plugin

@@ -1,0 +1,317 @@
+// Source codes and the source selectors: the combos that choose where a meter function takes
+// its input, and the translation between their items, typed "Register: " numbers and the
+// source codes the meter keeps.
+//
+// Source code: 0 off, 255..245 the built-in sources (primary display, result, channels 1-4,
+// totalisers 1-2, peak, valley, tare), 6..11 setpoint values, 50 and 51 the PID outputs, any
+// other number a register read directly. When a code is shown, the live-value registers the
+// polling reads count as their sources.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "platform/application.h"
+#include "platform/convert.h"
+#include "platform/errors.h"
+#include "plugin/core/child.h"
+#include "plugin/core/code_line.h"
+#include "plugin/core/value_format.h"
+
+namespace plugin {
+
+using platform::Component;
+
+namespace {
+
+const QString Prefix = QStringLiteral("Register: ");
+constexpr int PrefixLength = 10;
+
+// The codes of the general list's items 0..19 (list C's first 20 items are the same).
+constexpr int GeneralCodes[20] = {0,   255, 254, 253, 252, 251, 250, 249, 248, 247,
+                                  246, 245, 6,   7,   8,   9,   10,  11,  50,  51};
+
+// The built-in sources in list order (1 "Primary Display" .. 11 "Tare"): their code and the
+// live-value register the polling reads for them.
+constexpr struct {
+    int code, live;
+} BuiltIn[11] = {{255, 2},  {254, 3},  {253, 4},  {252, 5},  {251, 39}, {250, 40},
+                 {249, 16}, {248, 17}, {247, 12}, {246, 13}, {245, 14}};
+
+// The built-in source a code (or a live-value register) names: its position in the general
+// list; 0 for none.
+int builtInPosition(qint64 v) {
+    for (int i = 0; i < 11; ++i)
+        if (v == BuiltIn[i].code || v == BuiltIn[i].live) return i + 1;
+    return 0;
+}
+
+// A source register's value: a whole number; anything else is a conversion error.
+qint64 sourceCode(const QString& text) {
+    if (text.trimmed().isEmpty())
+        throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return wholeNumber(text);
+}
+
+// The platform's combo keeps the caret of its text to itself; the source selectors place it.
+QLineEdit* lineEditOf(platform::ComboBox* combo) {
+    auto* box = qobject_cast<QComboBox*>(combo->widget());
+    return box ? box->lineEdit() : nullptr;
+}
+
+int caretOf(platform::ComboBox* combo) {
+    QLineEdit* le = lineEditOf(combo);
+    if (!le) return 0;
+    return le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
+}
+
+void selectText(platform::ComboBox* combo, int start, int length) {
+    QLineEdit* le = lineEditOf(combo);
+    if (!le) return;
+    const int size = int(le->text().size());
+    start = std::min(start, size);
+    le->setSelection(start, std::min(length, size - start));
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+// ---- Writing --------------------------------------------------------------------------------
+
+void TChild::SourceChange(Component* Sender) {
+    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
+    if (!combo) return;
+    ActiveComboBox = combo;
+    // The item's position decides the code, on the logging list too; "Register: " and a
+    // typed text wait for the exit.
+    const int item = combo->ItemIndex();
+    if (item < 0 || item > 19) return;
+    WriteRegister(QString::number(combo->Tag()), QString::number(GeneralCodes[item]));
+}
+
+// The register number typed after "Register: ": digits only (leading zeros kept), "2" when
+// none was typed, the profile's clamp for a larger number. A text that is no register
+// number gives nothing: it must not reach the meter as part of a command.
+QString TChild::typedRegister(platform::ComboBox* combo, bool* ok) const {
+    *ok = false;
+    const QString text = combo->Text();
+    QString digits;
+    if (text.startsWith(Prefix))
+        digits = text.mid(PrefixLength);
+    else if (!text.trimmed().isEmpty())
+        return {};
+    if (digits.isEmpty()) digits = QStringLiteral("2");
+    for (QChar c : digits)
+        if (c < '0' || c > '9') return {};
+    *ok = true;
+    QString trimmed = digits;
+    while (trimmed.size() > 1 && trimmed.startsWith('0')) trimmed.remove(0, 1);
+    const int clamp = profile_.typedRegisterClamp;
+    if (trimmed.size() > 9 || trimmed.toLongLong() > clamp) return QString::number(clamp);
+    return digits;
+}
+
+void TChild::SourceExit(Component* Sender) {
+    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
+    if (!combo) return;
+    ActiveComboBox = combo;
+    const int item = combo->ItemIndex();
+    if (item != combo->ItemCount() - 1 && item != -1) return;
+    bool ok = false;
+    const QString n = typedRegister(combo, &ok);
+    if (!ok) {
+        platform::beep();
+        return;
+    }
+    WriteRegister(QString::number(combo->Tag()), n);
+}
+
+void TChild::SPSourceChange(Component* Sender) {
+    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
+    if (!combo) return;
+    ActiveComboBox = combo;
+    const int k = combo->Tag() - 179;
+    if (k < 0 || k > 5) return;
+    QString flag = PadZeros(CodeTexts[11 + k]);
+    const int item = combo->ItemIndex();
+    QString code = QStringLiteral("0");
+    QChar input = '0';
+    if (item >= 0 && item <= 19) {
+        code = QString::number(GeneralCodes[item]);
+    } else if (item == 20) {
+        input = '7';  // lock pin
+    } else if (item == 21) {
+        input = '6';  // hold pin
+    } else if (item == 22) {
+        input = '2';  // capture pin
+    } else if (item >= 23 && item <= 25) {
+        // The digital inputs only while channel 1 measures voltage or current and channels
+        // 2-4 are off.
+        if (!CheckBox189->Enabled()) return;
+        input = QChar('3' + (item - 23));
+    } else {
+        return;  // "Register: " waits for the exit; no selection writes nothing
+    }
+    flag[1] = input;
+    SendSetpointSource(flag, code);
+}
+
+void TChild::SPSourceExit(Component* Sender) {
+    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
+    if (!combo) return;
+    ActiveComboBox = combo;
+    const int item = combo->ItemIndex();
+    if (item != combo->ItemCount() - 1 && item != -1) return;
+    const int k = combo->Tag() - 179;
+    if (k < 0 || k > 5) return;
+    QString flag = PadZeros(CodeTexts[11 + k]);
+    flag[1] = '0';
+    bool ok = false;
+    const QString n = typedRegister(combo, &ok);
+    if (!ok) {
+        platform::beep();
+        return;
+    }
+    SendSetpointSource(flag, n);
+}
+
+// A setpoint's source and its flag digits, then every register of the setpoint again. A
+// setpoint without a source loses the front panel's "Value Editable" right.
+void TChild::SendSetpointSource(const QString& flag, const QString& code) {
+    if (!ActiveComboBox) return;
+    const int t = ActiveComboBox->Tag();
+    const int k = t - 179;
+    if (k < 0 || k > 5) return;
+    if (!CommandSafe(flag) || !CommandSafe(code)) return;
+    if (platform::tryStrToInt(code).value_or(-1) == 0) {
+        platform::CheckBox* editable[] = {CheckBox106, CheckBox107, CheckBox108,
+                                          CheckBox109, CheckBox110, CheckBox111};
+        editable[k]->setChecked(false);
+    }
+    WriteRegister(QString::number(t), code, false);
+    WriteRegister(QString::number(t - 37), flag, false);
+    ReadSetpointRegisters(t);
+}
+
+void TChild::ReadSetpointRegisters(int sourceRegister) {
+    const int k = sourceRegister - 179;
+    if (k < 0 || k > 5) return;
+    const QString reads[] = {QString::number(142 + k), QString::number(179 + k), QString::number(6 + k),
+                             QString(QChar('L' + k)),  QString::number(193 + k), QString::number(775 + k),
+                             QString::number(65 + k),  QString::number(71 + k),  QString::number(77 + k),
+                             QString::number(164 + k), QString::number(185 + k), QString::number(115 + k)};
+    for (const QString& r : reads) SendCommand(QStringLiteral("SR") + r);
+    if (k == 0) {
+        SendCommand(QStringLiteral("SR754"));
+        SendCommand(QStringLiteral("SR756"));
+    } else if (k == 1) {
+        SendCommand(QStringLiteral("SR755"));
+        SendCommand(QStringLiteral("SR757"));
+    }
+}
+
+// ---- Typing into a source combo --------------------------------------------------------------
+
+// Delete cannot take the "Register: " prefix apart.
+void TChild::TrapDel(Component* Sender, unsigned short& Key, unsigned) {
+    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
+    if (!combo) return;
+    ActiveComboBox = combo;
+    if (Key == platform::Key::Delete && caretOf(combo) < PrefixLength) Key = 0;
+}
+
+// After "Register: " only a register number can be typed; Enter moves on, which writes it.
+void TChild::IgnoreKeys(Component* Sender, char& Key) {
+    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
+    if (!combo) return;
+    ActiveComboBox = combo;
+    if (Key == '\r') {
+        Key = 0;
+        SelectNext();
+        return;
+    }
+    const int item = combo->ItemIndex();
+    if (item != combo->ItemCount() - 1 && item != -1) {
+        Key = 0;
+        return;
+    }
+    if (caretOf(combo) < PrefixLength) {
+        selectText(combo, PrefixLength, 5);
+        if (!isDigit(Key)) Key = 0;
+        return;
+    }
+    if (Key != '\b' && !isDigit(Key)) Key = 0;
+}
+
+// ---- Showing ----------------------------------------------------------------------------------
+
+void TChild::SetSourceCombo(platform::ComboBox* combo, const QString& text) {
+    const qint64 v = sourceCode(text);
+    int item = -1;
+    if (v == 0)
+        item = 0;
+    else if (const int p = builtInPosition(v))
+        item = p;
+    else if (v >= 6 && v <= 11)
+        item = int(v) + 6;
+    else if (v == 50)
+        item = 18;
+    else if (v == 51)
+        item = 19;
+    if (item >= 0)
+        combo->setItemIndex(item);
+    else
+        combo->setText(Prefix + text);
+}
+
+void TChild::SetResetCombo(platform::ComboBox* combo, const QString& text) {
+    if (profile_.resetConstantCombos == ResetConstantCombos::Absent) return;
+    const qint64 n = sourceCode(DigitsOnly(text, true, false));
+    int item = -1;
+    if (n >= 245 && n <= 255)
+        item = int(255 - n);
+    else if (n == 50)
+        item = 11;
+    else if (n == 51)
+        item = 12;
+    if (item >= 0)
+        combo->setItemIndex(item);
+    else
+        combo->setText(Prefix + QString::number(n));
+}
+
+int TChild::SourceCodeToIndex(const QString& text) const {
+    const auto v = platform::tryStrToInt(text);
+    int index = 0;
+    if (v) {
+        if (const int p = builtInPosition(*v))
+            index = p;
+        else if (*v == 50)
+            index = 12;
+        else if (*v == 51)
+            index = 13;
+    }
+    // The shifted lists have no "OFF": Primary Display is 0, an unknown code -1.
+    return profile_.sourceLists == SourceListMapping::Shifted ? index - 1 : index;
+}
+
+void TChild::ShowSourceName(platform::Label* label, const QString& text) {
+    const qint64 v = sourceCode(text);
+    if (v == 0 || v > 244) {
+        int item = SourceCodeToIndex(text);
+        if (profile_.sourceLists == SourceListMapping::Shifted) ++item;
+        label->setCaption(ComboBox9->Items().value(item));
+    } else {
+        label->setCaption(text);
+    }
+}
+
+// The logged registers arrive before the dispatcher runs: their combos are set at once.
+void TChild::IntakeLogSource(int index, const QString& value) {
+    if (!platform::tryStrToInt(value)) return;  // an empty cell of a file leaves the combo
+    platform::ComboBox* combos[] = {ComboBox56, ComboBox57, ComboBox58, ComboBox59};
+    SetSourceCombo(combos[index - 755], value);
+}
+
+}  // namespace plugin
