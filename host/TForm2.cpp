@@ -1,10 +1,8 @@
 #include "host/TForm2.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -14,7 +12,6 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "host/TMainFrame.h"
 #include "platform/fileversion.h"
@@ -38,31 +35,6 @@ const char* const kContactLines[] = {
 };
 const char* const kNotice = "Copyright (c) Quarnel Instruments Ltd. All rights reserved.";
 
-// The memo is disabled, so that nobody types into it, and a disabled widget raises no click
-// of its own: a left click on it (press and release) closes the box all the same.
-class ClickCloses : public QObject {
-  public:
-    ClickCloses(QObject* parent, std::function<void()> close) : QObject(parent), close_(std::move(close)) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            pressed_ = true;
-        } else if (event->type() == QEvent::MouseButtonRelease &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && pressed_) {
-            pressed_ = false;
-            close_();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> close_;
-    bool pressed_ = false;
-};
-
 }  // namespace
 
 TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFrame_(mainFrame) {
@@ -74,8 +46,9 @@ TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFram
     load(QStringLiteral(":/host/forms/TForm2.yaml"));
     window()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
+    // The memo is disabled, so that nobody types into it; a click on it is the box's click,
+    // which closes the box.
     if (auto* memo = qobject_cast<QPlainTextEdit*>(Memo1->widget())) {
-        memo->viewport()->installEventFilter(new ClickCloses(memo, [this] { CloseAbout(Memo1); }));
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // Disabled, but as legible as an enabled memo.
         QPalette palette = memo->palette();

@@ -143,6 +143,8 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     ApdComPort->setLogSize(16000000);
     ApdDataPacket = std::make_unique<platform::DataPacket>(ApdComPort.get());
     ApdDataPacket->setEnabled(true);
+    QObject::connect(ApdComPort.get(), &platform::ComPort::closedOnError, ApdComPort.get(),
+                     [this](const QString& reason) { platform::guarded([&] { PortClosedOnError(reason); }); });
 
     LogDumpTimer = std::make_unique<platform::Timer>();
     LogDumpTimer->setEnabled(false);
@@ -382,6 +384,9 @@ void TMainFrame::SendNext() {
     Download1->setEnabled(false);
 
     if (failed) {
+        // The program ends on this failure: a close of the port on the same failure while
+        // the message is up is not reported again.
+        reportingPortFailure_ = true;
         platform::showMessage(QStringLiteral("Error using COM port,   Quitting application...."));
         // About 20 ticks of 55 ms, as the serial component's delay counts them.
         QTimer pause;
@@ -389,6 +394,7 @@ void TMainFrame::SendNext() {
         pause.start(std::max(1, int(20 * 55 * platform::Timer::timeScale())));
         while (pause.isActive() && !platform::terminated()) platform::processMessages();
         platform::terminate();
+        reportingPortFailure_ = false;
     }
 }
 
@@ -460,6 +466,20 @@ void TMainFrame::LogDumpSilent(platform::Component*) {
     SendQueue->Delete(0);
 }
 
+void TMainFrame::PortClosedOnError(const QString&) {
+    if (reportingPortFailure_ || platform::terminated()) return;  // told already
+    // Nothing is in flight on a closed port, and nothing may be sent while the box is up:
+    // a queued command would open the gone device again and report a second failure.
+    Timer2->setEnabled(false);
+    LogDumpTimer->setEnabled(false);
+    if (SendQueue) SendQueue->OnChange = nullptr;
+    reportingPortFailure_ = true;
+    platform::showMessage(kPortError);
+    reportingPortFailure_ = false;
+    CloseChild(this);
+    UpdateControls();
+}
+
 void TMainFrame::DeliverReceived() {
     if (!ReceiveQueue || ReceiveQueue->IsEmpty()) return;
     if (_ReceiveData) {
@@ -494,7 +514,9 @@ void TMainFrame::TimeOut(platform::Component*) {
             putOnWire(LastCommand);
             Timer2->setEnabled(true);
         } catch (...) {
+            reportingPortFailure_ = true;
             platform::showMessage(kPortError);
+            reportingPortFailure_ = false;
             try {
                 ApdComPort->close();
             } catch (...) {

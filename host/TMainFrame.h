@@ -122,6 +122,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     void ForwardReply(platform::DataPacket* Packet, const QString& Data);
     void DeliverReceived();
     void LogDumpSilent(platform::Component* Sender);
+    // The port closed itself on a device failure (unplugged, line gone): reported once
+    // as a port error, the plug-in closed, the window shows Disconnected.
+    void PortClosedOnError(const QString& Reason);
 
     // Identification and plug-ins.
     QString FindPackage(const QString& Model, const QString& Version);
@@ -182,6 +185,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     void restartLink();
 
     std::unique_ptr<TForm2> ownAboutBox_;
+    // A port failure is being reported by the send step or the resend: a close of the
+    // port on the same failure is not reported again.
+    bool reportingPortFailure_ = false;
 };
 
 // The program's window objects, created by main().

@@ -228,7 +228,10 @@ void ComPort::putString(const QString& text) {
     const qint64 n = serial_->write(bytes);
     if (n != bytes.size()) {
         const QString why = serial_->errorString();
-        serial_->clearError();
+        appendLog('-', "error: " + why.toLatin1());
+        // The caller hears of the failure through the exception; the port closes now, so
+        // that the error is not reported a second time once the event loop runs.
+        close();
         throw Error(QString("Cannot write to serial port %1: %2").arg(port_, why));
     }
     appendLog('T', bytes);
@@ -251,17 +254,23 @@ void ComPort::onError(int error) {
     if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError && e != QSerialPort::WriteError)
         return;
     if (closePending_ || !isOpen()) return;
-    appendLog('-', "error: " + serial_->errorString().toLatin1());
+    const QString reason = serial_->errorString();
+    appendLog('-', "error: " + reason.toLatin1());
     // The device failed or is gone (unplugged, the other end of a pseudo-terminal closed):
     // the port is closed, so that the next write reports the failure instead of the port
-    // spinning on the error. Closed from the event loop, outside QSerialPort's own call.
+    // spinning on the error, and closedOnError tells the owner. Closed from the event
+    // loop, outside QSerialPort's own call.
     closePending_ = true;
     const int connection = connection_;
     QMetaObject::invokeMethod(
         this,
-        [this, connection] {
+        [this, connection, reason] {
             closePending_ = false;
-            if (connection == connection_) close();  // not a connection opened since
+            // Not a connection opened since, and not closed meanwhile by its owner (who
+            // then knows already).
+            if (connection != connection_ || !isOpen()) return;
+            close();
+            emit closedOnError(reason);
         },
         Qt::QueuedConnection);
 }

@@ -45,9 +45,14 @@ class ComPort : public QObject {
     void close();  // writes the dispatch log
     void setOpen(bool open) { open ? this->open() : close(); }
 
-    // Bytes that can be queued without waiting (0 while closed).
+    // Bytes that can be queued without waiting. A closed port has no output buffer, so
+    // this is 0 while closed: a caller that waits for room waits until the port is open
+    // again and never writes to a closed port. Callers that must tell a closed port from a
+    // full buffer ask isOpen() first.
     int outBuffFree() const;
-    // Puts the text on the wire; throws Error when the port is closed or fails.
+    // Puts the text on the wire; throws Error when the port is closed or fails. A failure
+    // reported by this exception closes the port at once and is not raised again as
+    // closedOnError: the caller has been told.
     void putString(const QString& text);
     // True when the driver took the RS-485 request at the last open (a pseudo-terminal
     // or a plain RS-232 port refuses it; the port then works without it).
@@ -71,6 +76,11 @@ class ComPort : public QObject {
     void dataReceived(const QByteArray& bytes);
     // Raised after each successful open, before any byte of the new connection arrives.
     void opened();
+    // Raised on the UI thread after the port closed itself because the device failed or
+    // went away (a read, write or resource error: unplugged, the other end of a
+    // pseudo-terminal closed). reason is the driver's text. Not raised for close() nor for
+    // a failure putString() reported by its exception.
+    void closedOnError(const QString& reason);
 
   private:
     void applySettings();

@@ -43,6 +43,8 @@ class ControlEvents : public QObject {
 
   private:
     static bool keyPress(WinControl* w, QKeyEvent* e);
+    static QWidget* mouseOrigin(QWidget* w, const QMouseEvent* e);
+    static Control* clickOwner(QWidget* origin);
 };
 
 namespace {
@@ -331,6 +333,35 @@ bool ControlEvents::keyPress(WinControl* w, QKeyEvent* e) {
     return swallow;
 }
 
+// The widget a mouse event went to first. Qt hands an event that a widget ignores (or that
+// a disabled widget cannot take) on to its parents, and every control's filter on the way
+// sees it again; those later deliveries are recognised as the same event.
+QWidget* ControlEvents::mouseOrigin(QWidget* w, const QMouseEvent* e) {
+    static QPointer<QWidget> origin;
+    static QPointF global;
+    static QEvent::Type type = QEvent::None;
+    const bool handedOn =
+        origin && origin != w && w->isAncestorOf(origin) && e->globalPosition() == global && e->type() == type;
+    if (!handedOn) {
+        origin = w;
+        global = e->globalPosition();
+        type = e->type();
+    }
+    return origin;
+}
+
+// The control a left click belongs to: the innermost control under the mouse that is
+// enabled. A disabled control passes the click to the control around it, as the window
+// system does, so a click on a disabled control of a form is the form's click.
+Control* ControlEvents::clickOwner(QWidget* origin) {
+    for (QWidget* x = origin; x; x = x->parentWidget()) {
+        Control* c = controlOf(x);
+        if (c && x->isEnabled() && c->EnabledToForm()) return c;
+        if (x->isWindow()) break;
+    }
+    return nullptr;
+}
+
 bool ControlEvents::eventFilter(QObject* o, QEvent* e) {
     Control* c = controlOf(o);
     if (!c) return false;
@@ -356,7 +387,10 @@ bool ControlEvents::eventFilter(QObject* o, QEvent* e) {
         }
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(e);
-            if (me->button() == Qt::LeftButton) c->pressed_ = true;
+            if (me->button() == Qt::LeftButton) {
+                auto* w = qobject_cast<QWidget*>(o);
+                c->pressed_ = w && clickOwner(mouseOrigin(w, me)) == c;
+            }
             if (me->button() == Qt::RightButton && c->popupMenu_) {
                 PopupMenu* menu = c->popupMenu_;
                 const QPoint global = me->globalPosition().toPoint();
@@ -375,9 +409,10 @@ bool ControlEvents::eventFilter(QObject* o, QEvent* e) {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() != Qt::LeftButton) break;
             const bool wasPressed = c->pressed_;
-            c->pressed_ = false;
+            c->pressed_ = false;  // a release handed on to a parent of the same control clicks once
             auto* w = qobject_cast<QWidget*>(o);
-            if (wasPressed && c->clicksFromMouse_ && w && w->rect().contains(me->position().toPoint()))
+            if (wasPressed && c->clicksFromMouse_ && w && w->rect().contains(me->position().toPoint()) &&
+                clickOwner(mouseOrigin(w, me)) == c)
                 guarded([&] { c->Click(); });
             break;
         }
@@ -1057,6 +1092,7 @@ Memo::Memo(Component* owner) : WinControl(owner, new QPlainTextEdit) {
         });
     });
     watch(ed->viewport());
+    clicksFromMouse_ = true;
 }
 
 void Memo::changed() {

@@ -150,8 +150,13 @@ class Control : public Component {
     virtual void fontChanged() {}
     // Puts the hint on the widget as its tool tip when hints are shown here or in a parent.
     void applyHint();
-    // Widgets without a click signal of their own (labels, panels, images) turn a press and
-    // release of the left button into Click.
+    // Widgets without a click signal of their own (labels, panels, images, memos, forms)
+    // turn a press and release of the left button inside them into Click. The click is
+    // raised only by the innermost enabled control under the mouse: a disabled control
+    // raises none and leaves the click to the control around it (a click on a disabled
+    // control of a form is the form's click); the controls around an enabled one raise none.
+    // Buttons of every kind keep the click even when disabled (Qt's buttons take it) and
+    // raise nothing.
     bool clicksFromMouse_ = false;
 
   private:

@@ -187,6 +187,9 @@ Form::Form(const QString& className, Component* owner) : Container(owner, makeFr
     client_ = frame_->centralWidget();
     setName(className);
     setTabStop(false);
+    // A left click on the client area, or on a disabled control of the form, is the
+    // form's OnClick.
+    clicksFromMouse_ = true;
     frameGuard_ = frame_;
     events_ = std::make_unique<FormEvents>(this);
     frame_->installEventFilter(events_.get());

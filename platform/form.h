@@ -115,6 +115,10 @@ public:
     NotifyEvent OnShow;     // raised by Show (when not shown yet) and ShowModal
     NotifyEvent OnDestroy;  // raised by raiseDestroy (see below)
     NotifyEvent OnResize;   // the window's size changed
+    // OnClick (a Control's) is raised by a left click (press and release) on the form's
+    // client area where no enabled control takes it: on the bare form, or on a disabled
+    // control placed on the form (a disabled control other than a button passes its clicks
+    // to its parent, as the window system does).
 
     // Raises OnDestroy once. A form class calls it first thing in its destructor: its
     // handlers use the class's members, which are gone by the time ~Form runs, so ~Form

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <functional>
+#include <optional>
 
 #include "host_test_support.h"
 #include "platform/fileversion.h"
@@ -56,10 +57,11 @@ TEST_F(HostAboutBox, ListsTheReleaseAndTheVersionsOfUtilityAndThePlugin) {
     EXPECT_EQ(lines.size(), utility + 3);
 }
 
-// A left click with the mouse: press and release in the middle of the widget, delivered
-// the way the window system's events are (a disabled widget passes them to its parent).
-void leftClick(QWidget* widget) {
-    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+// A left click with the mouse: press and release at a point of the widget (its middle by
+// default), delivered the way the window system's events are (a disabled widget passes
+// them to its parent).
+void leftClick(QWidget* widget, std::optional<QPointF> at = std::nullopt) {
+    const QPointF local = at.value_or(QPointF(widget->width() / 2.0, widget->height() / 2.0));
     const QPointF global = widget->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
@@ -84,8 +86,8 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
     ASSERT_NE(memo, nullptr);
     EXPECT_FALSE(memo->isEnabled()) << "nobody types into the memo";
 
-    // The mouse on the picture, on the memo (disabled, so it raises no click of its own),
-    // and the box's own click.
+    // The mouse on the picture, on the memo (disabled, so its click is the box's), and on
+    // the box beside the picture.
     struct Target {
         const char* what;
         std::function<void()> click;
@@ -93,7 +95,7 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
     const Target targets[] = {
         {"picture", [&] { leftClick(box->Image1->widget()); }},
         {"memo", [&] { leftClick(memo->viewport()); }},
-        {"box", [&] { box->OnClick(box); }},
+        {"box", [&] { leftClick(box->clientWidget(), QPointF(box->Width() - 2, 5)); }},
     };
     for (const Target& t : targets) {
         int result = -1;

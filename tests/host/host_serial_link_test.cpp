@@ -181,38 +181,102 @@ TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadA
               QStringList({QStringLiteral("41*99"), QStringLiteral("42*0")}));
 }
 
-TEST_F(HostSerialLink, DeviceThatGoesAwayIsAPortErrorAtTheNextResend) {
+// The device goes away (unplugged; here the simulator closes its end of the line), idle
+// or with a command in flight: the window reports it at once, once, closes the plug-in
+// and shows Disconnected. The box runs the event loop while it is up, as a real one does:
+// neither the reply timeout nor a command the plug-in queues meanwhile reports it again.
+TEST_F(HostSerialLink, DeviceThatGoesAwayIsOnePortErrorAtOnce) {
+    const struct {
+        const char* what;
+        bool commandInFlight;
+    } cases[] = {{"idle", false}, {"command in flight", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFrame();
+        ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+        ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+        if (c.commandInFlight) {
+            sim.setSilent(true);
+            sim.clearTraffic();
+            plugin.host()->SendQueueAdd("SR1*");
+            plugin.host()->SendQueueAdd("SR2*");
+            ASSERT_TRUE(sim.waitForCommands(1));
+            ASSERT_TRUE(frame->Timer2->Enabled());
+        }
+        QString statusDuringBox;
+        bool timeoutRunningDuringBox = true;
+        dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown&) -> std::optional<platform::Answer> {
+            timeoutRunningDuringBox = frame->Timer2->Enabled();
+            frame->SendQueueAdd("SR3*");  // the plug-in polls on while the box is up
+            pump(500);                    // more than two reply timeouts
+            statusDuringBox = frame->StatusBar1->PanelText(1);
+            return std::nullopt;
+        };
+        sim.stop();
+        ASSERT_TRUE(waitFor([&] { return !dialogs->messages.empty(); }, 3000));
+        dialogs->onMessage = nullptr;
+        EXPECT_FALSE(timeoutRunningDuringBox);
+        ASSERT_EQ(messageTexts(), QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
+        EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
+        EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
+        EXPECT_FALSE(frame->PortOpen());
+        EXPECT_FALSE(frame->PluginLoaded);
+        EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
+        EXPECT_EQ(frame->SendQueueCount(), 0);
+        EXPECT_EQ(frame->StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
+        EXPECT_EQ(frame->ToolButton2->Hint(), QStringLiteral("Disconnected... Click to connect"));
+        EXPECT_FALSE(frame->Upload1->Enabled());
+        EXPECT_TRUE(frame->Image1->Visible());
+        EXPECT_FALSE(frame->Timer2->Enabled());
+        EXPECT_NE(statusDuringBox, QStringLiteral("Disconnected")) << "the plug-in closes after the box";
+        pump(500);
+        EXPECT_EQ(dialogs->messages.size(), 1u) << "nothing goes on after the error";
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+
+        // The next case starts from a fresh window and line.
+        frame.reset();
+        dialogs->messages.clear();
+        plugin.reset();
+        sim.setSilent(false);
+        sim.start();
+    }
+}
+
+// A port failure the send step reports itself is not reported a second time when the
+// port's own report of the same failure arrives while the first box is up.
+TEST_F(HostSerialLink, FailureTheResendReportsIsNotReportedTwice) {
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
     sim.setSilent(true);
     plugin.host()->SendQueueAdd("SR1*");
-    plugin.host()->SendQueueAdd("SR2*");
     ASSERT_TRUE(sim.waitForCommands(3));
-    // The other end of the line is gone: the port fails, and the next timeout, which
-    // would resynchronise, reports it, closes the port and closes the plug-in.
-    sim.stop();
+    // The port is gone under the link without a report yet: the next timeout, which would
+    // resynchronise, finds it closed and reports the failure.
+    frame->ApdComPort->close();
+    dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown&) -> std::optional<platform::Answer> {
+        emit frame->ApdComPort->closedOnError(QStringLiteral("Input/output error"));
+        pump(50);
+        return std::nullopt;
+    };
     ASSERT_TRUE(waitFor([&] { return !dialogs->messages.empty(); }, 3000));
-    ASSERT_EQ(messageTexts(), QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
-    EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
-    EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
-    EXPECT_FALSE(frame->PortOpen());
+    dialogs->onMessage = nullptr;
+    pump(300);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
     EXPECT_FALSE(frame->PluginLoaded);
-    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
-    EXPECT_EQ(frame->SendQueueCount(), 0);
+    EXPECT_EQ(plugin.count(QStringLiteral("_KillChild")), 1);
     EXPECT_EQ(frame->StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
-    EXPECT_TRUE(frame->Image1->Visible());
-    pump(500);
-    EXPECT_EQ(dialogs->messages.size(), 1u) << "nothing goes on after the error";
 }
 
 TEST_F(HostSerialLink, PortThatCannotBeOpenedAgainForACommandClosesThePlugin) {
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
-    // The device goes away while the link is idle; the window has not noticed yet.
+    // The port was closed under the window without a report, and the device is gone.
+    frame->ApdComPort->close();
     sim.stop();
-    ASSERT_TRUE(waitFor([&] { return !frame->ApdComPort->isOpen(); }, 3000));
-    EXPECT_TRUE(frame->Download1->Enabled());
+    pump(100);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(frame->Download1->Enabled()) << "the window has not noticed";
     frame->Download(nullptr);
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
     EXPECT_FALSE(frame->PluginLoaded);

@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -421,6 +423,75 @@ TEST(ControlsEvents, LabelDoubleClickAndClickFromTheMouse) {
     send(QEvent::MouseButtonRelease);
     EXPECT_EQ(log.events, (std::vector<std::string>{"click", "dblclick"}));
     EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+}
+
+// A real left click (press and release at one point) goes to the innermost enabled control
+// under the mouse: a memo and a form raise OnClick like a label; a disabled control raises
+// none and its parent gets the click; the containers around a control that took the click
+// raise none; a release outside the control is no click.
+TEST(ControlsEvents, MouseClickGoesToTheInnermostEnabledControl) {
+    Form form("TClicks");
+    form.setBounds(0, 0, 400, 300);
+    Panel panel;
+    panel.setParent(&form);
+    panel.setBounds(200, 0, 150, 150);
+    Memo memo;
+    memo.setParent(&form);
+    memo.setBounds(0, 0, 150, 100);
+    Label label;
+    label.setParent(&panel);
+    label.setBounds(10, 10, 60, 20);
+    label.setAutoSize(false);
+    Button button;
+    button.setParent(&panel);
+    button.setBounds(10, 50, 60, 25);
+    Log log;
+    form.OnClick = log.note("form");
+    panel.OnClick = log.note("panel");
+    memo.OnClick = log.note("memo");
+    label.OnClick = log.note("label");
+    button.OnClick = log.note("button");
+
+    auto leftClick = [](QWidget* w, std::optional<QPointF> pressAt = std::nullopt,
+                        std::optional<QPointF> releaseAt = std::nullopt) {
+        const QPointF at = pressAt.value_or(QPointF(2, 2));
+        const QPointF up = releaseAt.value_or(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, up, w->mapToGlobal(up), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    auto* edit = static_cast<QPlainTextEdit*>(memo.widget());
+    const struct {
+        const char* what;
+        std::function<void()> setup;
+        std::function<void()> click;
+        std::vector<std::string> raised;
+    } cases[] = {
+        {"memo", [] {}, [&] { leftClick(edit->viewport()); }, {"memo"}},
+        {"bare form", [] {}, [&] { leftClick(form.clientWidget()); }, {"form"}},
+        {"label on a panel", [] {}, [&] { leftClick(label.widget()); }, {"label"}},
+        {"bare panel", [] {}, [&] { leftClick(panel.widget(), QPointF(100, 100)); }, {"panel"}},
+        {"button", [] {}, [&] { static_cast<QPushButton*>(button.widget())->click(); }, {"button"}},
+        {"disabled memo: the form's click", [&] { memo.setEnabled(false); },
+         [&] { leftClick(edit->viewport()); }, {"form"}},
+        {"disabled label: the panel's click", [&] { label.setEnabled(false); },
+         [&] { leftClick(label.widget()); }, {"panel"}},
+        // Buttons are the exception: a disabled one takes the click and does nothing with it.
+        {"disabled button", [&] { button.setEnabled(false); }, [&] { leftClick(button.widget()); }, {}},
+        {"released outside", [] {}, [&] { leftClick(label.widget(), std::nullopt, QPointF(-5, 2)); }, {}},
+    };
+    for (const auto& c : cases) {
+        memo.setEnabled(true);
+        label.setEnabled(true);
+        button.setEnabled(true);
+        c.setup();
+        log.events.clear();
+        c.click();
+        EXPECT_EQ(log.events, c.raised) << c.what;
+    }
 }
 
 TEST(ControlsLifetime, ParentsAndChildrenDieInEitherOrder) {

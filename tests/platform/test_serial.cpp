@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
@@ -283,10 +284,54 @@ TEST_F(SerialLink, Rs485RequestOnADeviceWithoutItStillOpens) {
     EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
 }
 
-TEST_F(SerialLink, LineGoneClosesThePort) {
+TEST_F(SerialLink, LineGoneClosesThePortAndTellsTheOwnerOnce) {
+    struct Report {
+        QString reason;
+        bool openWhenTold;
+        bool onUiThread;
+    };
+    std::vector<Report> reports;
+    QObject::connect(port.get(), &ComPort::closedOnError, [&](const QString& reason) {
+        reports.push_back({reason, port->isOpen(), QThread::currentThread() == QCoreApplication::instance()->thread()});
+    });
     sim.stop();  // the other end of the line goes away
-    EXPECT_TRUE(MeterSim::waitUntil([&] { return !port->isOpen(); }, 1000));
+    EXPECT_TRUE(MeterSim::waitUntil([&] { return !reports.empty(); }, 1000));
+    MeterSim::pump(100);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].reason.isEmpty());
+    EXPECT_FALSE(reports[0].openWhenTold) << "raised after the port closed";
+    EXPECT_TRUE(reports[0].onUiThread);
+    EXPECT_FALSE(port->isOpen());
     EXPECT_THROW(port->putString("SR153*"), platform::Error);
+    MeterSim::pump(50);
+    EXPECT_EQ(reports.size(), 1u) << "a failure the caller was told of by an exception is not raised";
+}
+
+TEST_F(SerialLink, ClosingByCodeIsNoFailure) {
+    int reports = 0;
+    QObject::connect(port.get(), &ComPort::closedOnError, [&](const QString&) { ++reports; });
+    // Closed by its owner as soon as the driver reports the failure, before the port
+    // closes itself: the owner knows, nothing is reported.
+    int errors = 0;
+    QObject::connect(port->serial(), &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::NoError) return;
+        ++errors;
+        port->close();
+    });
+    sim.stop();
+    EXPECT_TRUE(MeterSim::waitUntil([&] { return errors > 0; }, 1000));
+    MeterSim::pump(100);
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(reports, 0);
+
+    // Closed by its owner while the line is still there, then the line goes.
+    sim.start();
+    port->setPort(sim.devicePath());
+    ASSERT_NO_THROW(port->open());
+    port->close();
+    sim.stop();
+    MeterSim::pump(100);
+    EXPECT_EQ(reports, 0);
 }
 
 TEST_F(SerialLink, OutputBufferFreeSpace) {
