@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -1234,7 +1235,7 @@ void ComboBox::hookLineEdit() {
     if (!le || le->property("platformHooked").toBool()) return;
     le->setProperty("platformHooked", true);
     watch(le);
-    le->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+    applyTypingLimit();
     // Typing Qt handles itself (paste, undo) is the user's change.
     QObject::connect(le, &QLineEdit::textEdited, cb, [this](const QString& t) {
         guarded([this, t] {
@@ -1350,8 +1351,30 @@ void ComboBox::setText(const QString& t) {
 
 void ComboBox::setMaxLength(int m) {
     maxLength_ = std::max(0, m);
+    applyTypingLimit();
+}
+
+namespace {
+// Limits what the user types into an editable combo without cutting an item's text that
+// is chosen from the list or set from code (QLineEdit's own maximum length would).
+class TypingLimit : public QValidator {
+public:
+    TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    State validate(QString& input, int&) const override {
+        return input.size() > limit_ ? Invalid : Acceptable;
+    }
+
+private:
+    int limit_;
+};
+}  // namespace
+
+void ComboBox::applyTypingLimit() {
     auto* cb = static_cast<QComboBox*>(widget_);
-    if (cb->lineEdit()) cb->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+    QLineEdit* le = cb->lineEdit();
+    if (!le) return;
+    le->setMaxLength(32767);
+    le->setValidator(maxLength_ > 0 ? new TypingLimit(maxLength_, le) : nullptr);
 }
 
 void ComboBox::userSelect(int index) {

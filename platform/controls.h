@@ -391,6 +391,7 @@ class ComboBox : public WinControl {
     bool ownsChars() const override { return true; }
 
   private:
+    void applyTypingLimit();
     int findExact(const QString& text) const;
     void showIndex(int i);
     void hookLineEdit();

@@ -252,6 +252,27 @@ TEST(ControlsKeys, EditableComboTypingRaisesChange) {
     EXPECT_EQ(changes, before + 2);
 }
 
+TEST(ControlsKeys, ComboMaxLengthLimitsTypingOnlyNotChosenItems) {
+    // The maximum length is for what the user types; an item longer than it, chosen from
+    // the list or set from code, shows whole.
+    ComboBox combo;
+    combo.setItems({"Primary Display", "Register: "});
+    combo.setMaxLength(13);
+    auto* le = static_cast<QComboBox*>(combo.widget())->lineEdit();
+    combo.setItemIndex(0);
+    EXPECT_EQ(le->text(), QString("Primary Display"));
+    combo.userSelect(0);
+    EXPECT_EQ(le->text(), QString("Primary Display"));
+    combo.setText("Primary Display");
+    EXPECT_EQ(combo.Text(), QString("Primary Display"));
+    // Real typing through Qt stops at the limit.
+    combo.setText("Register: 12");
+    le->setCursorPosition(int(le->text().size()));
+    sendKey(le, Qt::Key_3, "3");
+    sendKey(le, Qt::Key_4, "4");
+    EXPECT_EQ(combo.Text(), QString("Register: 123"));
+}
+
 TEST(ControlsFocus, SetFocusEnterExitAndSilentHideOrMove) {
     Form form("TFocus");
     Panel page1, page2;
