@@ -3,9 +3,12 @@
 // identified, CedarB is loaded and reads the meter's 949 registers), until the last reply
 // has reached the plug-in.
 //
-// It prints the exchanges per second and the ratio of the measured time to the time the
-// same bytes need on the wire at 38400 baud, 8 data bits, no parity, one stop bit (10 bits
-// per character): the software's share of an upload. Run it from the build tree:
+// It prints, for the initial read's 949 exchanges alone (from the moment the plug-in has
+// queued them to the last reply), the exchanges per second and the ratio of the measured time
+// to the time the same bytes need on the wire at 38400 baud, 8 data bits, no parity, one stop
+// bit (10 bits per character): the software's share of an upload. The whole upload, with the
+// identification's two exchanges and the loading of the plug-in, is shown beside it. Run it
+// from the build tree:
 //
 //   build/bin/bench_initial_read [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
@@ -27,8 +30,9 @@
 
 namespace {
 
+constexpr int kIdentification = 2;  // the identification asks for model and version first
 constexpr int kReadExchanges = 949;
-constexpr int kExchanges = kReadExchanges + 2;  // the identification asks for model and version first
+constexpr int kExchanges = kIdentification + kReadExchanges;
 constexpr double kWireBitsPerChar = 10.0;
 constexpr double kWireBaud = 38400.0;
 
@@ -61,7 +65,7 @@ void CedarBInitialRead(benchmark::State& state) {
     QStringList errors;
     auto previous = platform::setErrorReporter([&](const QString& m) { errors << m; });
 
-    double seconds = 0, wireSeconds = 0;
+    double uploadSeconds = 0, seconds = 0, wireSeconds = 0;
     long long exchanges = 0;
     for (auto _ : state) {
         sim.clearTraffic();
@@ -76,22 +80,27 @@ void CedarBInitialRead(benchmark::State& state) {
 
         QElapsedTimer timer;
         timer.start();
-        frame->UpLoad(nullptr);
+        frame->UpLoad(nullptr);  // identifies the meter, loads CedarB, which queues its read
+        const qint64 readStartNs = timer.nsecsElapsed();
         const bool done = metersim::MeterSim::waitUntil(
             [&] { return sim.replyCount() >= kExchanges && frame->SendQueueCount() == 0; }, 120000);
-        const double elapsed = timer.nsecsElapsed() / 1e9;
-        if (!done || !frame->PluginLoaded || !errors.isEmpty()) {
+        const qint64 endNs = timer.nsecsElapsed();
+        const double elapsed = (endNs - readStartNs) / 1e9;
+        if (!done || !frame->PluginLoaded || !errors.isEmpty() || sim.exchanges().size() != size_t(kExchanges)) {
             state.SkipWithError(errors.isEmpty() ? "the initial read did not complete"
                                                  : qPrintable(errors.join("; ")));
             break;
         }
         state.SetIterationTime(elapsed);
 
+        // The initial read's exchanges: those after the identification's.
+        const auto all = sim.exchanges();
         qint64 bytes = 0;
-        for (const metersim::Exchange& e : sim.exchanges()) bytes += e.command.size() + e.reply.size();
+        for (size_t i = kIdentification; i < all.size(); ++i) bytes += all[i].command.size() + all[i].reply.size();
+        uploadSeconds += endNs / 1e9;
         seconds += elapsed;
         wireSeconds += bytes * kWireBitsPerChar / kWireBaud;
-        exchanges += sim.exchanges().size();
+        exchanges += qint64(all.size()) - kIdentification;
         frame.reset();  // closes the port, unloads the plug-in
     }
     platform::setErrorReporter(previous);
@@ -101,10 +110,13 @@ void CedarBInitialRead(benchmark::State& state) {
         state.counters["exchanges_per_s"] = exchanges / seconds;
         state.counters["wire_ms_38400"] = wireSeconds * 1000 / double(state.iterations());
         state.counters["time_to_wire"] = seconds / wireSeconds;
-        std::printf("CedarB initial read: %.0f exchanges/s; %.1f ms measured against %.1f ms on the wire at "
-                    "38400 baud 8N1 (ratio %.2f)\n",
-                    exchanges / seconds, seconds * 1000 / double(state.iterations()),
-                    wireSeconds * 1000 / double(state.iterations()), seconds / wireSeconds);
+        state.counters["upload_ms"] = uploadSeconds * 1000 / double(state.iterations());
+        const double n = double(state.iterations());
+        std::printf("CedarB initial read (%.0f exchanges): %.0f exchanges/s; %.1f ms measured against %.1f ms on "
+                    "the wire at 38400 baud 8N1 (ratio %.2f); whole upload with identification and loading "
+                    "%.1f ms\n",
+                    exchanges / n, exchanges / seconds, seconds * 1000 / n, wireSeconds * 1000 / n,
+                    seconds / wireSeconds, uploadSeconds * 1000 / n);
     }
 }
 

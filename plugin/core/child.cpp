@@ -72,7 +72,10 @@ TChild::~TChild() {
     if (Timer1) Timer1->setEnabled(false);
     if (Timer2) Timer2->setEnabled(false);
     if (PageControl1) PageControl1->OnChange = nullptr;
-    if (TabSheet10) TabSheet10->OnExit = nullptr;
+    if (TabSheet10) {
+        TabSheet10->OnExit = nullptr;
+        TabSheet10->OnShow = nullptr;
+    }
 }
 
 bool TChild::portOpen() const { return host_ && host_->PortOpen(); }
@@ -138,18 +141,29 @@ void TChild::SendCommand(const QString& text) {
 
 void TChild::AnswerOffline(const QString& text) { codeLine_->answerOffline(*this, text); }
 
-// The downloads of the configuration, the linearization tables and the macro program are
-// chosen by the active page; they come with the bulk transfers, and until then a download
-// sends nothing.
-bool TChild::DownloadToMeter() { return true; }
+bool TChild::DownloadToMeter() {
+    switch (PageControl1->ActivePageIndex()) {
+        case LinearizationPage:
+            DownloadLinTables();
+            break;
+        case CustomProgrammingPage:
+            DownloadProgram();
+            break;
+        default:
+            DownloadConfiguration(profile_.downloadBound);
+            break;
+    }
+    return true;
+}
 
 bool TChild::UploadFromMeter() {
     if (PageControl1->ActivePageIndex() != 9) {
         Init(this);
         return true;
     }
+    // Tables 2 to 4 are chosen in the table dialog; without it, table 1 is read.
     int mask = 1;
-    if (TablesTwoToFour) mask = SelectLinTables ? SelectLinTables() : 0;
+    if (TablesTwoToFour && SelectLinTables) mask = SelectLinTables();
     for (int t = 1; t <= 4; ++t) {
         if (!(mask & (1 << (t - 1)))) continue;
         SendCommand(QStringLiteral("SR%1").arg(710 + t));

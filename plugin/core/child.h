@@ -98,15 +98,41 @@ public:
 
     // The PC's clock, read by the clock handlers (tests fix it).
     std::function<QDateTime()> Now;
-    // The linearization table selection dialog: the mask of the tables to read (bit t - 1
-    // for table t). Until the dialog is installed, no table beyond the first is chosen.
+    // The linearization table selection dialog: the mask of the tables chosen (bit t - 1
+    // for table t). While no dialog is installed, table 1 alone is read.
     std::function<int()> SelectLinTables;
 
     // Command channel.
     void SendCommand(const QString& text);
     void AnswerOffline(const QString& text);
+    // Downloads by the active page: the linearization tables (page 9), the macro program
+    // (page 13) or the whole configuration up to the profile's download bound.
     bool DownloadToMeter();
     bool UploadFromMeter();
+
+    // The page indexes that choose a file writer or a download.
+    static constexpr int LinearizationPage = 9;
+    static constexpr int LoggingPage = 10;
+    static constexpr int CustomProgrammingPage = 13;
+
+    // Bulk transfers. A transfer this version does not carry tells the user so (a warning
+    // box) and sends nothing.
+    void DownloadConfiguration(int bound);
+    void DownloadLinTables();
+    void DownloadProgram();
+
+    // Data files. SaveFile writes into the file the host created, with the writer of the
+    // active page (9 linearization tables, 10 the log, any other the configuration); a writer
+    // that cannot write throws platform::Error, and the host then abandons the file and
+    // keeps the old one. LoadFile reads a linearization table (a name containing ".csv") or a
+    // compiled macro file (".out"), by case-sensitive substring; other names are ignored.
+    void SaveFile(int fileHandle);
+    void LoadFile(const QString& fileName);
+    void SaveConfiguration(int fileHandle);
+    void SaveLinTable(int fileHandle);
+    void SaveLog(int fileHandle);
+    void LoadLinTable(const QString& fileName);
+    void LoadCompiled(const QString& fileName);
 
     // Reply intake.
     void ReceiveReply(const QString& line);

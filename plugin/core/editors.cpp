@@ -45,6 +45,20 @@ QString printStringLines(const QString& caption) {
     return t;
 }
 
+// The delay-time registers hold tenths of seconds as an unsigned 16-bit number.
+constexpr qint64 MaxDelayTenths = 65535;
+
+// A time in the editor's layout h:mm:ss.t (blanks count as zeros) that a delay register can
+// hold: digits where the layout has them, minutes and seconds below 60, at most 65535 tenths.
+bool delayTimeValid(const QString& time) {
+    if (time.size() != 9 || time[1] != ':' || time[4] != ':' || time[7] != '.') return false;
+    for (int i : {0, 2, 3, 5, 6, 8})
+        if (!time[i].isDigit() && time[i] != ' ') return false;
+    auto digit = [&](int i) { return time[i].isDigit() ? time[i].digitValue() : 0; };
+    if (digit(2) >= 6 || digit(5) >= 6) return false;
+    return convertTime(time).toLongLong() <= MaxDelayTenths;
+}
+
 }  // namespace
 
 // ---- Opening and closing ------------------------------------------------------------------------
@@ -198,11 +212,17 @@ void TChild::DblClickDelayTime(Component* Sender) {
     MaskEdit1->setBounds(label->Left() + label->Width() - MaskEdit1->Width(), label->Top(),
                          MaskEdit1->Width(), label->Height());
     // The caption holds tenths of seconds or h:mm:ss.t; the editor shows h:mm:ss.t. A caption
-    // without a time (a placeholder) starts from an empty time.
+    // without a delay the register can hold (the placeholder "8:88:88.8") starts from an
+    // empty time.
     QString text = QStringLiteral(" :  :  . ");
     try {
         const QString caption = label->Caption();
-        text = convertTime(caption.contains(':') && caption.size() >= 9 ? convertTime(caption) : caption);
+        QString tenths;
+        if (!caption.contains(':'))
+            tenths = convertTime(convertTime(caption));
+        else if (caption.size() >= 9 && delayTimeValid(caption))
+            tenths = convertTime(caption);
+        if (!tenths.isEmpty() && tenths.toLongLong() <= MaxDelayTenths) text = convertTime(tenths);
     } catch (const platform::Error&) {
     }
     MaskEdit1->setText(text);
@@ -216,11 +236,18 @@ void TChild::TimeLabelKeyDown(Component*, unsigned short& Key, unsigned) {
     if (Key == platform::Key::Back || Key == platform::Key::Delete) Key = 0;
 }
 
+// Enter writes the delay in tenths of seconds. A time the register cannot hold (minutes or
+// seconds of 60 or more, more than 65535 tenths) is refused with a beep and stays in the
+// editor to be corrected.
 void TChild::TimeLabelKeyPress(Component*, char& Key) {
     if (Key != '\r') return;
     Key = 0;
     QString text = MaskEdit1->Text();
     text.replace(QLatin1Char(' '), QLatin1Char('0'));
+    if (!delayTimeValid(text)) {
+        platform::beep();
+        return;
+    }
     MaskEdit1->setText(text);
     const QString tenths = convertTime(text);
     platform::Label* label = editorLabel_;

@@ -63,10 +63,10 @@ TChild* childForm() { return ChildForm; }
 using plugin::ChildForm;
 using plugin::HostForm;
 
+// Always true: a window that cannot be built is reported to the user here.
 bool _ShowChild(host::HostInterface* window, const char* model, const char* version) {
     if (!window) return true;
     HostForm = window;
-    bool shown = false;
     plugin::entry([&] {
         delete ChildForm;
         ChildForm = nullptr;
@@ -77,9 +77,8 @@ bool _ShowChild(host::HostInterface* window, const char* model, const char* vers
         child->setCaption(QString::fromUtf8(model ? model : ""));
         child->setCaption(child->Caption() + QStringLiteral("  ") + QString::fromUtf8(version ? version : ""));
         ChildForm = child.release();
-        shown = true;
     });
-    return shown;
+    return true;
 }
 
 // A line break inside a text register's value arrives as BEL; it is kept as LF CR.
@@ -92,13 +91,19 @@ void _ReceiveData(const char* line) {
     });
 }
 
-// The data file writers (configuration, linearization table, log text) are chosen by the
-// active page; they come with the plug-in's data files, and until then Save writes nothing.
-void _Save(int) {}
+// The writer is chosen by the active page. A writer's error is left to the host, which then
+// abandons the file it created and reports the error: the file the user chose stays as it
+// was.
+void _Save(int fileHandle) {
+    if (!ChildForm) throw platform::Error(QStringLiteral("There is no configuration window to save."));
+    ChildForm->SaveFile(fileHandle);
+}
 
-// Linearization (".csv") and compiled macro (".out") files are read by the plug-in's data
-// file readers, which come with those files; until then nothing is loaded.
-void _LoadData(const char*) {}
+// A linearization table (".csv") or compiled macro file (".out"); other names are ignored.
+void _LoadData(const char* fileName) {
+    if (!ChildForm || !fileName) return;
+    plugin::entry([&] { ChildForm->LoadFile(QString::fromUtf8(fileName)); });
+}
 
 bool _Refresh() {
     if (!ChildForm) return true;

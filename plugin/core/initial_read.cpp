@@ -42,9 +42,23 @@ void TChild::Init(platform::Component*) {
     for (const QString& command : initialRead_) SendCommand(command);
 }
 
+namespace {
+
+// A narrow column for the point number; the input and output columns share the rest.
+void setTableColumnWidths(platform::StringGrid* grid) {
+    constexpr int PointColumnWidth = 20;
+    grid->setColWidth(0, PointColumnWidth);
+    const int valueWidth = (grid->Width() - PointColumnWidth) / 2 - 5;
+    grid->setColWidth(1, valueWidth);
+    grid->setColWidth(2, valueWidth);
+}
+
+}  // namespace
+
 // A table grid: the point number in the fixed column, and the identity table 0, 10000, ...
 // 310000 in the input and output columns.
 void TChild::InitLinTableGrid(platform::StringGrid* grid) {
+    setTableColumnWidths(grid);
     for (int row = 0; row < 32; ++row) {
         grid->setCell(0, row, QString::number(row));
         grid->setCell(1, row, QString::number(row * 10000));
@@ -52,7 +66,9 @@ void TChild::InitLinTableGrid(platform::StringGrid* grid) {
     }
 }
 
+// The heading over a table grid, with the table's column widths.
 void TChild::InitTableHeaderGrid(platform::StringGrid* grid) {
+    setTableColumnWidths(grid);
     grid->setCell(1, 0, QStringLiteral("Input"));
     grid->setCell(2, 0, QStringLiteral("Output"));
 }

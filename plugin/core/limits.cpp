@@ -3,6 +3,7 @@
 // its decimals to the value shown, clamps it to the register's range and writes it with a
 // read-back. While the value has a trailing character (Edit7's Tag holds its code), that
 // character is the last of the text and stays there.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/application.h"
@@ -91,7 +92,9 @@ void TChild::ValidateFloat(Component*, char& Key) {
 bool TChild::NormaliseNumber() {
     NumberValid = false;
     QString s = Edit7->Text();
-    if (Edit7->Tag() != 0) s.chop(1);
+    // The trailing character ends the text; a text pasted over it lacks it and keeps all of
+    // its digits.
+    if (Edit7->Tag() != 0 && s.endsWith(QChar(Edit7->Tag() & 0xFF))) s.chop(1);
     for (;;) {
         if (s.isEmpty() || s == "-") return false;
         const int j = s.startsWith('-') ? 1 : 0;
@@ -272,20 +275,20 @@ void TChild::ConstrainOctal(Component*) {
     closeEditor(Edit7);
 }
 
-// A table date YYWW: the week (characters 3-4) at most 52. Moves on to the next control.
+// A table date YYWW: four digits, the week (characters 3-4) at most 52. Moves on to the
+// next control.
 void TChild::ConstrainWeek(Component*) {
     QString text = Edit7->Text();
     while (text.size() <= 3) text.prepend('0');
-    const QString week = text.mid(2, 2);
-    if (week.size() == 2 && isDigit(week[0]) && isDigit(week[1])) {
-        if (week.toInt() > 52) text = text.left(2) + QStringLiteral("52");
+    if (text.size() == 4 && std::all_of(text.begin(), text.end(), isDigit)) {
+        if (text.mid(2, 2).toInt() > 52) text = text.left(2) + QStringLiteral("52");
         Edit7->setText(text);
         WriteRegister(QString::number(registerOfEditedLabel()), text);
         closeEditor(Edit7);
         SelectNext();
         return;
     }
-    closeEditor(Edit7);  // no week in characters 3-4: nothing is written
+    closeEditor(Edit7);  // no date of four digits: nothing is written
 }
 
 }  // namespace plugin

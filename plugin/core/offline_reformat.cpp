@@ -1,9 +1,9 @@
 // Offline re-formatting. With no port open the window answers its own commands from the
 // register image; a write of a source's format or trailing-character register (or of a
 // register choosing a source) changes how the values of that source are shown, so the image
-// cells of those values are re-formatted: each value is read back from its label with the
-// format it was shown in and stored in the source's new format, as the meter would now
-// answer it. A label that shows no value of that format leaves its cell alone.
+// cells of those values are re-formatted: each value is read back (from its cell, or else
+// from its label) with the format it was shown in and stored in the source's new format, as
+// the meter would now answer it. A value that does not decode leaves its cell alone.
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
@@ -44,16 +44,28 @@ ShownFormat TChild::PresentFormat(int source) const {
     return formatFromImage(*this, source);
 }
 
+// The value comes from its image cell when the cell holds exactly the text the former format
+// shows for it: that is what an earlier re-format stored (or the meter answered in that
+// format), while the label may still show an older text: offline nothing re-reads the value
+// after a format write, so after two format writes in a row the caption is two formats
+// behind. A cell in any other form (never read, a placeholder, a raw number) leaves the
+// caption to decode.
 void TChild::ReformatLabelIntoImage(platform::Label* label, int source, const ShownFormat& shownIn) {
-    QString caption = label->Caption();
-    // A capture band of 0 is shown as "OFF".
-    if (label->Tag() >= 734 && label->Tag() <= 738 && caption == QLatin1String("OFF"))
-        caption = QStringLiteral("0");
-    const auto value = decodeShownValue(caption, shownIn.format, shownIn.trailing);
+    const int index = label->Tag() + 32;
+    const QString cellText = imageCell(index);
+    auto value = decodeShownValue(cellText, shownIn.format, shownIn.trailing);
+    if (value && codeLine_->formatValue(QString::number(*value), shownIn.format, shownIn.trailing) != cellText)
+        value.reset();
+    if (!value) {
+        QString caption = label->Caption();
+        // A capture band of 0 is shown as "OFF".
+        if (label->Tag() >= 734 && label->Tag() <= 738 && caption == QLatin1String("OFF"))
+            caption = QStringLiteral("0");
+        value = decodeShownValue(caption, shownIn.format, shownIn.trailing);
+    }
     if (!value) return;
     const ShownFormat now = PresentFormat(source);
     const QString text = codeLine_->formatValue(QString::number(*value), now.format, now.trailing);
-    const int index = label->Tag() + 32;
     if (StringGrid1->RowCount() <= index / 8) StringGrid1->setRowCount(index / 8 + 1);
     StringGrid1->setCell(index % 8, index / 8, text);
 }

@@ -75,6 +75,20 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Leaving a source combo writes a typed register number only when "Register: " (the last
+// item) is chosen or the text was typed after that prefix. A combo left with nothing chosen
+// and no text (as before the meter's value is shown) writes nothing; any other free text
+// is refused with a beep.
+bool choosesTypedRegister(platform::ComboBox* combo) {
+    const int item = combo->ItemIndex();
+    if (item >= 0 && item == combo->ItemCount() - 1) return true;
+    if (item != -1) return false;
+    const QString text = combo->Text();
+    if (text.startsWith(Prefix)) return true;
+    if (!text.isEmpty()) platform::beep();
+    return false;
+}
+
 }  // namespace
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -96,11 +110,8 @@ void TChild::SourceChange(Component* Sender) {
 QString TChild::typedRegister(platform::ComboBox* combo, bool* ok) const {
     *ok = false;
     const QString text = combo->Text();
-    QString digits;
-    if (text.startsWith(Prefix))
-        digits = text.mid(PrefixLength);
-    else if (!text.trimmed().isEmpty())
-        return {};
+    if (!text.startsWith(Prefix)) return {};
+    QString digits = text.mid(PrefixLength);
     if (digits.isEmpty()) digits = QStringLiteral("2");
     for (QChar c : digits)
         if (c < '0' || c > '9') return {};
@@ -116,8 +127,7 @@ void TChild::SourceExit(Component* Sender) {
     auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
     if (!combo) return;
     ActiveComboBox = combo;
-    const int item = combo->ItemIndex();
-    if (item != combo->ItemCount() - 1 && item != -1) return;
+    if (!choosesTypedRegister(combo)) return;
     bool ok = false;
     const QString n = typedRegister(combo, &ok);
     if (!ok) {
@@ -161,8 +171,7 @@ void TChild::SPSourceExit(Component* Sender) {
     auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
     if (!combo) return;
     ActiveComboBox = combo;
-    const int item = combo->ItemIndex();
-    if (item != combo->ItemCount() - 1 && item != -1) return;
+    if (!choosesTypedRegister(combo)) return;
     const int k = combo->Tag() - 179;
     if (k < 0 || k > 5) return;
     QString flag = PadZeros(CodeTexts[11 + k]);
@@ -259,7 +268,8 @@ void TChild::SetSourceCombo(platform::ComboBox* combo, const QString& text) {
         item = 18;
     else if (v == 51)
         item = 19;
-    if (item >= 0)
+    // A code whose item the list lacks (the shorter logging list) shows as its number.
+    if (item >= 0 && item < combo->ItemCount())
         combo->setItemIndex(item);
     else
         combo->setText(Prefix + text);

@@ -60,7 +60,7 @@ int formatOfCode(int code) {
 int formatOfRegisterText(const QString& text) {
     QString t = text.trimmed();
     while (t.size() < 3) t.prepend('0');
-    const auto code = digitsValue(t.mid(1));
+    const auto code = digitsValue(t.mid(1, 2));
     return code ? formatOfCode(int(*code)) : -1;
 }
 
@@ -209,6 +209,7 @@ QString convertTime(const QString& text) {
 
 QString formatDaysHoursMins(const QString& minutes) {
     const qint64 b = wholeNumber(minutes);
+    if (b < 0) return QString::number(b);  // no negative elapsed time: the number as it is
     return QString::asprintf("%1.1lld:%2.2lld:%2.2lld", b / 1440, (b % 1440) / 60, b % 60);
 }
 

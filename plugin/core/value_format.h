@@ -28,8 +28,8 @@ QString formatCodeOfItem(int format);
 // The display format of a code (the number formed by the register's digits 2 and 3, 25 for
 // "025"); -1 for a code that names none.
 int formatOfCode(int code);
-// The display format a format register text names (padded to three digits, its first digit
-// ignored); -1 when it names none or is not a number.
+// The display format a format register text names (padded to three digits; its second and
+// third characters are the code, the first is ignored); -1 when they name none.
 int formatOfRegisterText(const QString& text);
 
 // A whole decimal number (optional sign, then digits); throws platform::Error naming the
@@ -37,7 +37,7 @@ int formatOfRegisterText(const QString& text);
 qint64 wholeNumber(const QString& text);
 
 // The shown text of a register value (a whole decimal number) in a display format with a
-// trailing character, as the reference plug-ins show it. Throws platform::Error for a value
+// trailing character, as the meter's display shows it. Throws platform::Error for a value
 // that is not a whole number.
 QString formatValueIn(const QString& text, int format, int trailing);
 
@@ -52,7 +52,8 @@ std::optional<qint64> decodeShownValue(const QString& shown, int format, int tra
 // Tenths are read from the digits of the text; a text without any digit throws
 // platform::Error.
 QString convertTime(const QString& text);
-// d:hh:mm from a number of minutes; throws platform::Error for a text that is not a number.
+// d:hh:mm from a number of minutes (a negative number stays a plain number); throws
+// platform::Error for a text that is not a number.
 QString formatDaysHoursMins(const QString& minutes);
 // The value of a text read in base 2..16 with the digits "0123456789ABCDEF" (any case);
 // characters that are not digits of the base are skipped.

@@ -2,6 +2,7 @@
 // answered from the register image while it is closed; the initial read; re-reads.
 #include <gtest/gtest.h>
 
+#include "platform/dialogs.h"
 #include "plugin/core/dispatcher.h"
 #include "plugin_fixture.h"
 
@@ -88,6 +89,18 @@ TEST_F(PluginCommands, InitSetsTheControlsTheMeterDoesNotSet) {
         EXPECT_EQ(grid->Cell(1, 0), "Input");
         EXPECT_EQ(grid->Cell(2, 0), "Output");
     }
+    // Table and heading grids: a 20-pixel point column; input and output share the rest of
+    // the grid's width, less 5 pixels each.
+    for (auto* grid : {child->StringGrid3, child->StringGrid4, child->StringGrid5, child->StringGrid6,
+                       child->StringGrid7, child->StringGrid8, child->StringGrid9, child->StringGrid10}) {
+        SCOPED_TRACE(grid->Name().toStdString());
+        ASSERT_EQ(grid->Width(), 158);
+        EXPECT_EQ(grid->ColWidths(0), 20);
+        EXPECT_EQ(grid->ColWidths(1), (158 - 20) / 2 - 5);
+        EXPECT_EQ(grid->ColWidths(2), (158 - 20) / 2 - 5);
+    }
+    for (auto* grid : {child->StringGrid3, child->StringGrid4, child->StringGrid5, child->StringGrid6})
+        EXPECT_EQ(grid->DefaultColWidth(), 60) << grid->Name().toStdString();
 }
 
 // Offline: no port. Commands are dropped until the image is loaded, then answered from it.
@@ -204,11 +217,17 @@ TEST_F(PluginCommands, RefreshOnTheLinearizationPage) {
         bool tablesTwoToFour;
         int mask;  // what the table dialog answers
         QList<int> tables;
-    } cases[] = {{false, 0, {1}}, {true, 0b1010, {2, 4}}, {true, 0, {}}, {true, 0b1111, {1, 2, 3, 4}}};
+        bool dialog = true;  // whether the table dialog is installed
+    } cases[] = {{false, 0, {1}},
+                 {true, 0b1010, {2, 4}},
+                 {true, 0, {}},
+                 {true, 0b1111, {1, 2, 3, 4}},
+                 {true, 0b1111, {1}, false}};
     for (const auto& c : cases) {
         host.sent.clear();
         child->TablesTwoToFour = c.tablesTwoToFour;
-        child->SelectLinTables = [&] { return c.mask; };
+        child->SelectLinTables = nullptr;
+        if (c.dialog) child->SelectLinTables = [&] { return c.mask; };
         child->UploadFromMeter();
         QStringList expected;
         for (int t : c.tables) {
@@ -224,6 +243,47 @@ TEST_F(PluginCommands, RefreshOnTheLinearizationPage) {
     ASSERT_EQ(host.sent.size(), 66);
     EXPECT_EQ(host.sent.mid(0, 3), QStringList({"SR711*", "SR715*", "SR257*"}));
     EXPECT_EQ(host.sent.last(), "SR320*");
+}
+
+// A download is chosen by the active page: the linearization tables, the macro program, or
+// the configuration up to the deliverable's download bound. None of them is carried by this
+// version: the user is told so and nothing is sent.
+TEST_F(PluginCommands, DownloadIsChosenByThePage) {
+    const QString config = "Downloading the configuration (registers 1 to 805) is not available in this version.";
+    const struct {
+        int page;
+        QString shown;
+    } cases[] = {
+        {9, "Downloading linearization tables is not available in this version."},
+        {13, "Downloading a macro program is not available in this version."},
+        {0, config},
+        {10, config},
+        {12, config},
+        {15, config},
+    };
+    completeRead();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        platform::ScopedScriptedDialogs dialogs;
+        host.sent.clear();
+        child->PageControl1->setActivePageIndex(c.page);
+        EXPECT_TRUE(child->DownloadToMeter());
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].text, c.shown);
+        EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
+        EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
+        EXPECT_TRUE(host.sent.isEmpty());
+    }
+
+    // The bound comes from the deliverable's profile.
+    plugin::ModelProfile profile = plugintest::cedarBProfile();
+    profile.downloadBound = 803;
+    open(profile);
+    platform::ScopedScriptedDialogs dialogs;
+    child->DownloadToMeter();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text,
+              "Downloading the configuration (registers 1 to 802) is not available in this version.");
 }
 
 }  // namespace

@@ -233,6 +233,32 @@ TEST_F(PluginEditors, TimeEditor) {
     editor->typeKey(platform::Key::Return, '\r');
     EXPECT_EQ(host.sent, QStringList({"SW77,50*", "SR77*"}));
 
+    // The placeholder shown before the meter's value is no delay: the editor starts empty.
+    // A time the register cannot hold is refused with a beep and stays to be corrected.
+    host.sent.clear();
+    doubleClick(child->Label186, "8:88:88.8");
+    EXPECT_EQ(editor->Text(), " :  :  . ");
+    const int beeps = platform::beepCount();
+    for (const char* refused : {"8:88:88.8", "9:99:99.9", "0:60:00.0", "0:00:60.0", "1:49:13.6", "2:00:00.0"}) {
+        editor->setText(refused);
+        editor->typeKey(platform::Key::Return, '\r');
+        EXPECT_TRUE(host.sent.isEmpty()) << refused;
+        EXPECT_TRUE(editor->Visible()) << refused;
+        EXPECT_EQ(child->Label186->Caption(), "8:88:88.8");
+    }
+    EXPECT_EQ(platform::beepCount(), beeps + 6);
+    editor->setText("1:49:13.5");
+    editor->typeKey(platform::Key::Return, '\r');
+    EXPECT_EQ(host.sent, QStringList({"SW74,65535*", "SR74*"})) << "the largest delay";
+    EXPECT_FALSE(editor->Visible());
+    // Captions beyond the register open empty as well.
+    for (const char* caption : {"9:59:59.9", "0:75:00.0", "70000", "1:02"}) {
+        doubleClick(child->Label186, caption);
+        EXPECT_EQ(editor->Text(), " :  :  . ") << caption;
+    }
+    doubleClick(child->Label186, "65535");
+    EXPECT_EQ(editor->Text(), "1:49:13.5");
+
     // Leaving it writes nothing.
     host.sent.clear();
     doubleClick(child->Label184, "8:88:88.8");

@@ -159,6 +159,30 @@ protected:
         for (QChar c : text) key(w, c.unicode(), QString(c));
     }
 
+    // Opens a configuration file of the simulated model with no port open: the host loads
+    // CedarB for it and feeds the file to it.
+    void openOfflineConfiguration() {
+        QByteArray file = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Configuration\r\n";
+        file += "Pump station 3\r\nsecond notes line\r\nDATA START\r\n";
+        file += "0,Tank 1,Tank 2,,,,,,\r\n";
+        file += "4,,,,,,,,99\r\n";             // index 39: register 7
+        file += "22,,,,,,,12,\r\n";            // index 182: meter address
+        file += "23,,CB5-SIM,B1.00,,,,,\r\n";  // indexes 185, 186
+        file += "24,,,,,,,,17\r\n";            // index 199: register 167
+        file += "99,,,,12.5,3,,,\r\n";         // indexes 795, 796: the cut-off values
+        file += "101,,,,,,1,,\r\n";            // index 813 completes the read
+        const QString path = tmp_.filePath("cedarb_offline.cfg");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(file);
+        }
+        dialogs->openAnswers.push_back(path);
+        frame->Open1Click(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_FALSE(frame->PortOpen());
+    }
+
     QCheckBox* checkBox(const QString& text) const {
         for (QCheckBox* box : childWindow()->findChildren<QCheckBox*>())
             if (box->text() == text) return box;
@@ -169,9 +193,9 @@ protected:
     metersim::MeterSim sim;
     std::unique_ptr<host::TMainFrame> frame;
     QStringList errors;
+    QTemporaryDir tmp_;
 
 private:
-    QTemporaryDir tmp_;
     platform::ErrorReporter previousReporter_;
 };
 
@@ -273,27 +297,8 @@ TEST_F(PluginEndToEnd, AValueEditedInPlaceIsWrittenAndReadBack) {
 // With no port open, a configuration file fills the image; the window answers its own
 // reads from it and nothing goes to a meter.
 TEST_F(PluginEndToEnd, ConfigurationFileOpenedOfflineFillsTheImage) {
-    QByteArray file = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Configuration\r\n";
-    file += "Pump station 3\r\nsecond notes line\r\nDATA START\r\n";
-    file += "0,Tank 1,Tank 2,,,,,,\r\n";
-    file += "4,,,,,,,,99\r\n";                     // index 39: register 7
-    file += "22,,,,,,,12,\r\n";                    // index 182: meter address
-    file += "23,,CB5-SIM,B1.00,,,,,\r\n";          // indexes 185, 186
-    file += "24,,,,,,,,17\r\n";                    // index 199: register 167
-    file += "99,,,,12.5,3,,,\r\n";                 // indexes 795, 796: the cut-off values
-    file += "101,,,,,,1,,\r\n";                    // index 813 completes the read
-    const QString path = QDir(QDir::tempPath()).filePath("cedarb_offline.cfg");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(file);
-    }
     const int beeps = platform::beepCount();
-    dialogs->openAnswers.push_back(path);
-    frame->Open1Click(nullptr);
-    QFile::remove(path);
-    ASSERT_TRUE(frame->PluginLoaded);
-    ASSERT_FALSE(frame->PortOpen());
+    ASSERT_NO_FATAL_FAILURE(openOfflineConfiguration());
     ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 5000));
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 
@@ -326,6 +331,60 @@ TEST_F(PluginEndToEnd, ConfigurationFileOpenedOfflineFillsTheImage) {
     EXPECT_EQ(sim.commandCount(), 0);
     EXPECT_EQ(shown(table, 34), "");
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+
+    // An edit offline: the write goes into the image and changes no label; its read-back is
+    // answered from the image, and that answer is what puts the new value on the label.
+    ASSERT_NO_FATAL_FAILURE(showPage(8));  // "Totalisators"
+    QLabel* cutOff = visibleLabel("12.5");
+    ASSERT_NE(cutOff, nullptr);
+    doubleClick(cutOff);
+    QLineEdit* editor = editorOver(cutOff);
+    ASSERT_NE(editor, nullptr);
+    type(editor, "3.25");
+    key(editor, Qt::Key_Tab);
+    metersim::MeterSim::pump(20);
+    EXPECT_EQ(shown(table, 795), "3.2");
+    EXPECT_TRUE(cutOff->isVisible());
+    EXPECT_EQ(cutOff->text(), "3.2");
+    EXPECT_EQ(sim.commandCount(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// Saving over a file the user chose: the window cannot write a file in this version, the host
+// abandons the save, the old file stays as it was and the user is told why.
+TEST_F(PluginEndToEnd, ASaveTheWindowCannotWriteKeepsTheChosenFile) {
+    const int beeps = platform::beepCount();
+    ASSERT_NO_FATAL_FAILURE(openOfflineConfiguration());
+    ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 5000));
+    const struct {
+        int page;
+        QString error;
+    } cases[] = {
+        {0, "Saving a configuration file is not available in this version."},
+        {9, "Saving a linearization file is not available in this version."},
+        {10, "Saving the log is not available in this version."},
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath("plant.cfg");
+    const QByteArray old = "Quarnel CB5-SIM B1.00 Configuration\r\nDATA START\r\n0,Tank 1,,,,,,,\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_NO_FATAL_FAILURE(showPage(c.page));
+        errors.clear();
+        dialogs->saveAnswers.push_back(path);
+        frame->Save1Click(nullptr);
+        EXPECT_EQ(errors, QStringList({c.error}));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        // Nothing of the abandoned save is left beside it.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"plant.cfg"}));
+    }
 }
 
 }  // namespace

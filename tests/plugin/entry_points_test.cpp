@@ -1,10 +1,13 @@
 // The exported entry points as the host calls them.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/printer.h"
 #include "plugin/core/entry_points.h"
 #include "plugin_fixture.h"
@@ -65,7 +68,7 @@ TEST_F(PluginEntryPoints, BelBecomesLineFeedAndCarriageReturn) {
     }
 }
 
-TEST_F(PluginEntryPoints, RefreshReadsAgainAndDownloadSendsNothingYet) {
+TEST_F(PluginEntryPoints, RefreshReadsAgainAndDownloadNeverPretends) {
     _ReceiveData("813*0");
     ASSERT_TRUE(child().DataLoaded);
     host.sent.clear();
@@ -73,8 +76,90 @@ TEST_F(PluginEntryPoints, RefreshReadsAgainAndDownloadSendsNothingYet) {
     EXPECT_FALSE(child().DataLoaded);
     EXPECT_EQ(host.sent.size(), 949);
     host.sent.clear();
+    platform::ScopedScriptedDialogs dialogs;
     EXPECT_TRUE(_Download());
     EXPECT_TRUE(host.sent.isEmpty());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].text.contains("not available")) << dialogs->messages[0].text.toStdString();
+}
+
+// The writer is chosen by the active page. None is carried by this version: the save fails
+// with an error for the host to report (the host then keeps the old file), and nothing is
+// written through the handle.
+TEST_F(PluginEntryPoints, SaveChoosesTheWriterByThePageAndFailsOpenly) {
+    const QString config = "Saving a configuration file is not available in this version.";
+    const struct {
+        int page;
+        QString error;
+    } cases[] = {
+        {9, "Saving a linearization file is not available in this version."},
+        {10, "Saving the log is not available in this version."},
+        {0, config},
+        {1, config},
+        {12, config},
+        {13, config},
+        {15, config},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        child().PageControl1->setActivePageIndex(c.page);
+        QFile file(dir.filePath("save.cfg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QString error;
+        try {
+            _Save(file.handle());
+        } catch (const platform::Error& e) {
+            error = e.text();
+        }
+        file.close();
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(QFileInfo(file.fileName()).size(), 0);
+    }
+}
+
+// Linearization tables (".csv") and compiled macro files (".out") by a case-sensitive search
+// of the name; the readers are not carried by this version and say so. Other names are
+// ignored.
+TEST_F(PluginEntryPoints, LoadDataChoosesTheReaderByTheName) {
+    const QString table = "Loading a linearization file is not available in this version.";
+    const QString program = "Loading a compiled macro file is not available in this version.";
+    const struct {
+        const char* name;
+        QString shown;  // empty: nothing happens
+    } cases[] = {
+        {"/data/table.csv", table},  {"/data/TABLE.CSV", ""},        {"/data/prog.out", program},
+        {"/data/PROG.OUT", ""},      {"/data/both.csv.out", table},  {"/data/notes.outline", program},
+        {"/data/plant.cfg", ""},     {"/data/csv", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScopedScriptedDialogs dialogs;
+        host.sent.clear();
+        _LoadData(c.name);
+        EXPECT_TRUE(host.sent.isEmpty());
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(dialogs->messages.empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].text, c.shown);
+        EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
+        EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
+    }
+}
+
+// A window that cannot be built is reported to the user; the export still answers true.
+TEST_F(PluginEntryPoints, ShowChildReportsAWindowThatCannotBeBuilt) {
+    _KillChild();
+    QStringList errors;
+    const platform::ErrorReporter previous = platform::setErrorReporter([&](const QString& m) { errors << m; });
+    plugin::setDeliverableProfile("/nonexistent/profile.yaml");
+    EXPECT_TRUE(_ShowChild(&host, "DP5-CEDARB", "V2.10"));
+    platform::setErrorReporter(previous);
+    EXPECT_EQ(plugin::childForm(), nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("/nonexistent/profile.yaml")) << errors[0].toStdString();
 }
 
 TEST_F(PluginEntryPoints, PrintPagePrintsTheWindow) {

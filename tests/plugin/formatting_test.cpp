@@ -60,12 +60,17 @@ TEST_F(PluginFormatting, EveryFormatWithAndWithoutTrailingCharacter) {
         {"1500", 8, C, "1:00"},
         {"780", 7, 0, "1:00P"},
         {"30", 7, 0, "0:30A"},
+        {"720", 7, 0, "0:00P"},  // noon: the hour modulo 12 is 0
+        {"0", 7, 0, "0:00A"},
+        {"-1", 8, 0, "23:59"},  // the minutes of the day wrap below 0 as above 1439
+        {"-1", 7, 0, "11:59P"},
         {"1439", 7, C, "11:59P"},
         // Elapsed time
         {"36000", 9, 0, "1:00:00"},
         {"123", 9, C, "0:00:12"},
         {"1441", 10, 0, "1:00:01"},
         {"0", 10, 0, "0:00:00"},
+        {"-5", 10, 0, "-5"},  // no negative elapsed time: the number as it is
         // Octal
         {"8", 11, 0, "010"},
         {"0", 11, 0, "00"},
@@ -161,6 +166,17 @@ TEST_F(PluginFormatting, TimeConversions) {
     EXPECT_THROW(child->ConvertTime("abc"), platform::Error);
     EXPECT_EQ(child->FormatDaysHoursMins("1441"), "1:00:01");
     EXPECT_EQ(child->FormatDaysHoursMins("2879"), "1:23:59");
+    EXPECT_EQ(child->FormatDaysHoursMins("-5"), "-5");
+}
+
+// The format register's characters 2-3 are the code; the first is the rounding and anything
+// after the third is no part of it.
+TEST(PluginFormatRegister, CodeIsCharactersTwoAndThree) {
+    const struct {
+        const char* text;
+        int format;
+    } cases[] = {{"035", 8}, {"135", 8}, {"2", 5}, {"0", 0}, {"70", 11}, {"0351", 8}, {"0251", 7}, {"099", -1}, {"0x5", -1}};
+    for (const auto& c : cases) EXPECT_EQ(plugin::formatOfRegisterText(c.text), c.format) << c.text;
 }
 
 TEST_F(PluginFormatting, PadFractionToTheDisplayWidth) {
@@ -194,11 +210,31 @@ TEST_F(PluginFormatting, FitLabelFontStaysBetweenOneAndEighteen) {
         const QFont f = label->Font();
         return f.pointSize() > 0 ? f.pointSize() : f.pixelSize();
     };
-    // A short value grows the font, never beyond 18.
+    auto setSize = [&](int s) {
+        QFont f = label->Font();
+        if (f.pointSize() > 0)
+            f.setPointSize(s);
+        else
+            f.setPixelSize(s);
+        label->setFont(f);
+    };
+    // A short value grows the font from a small size up to 18, and a larger font is cut to 18.
     label->setCaption("1");
+    for (int start : {4, 17, 30}) {
+        setSize(start);
+        child->FitLabelFont(label);
+        EXPECT_EQ(size(), 18) << "from " << start;
+    }
+    // A wider value grows only until its left edge comes within 50 pixels.
+    label->setCaption("888888888888");
+    setSize(4);
+    const int before = label->Left();
+    ASSERT_GT(before, 50);
     child->FitLabelFont(label);
-    EXPECT_LE(size(), 18);
-    EXPECT_GE(size(), 1);
+    EXPECT_GT(size(), 4);
+    EXPECT_LT(size(), 18);
+    EXPECT_LE(label->Left(), 50);
+    EXPECT_GE(label->Left(), 10);
     // A text too wide for any size ends at the smallest size instead of looping on.
     label->setCaption(QString(400, 'W'));
     child->FitLabelFont(label);

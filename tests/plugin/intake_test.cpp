@@ -146,6 +146,35 @@ TEST_F(PluginIntake, LogMemorySize) {
     }
 }
 
+// The logged registers 723-726 set their source combos as they arrive, before the window
+// is live; a value that is no number leaves the combo as it was.
+TEST_F(PluginIntake, LogSourcesSetTheirCombos) {
+    const struct {
+        const char* line;
+        platform::ComboBox* plugin::TChild::*combo;
+        const char* shown;  // the item selected afterwards, or the text typed into the combo
+    } cases[] = {
+        {"755*255", &plugin::TChild::ComboBox56, "Primary Display"},
+        {"756*0", &plugin::TChild::ComboBox57, "OFF"},
+        {"757*6", &plugin::TChild::ComboBox58, "PID 1"},
+        {"758*245", &plugin::TChild::ComboBox59, "Tare"},
+        {"755*100", &plugin::TChild::ComboBox56, "Register: 100"},
+        {"756*", &plugin::TChild::ComboBox57, "OFF"},
+        {"757*abc", &plugin::TChild::ComboBox58, "PID 1"},
+        {"758*250", &plugin::TChild::ComboBox59, "Channel 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        receive(c.line);
+        const platform::ComboBox* combo = child.get()->*c.combo;
+        const int item = combo->ItemIndex();
+        EXPECT_EQ(item >= 0 ? combo->Items().value(item) : combo->Text(), c.shown);
+    }
+    EXPECT_EQ(cell(757), "abc");  // stored all the same
+    EXPECT_FALSE(child->DataLoaded);
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
 TEST_F(PluginIntake, SetpointWordsAndCodeTexts) {
     receive("212*3");    // setpoint 2 has a source
     receive("225*48");   // setpoint 1: mode bits 11 (PID)

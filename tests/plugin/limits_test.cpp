@@ -99,6 +99,8 @@ TEST_F(PluginLimits, ClampsOfEachLimitHandler) {
         {"Label248", "-----", "353", "SW711,0352"},
         {"Label248", "-----", "1299", "SW711,1252"},
         {"Label248", "-----", "1.5", nullptr},
+        {"Label248", "-----", "1.24", nullptr},  // a point in the year is no date either
+        {"Label248", "-----", "-124", nullptr},
         // Not a number: nothing is written
         {"Label156", "1.00", "", nullptr},
         {"Label156", "1.00", "-", nullptr},
@@ -125,6 +127,20 @@ TEST_F(PluginLimits, TheTrailingCharacterTravelsWithTheValue) {
     EXPECT_EQ(commit(child->Label156, "1.00C", "12.345C"), QStringList({"SW27,12.34C*", "SR27*"}));
     EXPECT_EQ(commit(child->Label156, "1.00C", "-99999999C"), QStringList({"SW27,-10000000C*", "SR27*"}));
     EXPECT_EQ(commit(child->Label136, "5C", "-7C"), QStringList({"SW734,7C*", "SR734*"}));
+    // A number pasted over the whole text lacks the character: none of its digits is lost.
+    const struct {
+        platform::Label* label;
+        const char* caption;
+        const char* pasted;
+        const char* written;
+    } pastes[] = {{child->Label156, "1.00C", "12", "SW27,12.00C"},
+                  {child->Label156, "1.00C", "-0.5", "SW27,-0.50C"},
+                  {child->Label136, "5C", "42", "SW734,42C"}};
+    for (const auto& p : pastes) {
+        const QString w = p.written;
+        EXPECT_EQ(commit(p.label, p.caption, p.pasted), QStringList({w + "*", "SR" + w.mid(2, w.indexOf(',') - 2) + "*"}))
+            << p.pasted;
+    }
     // A trailing character that would end the command is never sent.
     receive("258*42");
     EXPECT_TRUE(commit(child->Label156, "1.00*", "3*").isEmpty());

@@ -62,6 +62,40 @@ TEST_F(PluginOfflineReformat, ValuesKeepTheirMeaningInTheNewFormat) {
     }
 }
 
+// Offline no value is re-read after a format write, so the label still shows the value in
+// the first format; each write re-formats what the one before it stored.
+TEST_F(PluginOfflineReformat, SuccessiveWritesStartFromTheLastStoredValue) {
+    const struct {
+        const char* format;
+        const char* trailing;
+        const char* caption;
+        const char* writes[3];
+        const char* stored[3];
+    } cases[] = {
+        {"005", "0", "12.50", {"SW200,004", "SW200,003", "SW200,005"}, {"1.250", "0.1250", "12.50"}},
+        {"005", "0", "-12.50", {"SW200,000", "SW200,002", nullptr}, {"-1250", "-0.01250", nullptr}},
+        {"005", "0", "123.45", {"SW207,67", "SW200,004", "SW207,0"}, {"123.45C", "12.345C", "12.345"}},
+        {"035", "0", "1:30", {"SW200,000", "SW200,070", "SW200,035"}, {"90", "0132", "1:30"}},
+    };
+    for (const auto& c : cases) {
+        open(plugintest::cedarBProfile());
+        loadFile({QStringLiteral("232*%1").arg(c.format), QStringLiteral("239*%1").arg(c.trailing), "60*old"});
+        child->Label71->setCaption(c.caption);
+        for (int i = 0; i < 3 && c.writes[i]; ++i) {
+            child->SendCommand(c.writes[i]);
+            EXPECT_EQ(cell(60), c.stored[i]) << c.caption << " after " << c.writes[i];
+        }
+        EXPECT_EQ(child->Label71->Caption(), c.caption);
+    }
+    // A cell the meter answered in another form than the window shows (no point) is not
+    // taken for a value of the format: the label's value is.
+    open(plugintest::cedarBProfile());
+    loadFile({"232*005", "239*0", "60*1250"});
+    child->Label71->setCaption("12.50");
+    child->SendCommand("SW200,004");
+    EXPECT_EQ(cell(60), "1.250");
+}
+
 TEST_F(PluginOfflineReformat, TheFiveValuesOfTheSourceAndNoOthers) {
     loadFile({"232*005", "239*0", "257*005", "258*0"});
     platform::Label* channel1[] = {child->Label71, child->Label120, child->Label28, child->Label258,

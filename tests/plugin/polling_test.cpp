@@ -201,6 +201,30 @@ TEST_F(PluginClock, PageChangesStartAndStopTheTimers) {
     }
 }
 
+// Showing the logging page, also from code (which raises no page change), stops both timers.
+TEST_F(PluginClock, ShowingTheLoggingPageStopsBothTimers) {
+    const struct {
+        int from;
+    } cases[] = {{0}, {12}, {15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        host.live = true;
+        child->PageControl1->setActivePageIndex(c.from);
+        child->Timer1->setEnabled(true);
+        child->Timer2->setEnabled(true);
+        host.sent.clear();
+        child->PageControl1->setActivePageIndex(10);
+        EXPECT_EQ(child->PageControl1->ActivePageIndex(), 10);
+        EXPECT_FALSE(child->Timer1->Enabled());
+        EXPECT_FALSE(child->Timer2->Enabled());
+        EXPECT_TRUE(host.sent.isEmpty());
+    }
+    // Another page shown from code raises nothing: the timers stay as they are.
+    child->Timer1->setEnabled(true);
+    child->PageControl1->setActivePageIndex(5);
+    EXPECT_TRUE(child->Timer1->Enabled());
+}
+
 TEST_F(PluginClock, LeavingTheLoggingPageStopsTheClock) {
     child->Timer2->setEnabled(true);
     child->Timer1->setEnabled(true);

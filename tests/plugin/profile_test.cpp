@@ -17,6 +17,14 @@ QString cedarBText() {
     return QString::fromUtf8(f.readAll());
 }
 
+// Replaces the one occurrence of a piece of the profile text; a piece that is not there (or
+// is there more than once) fails the test, so an edit of the shipped profile cannot leave
+// a case untested.
+void replaceOnce(QString& text, const QString& piece, const QString& by) {
+    EXPECT_EQ(text.count(piece), 1) << "in the profile text: " << piece.toStdString();
+    text.replace(piece, by);
+}
+
 TEST(PluginProfile, CedarBAsShipped) {
     const plugin::ModelProfile& p = plugintest::cedarBProfile();
     EXPECT_EQ(p.deliverable, "CedarB");
@@ -41,38 +49,38 @@ TEST(PluginProfile, CedarBAsShipped) {
 // Items of other deliverables the profile must be able to carry.
 TEST(PluginProfile, OtherDeliverablesDifferences) {
     QString text = cedarBText();
-    text.replace("deliverable: CedarB", "deliverable: MapleA")
-        .replace("series: C", "series: M")
-        .replace("variant: B", "variant: A")
-        .replace("code_line: cedarb", "code_line: series_variant")
-        .replace("typed_register_clamp: 255", "typed_register_clamp: 244")
-        .replace("download_bound: 806", "download_bound: 803")
-        .replace("{caption: Brightness, max: 7, guarded: true}", "{caption: Brightness, max: 3, guarded: false}")
-        .replace("{width: 250, height: 160}", "{width: 240, height: 160}")
-        .replace("poll_interval_reset: false", "poll_interval_reset: true")
-        .replace("data_table_grows: true", "data_table_grows: false")
-        .replace("serial_address_label: Label515", "serial_address_label: Label724")
-        .replace("  bargraph: false", "  bargraph: true")
-        .replace("  - {from: 2049, to: 2144}\n", "")
-        .replace("intake_indexes: {add: [], remove: []}",
-                 "intake_indexes: {add: [131, 132, 202-209, 238-244, 252, 258], remove: [795, 796]}")
-        .replace("dispatcher_indexes: {add: [], remove: []}",
-                 "dispatcher_indexes: {add: [131-133, 171, 252], remove: [238-244, 258, 758, 845]}")
-        .replace("handlers: {add: [], lack: []}",
-                 "handlers: {add: [BargraphDisplay, BargraphScaling, ChangeSegmentColor, ConstrainCentreZero], "
-                 "lack: [AutoZeroManual, ResetConstChange]}")
-        .replace("edit_bindings: {add: [], remove: []}",
-                 "edit_bindings:\n  add:\n    - {handler: ResetValueExit, event: OnExit, controls: [ComboBox80]}\n"
-                 "    - {handler: BargraphScaling, event: OnChange, controls: [ComboBox95]}\n"
-                 "  remove:\n    - {handler: OnDemandChange, controls: [ComboBox103]}\n")
-        .replace("source_lists: reference", "source_lists: shifted")
-        .replace("reset_constant_combos: reference", "reset_constant_combos: absent")
-        .replace("octal_editor: octal", "octal_editor: decimal")
-        .replace("numeric_editors: {remove: [], set: []}",
-                 "numeric_editors:\n  remove: [150, 758-762]\n  set:\n"
-                 "    - {tags: [99, 100], limit: ConstrainLong, filter: ValidateFloat, length: digits+1, "
-                 "trailing: ComboBox92}\n"
-                 "    - {tags: [763, 764], limit: ConstrainWord, filter: ValidatePos, length: 5, trailing: {763: 7}}\n");
+    replaceOnce(text, "deliverable: CedarB", "deliverable: MapleA");
+    replaceOnce(text, "series: C", "series: M");
+    replaceOnce(text, "variant: B", "variant: A");
+    replaceOnce(text, "code_line: cedarb", "code_line: series_variant");
+    replaceOnce(text, "typed_register_clamp: 255", "typed_register_clamp: 244");
+    replaceOnce(text, "download_bound: 806", "download_bound: 803");
+    replaceOnce(text, "{caption: Brightness, max: 7, guarded: true}", "{caption: Brightness, max: 3, guarded: false}");
+    replaceOnce(text, "{width: 250, height: 160}", "{width: 240, height: 160}");
+    replaceOnce(text, "poll_interval_reset: false", "poll_interval_reset: true");
+    replaceOnce(text, "data_table_grows: true", "data_table_grows: false");
+    replaceOnce(text, "serial_address_label: Label515", "serial_address_label: Label724");
+    replaceOnce(text, "  bargraph: false", "  bargraph: true");
+    replaceOnce(text, "  - {from: 2049, to: 2144}\n", "");
+    replaceOnce(text, "intake_indexes: {add: [], remove: []}",
+                "intake_indexes: {add: [131, 132, 202-209, 238-244, 252, 258], remove: [795, 796]}");
+    replaceOnce(text, "dispatcher_indexes: {add: [], remove: []}",
+                "dispatcher_indexes: {add: [131-133, 171, 252], remove: [238-244, 258, 758, 845]}");
+    replaceOnce(text, "handlers: {add: [], lack: []}",
+                "handlers: {add: [BargraphDisplay, BargraphScaling, ChangeSegmentColor, ConstrainCentreZero], "
+                "lack: [AutoZeroManual, ResetConstChange]}");
+    replaceOnce(text, "edit_bindings: {add: [], remove: []}",
+                "edit_bindings:\n  add:\n    - {handler: ResetValueExit, event: OnExit, controls: [ComboBox80]}\n"
+                "    - {handler: BargraphScaling, event: OnChange, controls: [ComboBox95]}\n"
+                "  remove:\n    - {handler: OnDemandChange, controls: [ComboBox103]}\n");
+    replaceOnce(text, "source_lists: reference", "source_lists: shifted");
+    replaceOnce(text, "reset_constant_combos: reference", "reset_constant_combos: absent");
+    replaceOnce(text, "octal_editor: octal", "octal_editor: decimal");
+    replaceOnce(text, "numeric_editors: {remove: [], set: []}",
+                "numeric_editors:\n  remove: [150, 758-762]\n  set:\n"
+                "    - {tags: [99, 100], limit: ConstrainLong, filter: ValidateFloat, length: digits+1, "
+                "trailing: ComboBox92}\n"
+                "    - {tags: [763, 764], limit: ConstrainWord, filter: ValidatePos, length: 5, trailing: {763: 7}}\n");
     const plugin::ModelProfile p = plugin::parseModelProfile(text, "/x/MapleA/profile.yaml");
     EXPECT_EQ(p.series, QChar('M'));
     EXPECT_EQ(p.variant, plugin::Variant::A);
@@ -148,8 +156,7 @@ TEST(PluginProfile, FaultsNameTheItem) {
     };
     for (const auto& c : cases) {
         QString text = cedarBText();
-        ASSERT_TRUE(text.contains(c.from)) << c.from;
-        text.replace(c.from, c.to);
+        replaceOnce(text, c.from, c.to);
         try {
             plugin::parseModelProfile(text, "CedarB/profile.yaml");
             ADD_FAILURE() << "accepted: " << c.to;
@@ -162,7 +169,7 @@ TEST(PluginProfile, FaultsNameTheItem) {
 
 TEST(PluginProfile, ACodeLineThisBuildLacksIsRefused) {
     QString text = cedarBText();
-    text.replace("code_line: cedarb", "code_line: base_model");
+    replaceOnce(text, "code_line: cedarb", "code_line: base_model");
     const plugin::ModelProfile p = plugin::parseModelProfile(text, plugintest::cedarBProfilePath());
     plugintest::FakeHost host;
     try {

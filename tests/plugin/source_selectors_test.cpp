@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "platform/application.h"
 #include "platform/errors.h"
 #include "plugin_fixture.h"
 
@@ -80,6 +81,12 @@ TEST_F(PluginSourceSelectors, LoggingListUsesTheGeneralPositions) {
         child->SetSourceCombo(child->ComboBox57, c.written);
         EXPECT_EQ(child->ComboBox57->ItemIndex(), c.item) << c.written;
     }
+    // The codes whose general items lie beyond the shorter list show as register numbers.
+    for (const char* code : {"9", "10", "11", "50", "51"}) {
+        child->SetSourceCombo(child->ComboBox57, code);
+        EXPECT_EQ(child->ComboBox57->ItemIndex(), -1) << code;
+        EXPECT_EQ(child->ComboBox57->Text(), QStringLiteral("Register: %1").arg(code)) << code;
+    }
 }
 
 TEST_F(PluginSourceSelectors, TypedRegisterNumbers) {
@@ -94,7 +101,8 @@ TEST_F(PluginSourceSelectors, TypedRegisterNumbers) {
         {"Register: 300", "255"},
         {"Register: 250", "250"},
         {"Register: ", "2"},
-        {"", "2"},
+        // A combo left empty with nothing chosen is no "Register: " choice: nothing is sent.
+        {"", nullptr},
         // Nothing but digits reaches the meter: the command must not be split or mangled.
         {"Register: 1*2", nullptr},
         {"Register: 12a", nullptr},
@@ -115,6 +123,30 @@ TEST_F(PluginSourceSelectors, TypedRegisterNumbers) {
     host.sent.clear();
     child->SourceExit(child->ComboBox2);
     EXPECT_TRUE(host.sent.isEmpty());
+    // Choosing "Register: " and leaving it with nothing typed means register 2.
+    showPageOf(child->ComboBox2);
+    ASSERT_TRUE(child->setActiveControl(child->ComboBox2));
+    child->ComboBox2->userSelect(20);
+    child->SelectNext();
+    EXPECT_EQ(host.sent, QStringList({"SW170,2*", "SR170*"}));
+}
+
+// Before the meter's sources are shown the combos are empty: tabbing through them (on the
+// display page and the setpoints page) writes nothing.
+TEST_F(PluginSourceSelectors, EmptyCombosWriteNothingWhenLeft) {
+    open(plugintest::cedarBProfile());
+    const int beeps = platform::beepCount();
+    for (platform::ComboBox* combo : {child->ComboBox2, child->ComboBox31}) {
+        ASSERT_EQ(combo->ItemIndex(), -1);
+        ASSERT_TRUE(combo->Text().isEmpty());
+        host.sent.clear();
+        showPageOf(combo);
+        ASSERT_TRUE(child->setActiveControl(combo));
+        child->SelectNext();
+        ASSERT_NE(child->ActiveControl(), combo);
+        EXPECT_TRUE(host.sent.isEmpty()) << combo->Name().toStdString();
+    }
+    EXPECT_EQ(platform::beepCount(), beeps);
 }
 
 TEST_F(PluginSourceSelectors, OtherDeliverablesClampTypedNumbersTo244) {
