@@ -714,6 +714,20 @@ void TMainFrame::ShowLibraryError(const QString& Text) {
     StatusBar1->setPanelText(1, Text);
 }
 
+bool TMainFrame::IdentifyMeter() {
+    // Asks the meter for its model and version through the normal queue, retries and
+    // hunt, and waits for both answers while the window keeps running.
+    setPacketRoute(PacketRoute::Identify);
+    SendQueue->Add(QStringLiteral("SR153*"));
+    SendQueue->Add(QStringLiteral("SR154*"));
+    MeterLive = false;
+    const bool answered = WaitForIdentification();
+    setPacketRoute(PacketRoute::Forward);
+    // Without both answers (the port closed, or the program is ending) nothing is looked up.
+    if (!answered && !platform::terminated()) UpdateControls();
+    return answered;
+}
+
 bool TMainFrame::WaitForIdentification() {
     // The heartbeat keeps the wait from sleeping through a change made outside an event.
     QTimer heartbeat;
@@ -733,33 +747,14 @@ void TMainFrame::UpLoad(platform::Component*) {
         MeterLive = false;
         ReadyToSend = true;
         Timer2->setInterval(kReplyTimeout);
-        setPacketRoute(PacketRoute::Identify);
-        SendQueue->Add(QStringLiteral("SR153*"));
-        SendQueue->Add(QStringLiteral("SR154*"));
-        MeterLive = false;
-        const bool answered = WaitForIdentification();
-        setPacketRoute(PacketRoute::Forward);
-        if (!answered) {
-            // The meter never answered (the port closed, or the program is ending).
-            if (!platform::terminated()) UpdateControls();
-            return;
-        }
+        if (!IdentifyMeter()) return;
         LoadPlugin(FindPackage(MeterModel, MeterVersion));
     }
     StatusText = QStringLiteral("Data loaded from COM port");
 }
 
 void TMainFrame::Download(platform::Component*) {
-    setPacketRoute(PacketRoute::Identify);
-    SendQueue->Add(QStringLiteral("SR153*"));
-    SendQueue->Add(QStringLiteral("SR154*"));
-    MeterLive = false;
-    const bool answered = WaitForIdentification();
-    setPacketRoute(PacketRoute::Forward);
-    if (!answered) {
-        if (!platform::terminated()) UpdateControls();
-        return;
-    }
+    if (!IdentifyMeter()) return;
     if (FindPackage(MeterModel, MeterVersion) != LoadedPackage) {
         platform::messageBox(platform::MsgKind::Warning,
                              QStringLiteral("Incompatable Model && Version.\r\n  Download cancelled."),

@@ -176,6 +176,7 @@ class TMainFrame : public platform::Form, public HostInterface {
   private:
     enum class PacketRoute { Identify, Forward };
     void setPacketRoute(PacketRoute route);
+    bool IdentifyMeter();
     bool WaitForIdentification();
     void putOnWire(const QString& text);
     QString portStatus() const;

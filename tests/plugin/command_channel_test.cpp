@@ -103,20 +103,7 @@ TEST_F(PluginCommands, InitSetsTheControlsTheMeterDoesNotSet) {
         EXPECT_EQ(grid->DefaultColWidth(), 60) << grid->Name().toStdString();
 }
 
-// Offline: no port. Commands are dropped until the image is loaded, then answered from it.
-class PluginOffline : public ChildTest {
-protected:
-    void SetUp() override {
-        host.portOpen = false;
-        host.live = false;
-        ChildTest::SetUp();
-    }
-    // Fills the image the way the host feeds a configuration file, ending the read.
-    void loadFile(const QStringList& lines) {
-        for (const QString& l : lines) receive(l);
-        completeRead();
-    }
-};
+class PluginOffline : public plugintest::OfflineChildTest {};
 
 TEST_F(PluginOffline, BeforeTheImageIsLoadedCommandsAreDropped) {
     EXPECT_TRUE(host.sent.isEmpty());

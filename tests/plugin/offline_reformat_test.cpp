@@ -11,18 +11,7 @@ using plugintest::ChildTest;
 
 namespace {
 
-class PluginOfflineReformat : public ChildTest {
-  protected:
-    void SetUp() override {
-        host.portOpen = false;
-        host.live = false;
-        ChildTest::SetUp();
-    }
-    void loadFile(const QStringList& lines) {
-        for (const QString& l : lines) receive(l);
-        completeRead();
-    }
-};
+class PluginOfflineReformat : public plugintest::OfflineChildTest {};
 
 TEST_F(PluginOfflineReformat, ValuesKeepTheirMeaningInTheNewFormat) {
     const struct {

@@ -84,4 +84,19 @@ protected:
     }
 };
 
+// Offline: no port. Commands are dropped until the image is loaded, then answered from it.
+class OfflineChildTest : public ChildTest {
+protected:
+    void SetUp() override {
+        host.portOpen = false;
+        host.live = false;
+        ChildTest::SetUp();
+    }
+    // Fills the image the way the host feeds a configuration file, ending the read.
+    void loadFile(const QStringList& lines) {
+        for (const QString& l : lines) receive(l);
+        completeRead();
+    }
+};
+
 }  // namespace plugintest
