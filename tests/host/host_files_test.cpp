@@ -251,6 +251,8 @@ TEST_F(HostFiles, ReplaceQuestionAnsweredNoEmptiesTheQueuesAndClosesThePort) {
     sim.setSilent(true);
     plugin.host()->SendQueueAdd("SR1*");
     plugin.host()->SendQueueAdd("SR2*");
+    // The silent meter has taken the command in flight before the question comes.
+    ASSERT_TRUE(waitFor([&] { return sim.commands().contains("SR1*"); }));
     dialogs->answers.push_back(platform::Answer::No);
     EXPECT_TRUE(f.LoadPlugin(noPrint.path()));
     EXPECT_EQ(f.SendQueueCount(), 0);
