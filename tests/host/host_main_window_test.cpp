@@ -124,7 +124,7 @@ TEST_F(HostMainWindow, CommandsFollowTheLinkAndPluginState) {
     EXPECT_EQ(f.Connect1->Caption(), QStringLiteral("Disco&nnect"));
     EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Port : COM ") + f.ApdComPort->portLabel() +
                                               QStringLiteral(" Open at 9600 Baud."));
-    EXPECT_TRUE(f.ApdComPort->portLabel().contains(QStringLiteral("pts")));
+    EXPECT_EQ(f.ApdComPort->portLabel(), sim.devicePath()) << "the device typed into the chooser";
 
     f.UpLoad(nullptr);
     ASSERT_TRUE(f.PluginLoaded);

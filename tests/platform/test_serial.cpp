@@ -341,7 +341,8 @@ TEST_F(SerialLink, OutputBufferFreeSpace) {
 }
 
 TEST_F(SerialLink, PortLabelIsTheDeviceWithoutDev) {
-    EXPECT_EQ(port->portLabel(), sim.devicePath().mid(5));
+    port->setPort("/dev/pts/5");
+    EXPECT_EQ(port->portLabel(), "pts/5");
     port->setPort("ttyUSB0");
     EXPECT_EQ(port->portLabel(), "ttyUSB0");
 }

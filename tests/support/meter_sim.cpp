@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -211,7 +213,20 @@ void MeterSim::start() {
     }
     // The simulator keeps its own slave descriptor open: the line stays up while the
     // program closes and opens the port, and the line's settings can be read from it.
-    path_ = QString::fromLatin1(name);
+    // The program under test opens the line through a link of its own, unique to this
+    // simulator: pseudo-terminal numbers are reused at once by other processes (tests run
+    // in parallel), and a port lock or a late open must never reach another simulator's
+    // line. Stopping removes the link, so the device is gone for good.
+    ptyPath_ = QString::fromLatin1(name);
+    static std::atomic<int> serial{0};
+    const QString dir = QDir::tempPath() + QStringLiteral("/corvane-meter-sim");
+    QDir().mkpath(dir);
+    const QString link = QStringLiteral("%1/meter-%2-%3")
+                             .arg(dir)
+                             .arg(::getpid())
+                             .arg(serial.fetch_add(1) + 1);
+    ::unlink(link.toLocal8Bit().constData());
+    path_ = ::symlink(name, link.toLocal8Bit().constData()) == 0 ? link : ptyPath_;
     startNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
                    .count();
@@ -235,11 +250,16 @@ void MeterSim::stop() {
     ::close(master_);
     ::close(slave_);
     wakePipe_[0] = wakePipe_[1] = master_ = slave_ = -1;
+    if (path_ != ptyPath_) ::unlink(path_.toLocal8Bit().constData());
     running_ = false;
 }
 
 QString MeterSim::devicePath() const {
     return path_;
+}
+
+QString MeterSim::ptyPath() const {
+    return ptyPath_;
 }
 
 qint64 MeterSim::elapsedMs() const {

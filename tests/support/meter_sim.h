@@ -81,8 +81,11 @@ class MeterSim {
     void start();
     void stop();
     bool running() const { return running_; }
-    // The slave device the program under test opens ("/dev/pts/5").
+    // The device the program under test opens: a link to the slave that is this
+    // simulator's own and goes away when it stops.
     QString devicePath() const;
+    // The slave device itself ("/dev/pts/5"), for a person at a terminal.
+    QString ptyPath() const;
 
     // --- Behaviour --------------------------------------------------------------------
     // Answers only while the line is at this baud rate (0: any) and parity (Any: any);
@@ -188,6 +191,7 @@ class MeterSim {
     int slave_ = -1;
     int wakePipe_[2] = {-1, -1};
     QString path_;
+    QString ptyPath_;
     qint64 startNs_ = 0;
 };
 

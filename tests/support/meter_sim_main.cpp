@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
-    std::printf("%s\n", sim.devicePath().toLocal8Bit().constData());
+    std::printf("%s\n", sim.ptyPath().toLocal8Bit().constData());
     std::fflush(stdout);
     while (!g_stop) ::usleep(50000);
     sim.stop();
