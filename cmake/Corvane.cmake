@@ -17,3 +17,16 @@ function(corvane_glob_sources var dir)
   file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
+
+# corvane_map_identity(<map file> <model var> <version var>): the model and version texts
+# (registers 153 and 154) of a simulator register map; the build re-reads them when the
+# map changes.
+function(corvane_map_identity map model_var version_var)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${map})
+  file(STRINGS ${map} model REGEX "^153=")
+  file(STRINGS ${map} version REGEX "^154=")
+  string(REGEX REPLACE "^153=" "" model "${model}")
+  string(REGEX REPLACE "^154=" "" version "${version}")
+  set(${model_var} "${model}" PARENT_SCOPE)
+  set(${version_var} "${version}" PARENT_SCOPE)
+endfunction()
