@@ -9,12 +9,6 @@ namespace {
 
 using HostIdentification = HostTest;
 
-QList<QByteArray> bytesList(const QStringList& texts) {
-    QList<QByteArray> out;
-    for (const QString& t : texts) out << t.toLatin1();
-    return out;
-}
-
 const QString kNotFound = QStringLiteral("Sorry I cannot find the required data file for this meter.");
 
 TEST_F(HostIdentification, UploadIdentifiesTheMeterAndLoadsItsPlugin) {

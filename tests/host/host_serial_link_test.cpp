@@ -7,12 +7,6 @@ namespace {
 
 using HostSerialLink = HostTest;
 
-QList<QByteArray> bytesList(const QStringList& texts) {
-    QList<QByteArray> out;
-    for (const QString& t : texts) out << t.toLatin1();
-    return out;
-}
-
 TEST_F(HostSerialLink, RepliesToReadsBecomeReceivedLinesAndRepliesToWritesAreConsumed) {
     sim.setRegister(QStringLiteral("A"), QStringLiteral("X"));
     sim.setRegister(160, QStringLiteral("5"));

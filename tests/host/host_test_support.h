@@ -42,6 +42,13 @@ inline void pump(int ms) {
     metersim::MeterSim::pump(ms);
 }
 
+// Command texts as the simulator records them.
+inline QList<QByteArray> bytesList(const QStringList& texts) {
+    QList<QByteArray> out;
+    for (const QString& t : texts) out << t.toLatin1();
+    return out;
+}
+
 // One test plug-in module, opened by the test itself beside the host's own load of it, so
 // that the module (and its record) stays in memory when the host unloads it, and the test
 // can steer it. The test's handle is the loader's own: a second QLibrary of the same file
