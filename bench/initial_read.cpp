@@ -86,7 +86,8 @@ void CedarBInitialRead(benchmark::State& state) {
             [&] { return sim.replyCount() >= kExchanges && frame->SendQueueCount() == 0; }, 120000);
         const qint64 endNs = timer.nsecsElapsed();
         const double elapsed = (endNs - readStartNs) / 1e9;
-        if (!done || !frame->PluginLoaded || !errors.isEmpty() || sim.exchanges().size() != size_t(kExchanges)) {
+        if (!done || !frame->PluginLoaded || !errors.isEmpty() ||
+            sim.exchanges().size() != size_t(kExchanges)) {
             state.SkipWithError(errors.isEmpty() ? "the initial read did not complete"
                                                  : qPrintable(errors.join("; ")));
             break;
@@ -96,7 +97,8 @@ void CedarBInitialRead(benchmark::State& state) {
         // The initial read's exchanges: those after the identification's.
         const auto all = sim.exchanges();
         qint64 bytes = 0;
-        for (size_t i = kIdentification; i < all.size(); ++i) bytes += all[i].command.size() + all[i].reply.size();
+        for (size_t i = kIdentification; i < all.size(); ++i)
+            bytes += all[i].command.size() + all[i].reply.size();
         uploadSeconds += endNs / 1e9;
         seconds += elapsed;
         wireSeconds += bytes * kWireBitsPerChar / kWireBaud;
@@ -112,11 +114,12 @@ void CedarBInitialRead(benchmark::State& state) {
         state.counters["time_to_wire"] = seconds / wireSeconds;
         state.counters["upload_ms"] = uploadSeconds * 1000 / double(state.iterations());
         const double n = double(state.iterations());
-        std::printf("CedarB initial read (%.0f exchanges): %.0f exchanges/s; %.1f ms measured against %.1f ms on "
-                    "the wire at 38400 baud 8N1 (ratio %.2f); whole upload with identification and loading "
-                    "%.1f ms\n",
-                    exchanges / n, exchanges / seconds, seconds * 1000 / n, wireSeconds * 1000 / n,
-                    seconds / wireSeconds, uploadSeconds * 1000 / n);
+        std::printf(
+            "CedarB initial read (%.0f exchanges): %.0f exchanges/s; %.1f ms measured against %.1f ms on "
+            "the wire at 38400 baud 8N1 (ratio %.2f); whole upload with identification and loading "
+            "%.1f ms\n",
+            exchanges / n, exchanges / seconds, seconds * 1000 / n, wireSeconds * 1000 / n,
+            seconds / wireSeconds, uploadSeconds * 1000 / n);
     }
 }
 

@@ -143,8 +143,9 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     ApdComPort->setLogSize(16000000);
     ApdDataPacket = std::make_unique<platform::DataPacket>(ApdComPort.get());
     ApdDataPacket->setEnabled(true);
-    QObject::connect(ApdComPort.get(), &platform::ComPort::closedOnError, ApdComPort.get(),
-                     [this](const QString& reason) { platform::guarded([&] { PortClosedOnError(reason); }); });
+    QObject::connect(
+        ApdComPort.get(), &platform::ComPort::closedOnError, ApdComPort.get(),
+        [this](const QString& reason) { platform::guarded([&] { PortClosedOnError(reason); }); });
 
     LogDumpTimer = std::make_unique<platform::Timer>();
     LogDumpTimer->setEnabled(false);

@@ -54,9 +54,13 @@ void terminate() {
     if (QCoreApplication::instance()) QCoreApplication::exit(0);
 }
 
-bool terminated() { return state().terminated; }
+bool terminated() {
+    return state().terminated;
+}
 
-void resetTerminated() { state().terminated = false; }
+void resetTerminated() {
+    state().terminated = false;
+}
 
 std::function<void()> setTerminateHandler(std::function<void()> handler) {
     return std::exchange(state().terminateHandler, std::move(handler));
@@ -75,14 +79,18 @@ void setScreenCursor(Cursor c) {
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }
 
-Cursor screenCursor() { return state().cursor; }
+Cursor screenCursor() {
+    return state().cursor;
+}
 
 void beep() {
     ++state().beeps;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
-int beepCount() { return state().beeps; }
+int beepCount() {
+    return state().beeps;
+}
 
 QString userDataDir() {
     QString dir = qEnvironmentVariable("CORVANE_DATA_DIR");

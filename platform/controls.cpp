@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QValidator>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -26,6 +25,7 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QValidator>
 #include <algorithm>
 #include <cmath>
 
@@ -341,8 +341,8 @@ QWidget* ControlEvents::mouseOrigin(QWidget* w, const QMouseEvent* e) {
     static QPointer<QWidget> origin;
     static QPointF global;
     static QEvent::Type type = QEvent::None;
-    const bool handedOn =
-        origin && origin != w && w->isAncestorOf(origin) && e->globalPosition() == global && e->type() == type;
+    const bool handedOn = origin && origin != w && w->isAncestorOf(origin) && e->globalPosition() == global &&
+                          e->type() == type;
     if (!handedOn) {
         origin = w;
         global = e->globalPosition();
@@ -1358,13 +1358,13 @@ namespace {
 // Limits what the user types into an editable combo without cutting an item's text that
 // is chosen from the list or set from code (QLineEdit's own maximum length would).
 class TypingLimit : public QValidator {
-public:
+  public:
     TypingLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
     State validate(QString& input, int&) const override {
         return input.size() > limit_ ? Invalid : Acceptable;
     }
 
-private:
+  private:
     int limit_;
 };
 }  // namespace

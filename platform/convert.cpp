@@ -14,13 +14,16 @@ namespace platform {
 namespace {
 
 const char* const kShortDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const char* const kLongDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+const char* const kLongDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                 "Friday", "Saturday", "Sunday"};
 const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 QString stripBlanks(const QString& s) {
     qsizetype from = 0, to = s.size();
@@ -47,11 +50,15 @@ void decimalDigits(double v, QString& digits, int& exponent) {
     exponent = e.mid(ePos + 1).toInt();
 }
 
-QString pad(long long v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); }
+QString pad(long long v, int width) {
+    return QString::number(v).rightJustified(width, QLatin1Char('0'));
+}
 
 }  // namespace
 
-QString intToStr(long long v) { return QString::number(v); }
+QString intToStr(long long v) {
+    return QString::number(v);
+}
 
 std::optional<int> tryStrToInt(const QString& s) {
     const QString t = stripBlanks(s);
@@ -74,7 +81,8 @@ std::optional<int> tryStrToInt(const QString& s) {
     unsigned long long magnitude = 0;
     const unsigned long long limit = hex ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
     for (; i < t.size(); ++i) {
-        const int d = hex ? hexValue(t.at(i)) : (t.at(i).isDigit() && t.at(i).unicode() < 128 ? t.at(i).unicode() - '0' : -1);
+        const int d = hex ? hexValue(t.at(i))
+                          : (t.at(i).isDigit() && t.at(i).unicode() < 128 ? t.at(i).unicode() - '0' : -1);
         if (d < 0) return std::nullopt;
         magnitude = magnitude * (hex ? 16 : 10) + static_cast<unsigned>(d);
         if (magnitude > limit) return std::nullopt;
@@ -94,7 +102,9 @@ int strToInt(const QString& s) {
     throw Error(QStringLiteral("'%1' is not a valid integer value").arg(s));
 }
 
-int strToIntDef(const QString& s, int def) { return tryStrToInt(s).value_or(def); }
+int strToIntDef(const QString& s, int def) {
+    return tryStrToInt(s).value_or(def);
+}
 
 QString floatToStr(double v) {
     if (std::isnan(v)) return QStringLiteral("NAN");
@@ -212,7 +222,8 @@ QString formatDateTime(const QString& format, const QDateTime& t) {
         return count;
     };
     auto startsAt = [&](qsizetype at, const char* text) {
-        return format.mid(at, qsizetype(qstrlen(text))).compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+        return format.mid(at, qsizetype(qstrlen(text))).compare(QLatin1String(text), Qt::CaseInsensitive) ==
+               0;
     };
     for (qsizetype i = 0; i < n;) {
         const QChar c = format.at(i);
@@ -230,85 +241,91 @@ QString formatDateTime(const QString& format, const QDateTime& t) {
             lastToken = token;
         }
         switch (token.unicode()) {
-        case 'y': {
-            const qsizetype count = runOf(i, QLatin1Char('y'));
-            out += count <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
-            i += count;
-            break;
-        }
-        case 'm': {
-            const qsizetype count = runOf(i, QLatin1Char('m'));
-            if (count >= 4) out += longMonthName(date.month());
-            else if (count == 3) out += shortMonthName(date.month());
-            else out += pad(date.month(), count == 2 ? 2 : 1);
-            i += count;
-            break;
-        }
-        case 'd': {
-            const qsizetype count = runOf(i, QLatin1Char('d'));
-            if (count >= 4) out += longDayName(date.dayOfWeek());
-            else if (count == 3) out += shortDayName(date.dayOfWeek());
-            else out += pad(date.day(), count == 2 ? 2 : 1);
-            i += count;
-            break;
-        }
-        case 'h': {
-            const qsizetype count = runOf(i, QLatin1Char('h'));
-            int hour = time.hour();
-            bool twelve = false;
-            for (qsizetype j = i + count; j < n; ++j)
-                if (startsAt(j, "am/pm") || startsAt(j, "a/p") || startsAt(j, "ampm")) {
-                    twelve = true;
-                    break;
-                }
-            if (twelve) {
-                hour %= 12;
-                if (hour == 0) hour = 12;
+            case 'y': {
+                const qsizetype count = runOf(i, QLatin1Char('y'));
+                out += count <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
+                i += count;
+                break;
             }
-            out += pad(hour, count >= 2 ? 2 : 1);
-            i += count;
-            break;
-        }
-        case 'n': {
-            const qsizetype count = runOf(i, c.toLower());
-            out += pad(time.minute(), count >= 2 ? 2 : 1);
-            i += count;
-            break;
-        }
-        case 's': {
-            const qsizetype count = runOf(i, QLatin1Char('s'));
-            out += pad(time.second(), count >= 2 ? 2 : 1);
-            i += count;
-            break;
-        }
-        case 'z': {
-            const qsizetype count = runOf(i, QLatin1Char('z'));
-            out += pad(time.msec(), count >= 3 ? 3 : 1);
-            i += count;
-            break;
-        }
-        case 'a': {
-            const bool pm = time.hour() >= 12;
-            if (startsAt(i, "am/pm")) {
-                const QString marker = format.mid(i + (pm ? 3 : 0), 2);
-                out += marker;
-                i += 5;
-            } else if (startsAt(i, "a/p")) {
-                out += format.at(i + (pm ? 2 : 0));
-                i += 3;
-            } else if (startsAt(i, "ampm")) {
-                out += pm ? QStringLiteral("PM") : QStringLiteral("AM");
-                i += 4;
-            } else {
+            case 'm': {
+                const qsizetype count = runOf(i, QLatin1Char('m'));
+                if (count >= 4)
+                    out += longMonthName(date.month());
+                else if (count == 3)
+                    out += shortMonthName(date.month());
+                else
+                    out += pad(date.month(), count == 2 ? 2 : 1);
+                i += count;
+                break;
+            }
+            case 'd': {
+                const qsizetype count = runOf(i, QLatin1Char('d'));
+                if (count >= 4)
+                    out += longDayName(date.dayOfWeek());
+                else if (count == 3)
+                    out += shortDayName(date.dayOfWeek());
+                else
+                    out += pad(date.day(), count == 2 ? 2 : 1);
+                i += count;
+                break;
+            }
+            case 'h': {
+                const qsizetype count = runOf(i, QLatin1Char('h'));
+                int hour = time.hour();
+                bool twelve = false;
+                for (qsizetype j = i + count; j < n; ++j)
+                    if (startsAt(j, "am/pm") || startsAt(j, "a/p") || startsAt(j, "ampm")) {
+                        twelve = true;
+                        break;
+                    }
+                if (twelve) {
+                    hour %= 12;
+                    if (hour == 0) hour = 12;
+                }
+                out += pad(hour, count >= 2 ? 2 : 1);
+                i += count;
+                break;
+            }
+            case 'n': {
+                const qsizetype count = runOf(i, c.toLower());
+                out += pad(time.minute(), count >= 2 ? 2 : 1);
+                i += count;
+                break;
+            }
+            case 's': {
+                const qsizetype count = runOf(i, QLatin1Char('s'));
+                out += pad(time.second(), count >= 2 ? 2 : 1);
+                i += count;
+                break;
+            }
+            case 'z': {
+                const qsizetype count = runOf(i, QLatin1Char('z'));
+                out += pad(time.msec(), count >= 3 ? 3 : 1);
+                i += count;
+                break;
+            }
+            case 'a': {
+                const bool pm = time.hour() >= 12;
+                if (startsAt(i, "am/pm")) {
+                    const QString marker = format.mid(i + (pm ? 3 : 0), 2);
+                    out += marker;
+                    i += 5;
+                } else if (startsAt(i, "a/p")) {
+                    out += format.at(i + (pm ? 2 : 0));
+                    i += 3;
+                } else if (startsAt(i, "ampm")) {
+                    out += pm ? QStringLiteral("PM") : QStringLiteral("AM");
+                    i += 4;
+                } else {
+                    out += c;
+                    ++i;
+                }
+                break;
+            }
+            default:
                 out += c;
                 ++i;
-            }
-            break;
-        }
-        default:
-            out += c;
-            ++i;
-            break;
+                break;
         }
     }
     return out;

@@ -26,9 +26,9 @@ std::optional<double> tryStrToFloat(const QString& s);
 // Formats with the patterns "yyyy", "yy", "mm", "mmm", "mmmm", "dd", "d", "ddd", "dddd",
 // "hh", "h", "nn", "n", "ss", "s", "am/pm"; text in double quotes is literal.
 QString formatDateTime(const QString& format, const QDateTime& t);
-QString shortDayName(int dayOfWeek);   // 1 = Monday .. 7 = Sunday
+QString shortDayName(int dayOfWeek);  // 1 = Monday .. 7 = Sunday
 QString longDayName(int dayOfWeek);
-QString shortMonthName(int month);     // 1..12
+QString shortMonthName(int month);  // 1..12
 QString longMonthName(int month);
 
 }  // namespace platform

@@ -39,8 +39,8 @@ QString toQtFilter(const QString& filter) {
         if (list.isEmpty()) list.append(QStringLiteral("*"));
         // Qt reads the patterns from the last parentheses of an entry, so a description
         // that carries its own "(*.cfg)" stays readable and still filters the same.
-        entries.append(QStringLiteral("%1 (%2)").arg(description.isEmpty() ? list.join(QLatin1Char(' ')) : description,
-                                                    list.join(QLatin1Char(' '))));
+        entries.append(QStringLiteral("%1 (%2)").arg(
+            description.isEmpty() ? list.join(QLatin1Char(' ')) : description, list.join(QLatin1Char(' '))));
     }
     return entries.join(QStringLiteral(";;"));
 }
@@ -56,10 +56,13 @@ QString withDefaultExt(const QString& path, const QString& defaultExt) {
 
 Answer closedAnswer(Buttons buttons) {
     switch (buttons) {
-    case Buttons::OK: return Answer::OK;
-    case Buttons::OKCancel: return Answer::Cancel;
-    case Buttons::YesNo:
-    case Buttons::YesNoRetry: break;
+        case Buttons::OK:
+            return Answer::OK;
+        case Buttons::OKCancel:
+            return Answer::Cancel;
+        case Buttons::YesNo:
+        case Buttons::YesNoRetry:
+            break;
     }
     return Answer::Closed;
 }
@@ -80,11 +83,16 @@ QString boxTitle(const QString& title) {
 
 QMessageBox::Icon iconOf(MsgKind kind) {
     switch (kind) {
-    case MsgKind::Plain: return QMessageBox::NoIcon;
-    case MsgKind::Warning: return QMessageBox::Warning;
-    case MsgKind::Error: return QMessageBox::Critical;
-    case MsgKind::Information: return QMessageBox::Information;
-    case MsgKind::Confirmation: return QMessageBox::Question;
+        case MsgKind::Plain:
+            return QMessageBox::NoIcon;
+        case MsgKind::Warning:
+            return QMessageBox::Warning;
+        case MsgKind::Error:
+            return QMessageBox::Critical;
+        case MsgKind::Information:
+            return QMessageBox::Information;
+        case MsgKind::Confirmation:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -93,32 +101,50 @@ QMessageBox::Icon iconOf(MsgKind kind) {
 // The interactive service: real Qt dialogs.
 
 class InteractiveDialogs : public DialogService {
-public:
+  public:
     Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title) override {
         QMessageBox box(iconOf(kind), boxTitle(title), text, QMessageBox::NoButton, dialogParent());
         QMessageBox::StandardButtons set;
         switch (buttons) {
-        case Buttons::OK: set = QMessageBox::Ok; break;
-        case Buttons::OKCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
-        case Buttons::YesNoRetry: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Retry; break;
+            case Buttons::OK:
+                set = QMessageBox::Ok;
+                break;
+            case Buttons::OKCancel:
+                set = QMessageBox::Ok | QMessageBox::Cancel;
+                break;
+            case Buttons::YesNo:
+                set = QMessageBox::Yes | QMessageBox::No;
+                break;
+            case Buttons::YesNoRetry:
+                set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Retry;
+                break;
         }
         box.setStandardButtons(set);
         if (buttons == Buttons::OK) box.setEscapeButton(QMessageBox::Ok);
         if (buttons == Buttons::OKCancel) box.setEscapeButton(QMessageBox::Cancel);
         box.exec();
         switch (box.standardButton(box.clickedButton())) {
-        case QMessageBox::Ok: return Answer::OK;
-        case QMessageBox::Cancel: return Answer::Cancel;
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        case QMessageBox::Retry: return Answer::Retry;
-        default: return closedAnswer(buttons);
+            case QMessageBox::Ok:
+                return Answer::OK;
+            case QMessageBox::Cancel:
+                return Answer::Cancel;
+            case QMessageBox::Yes:
+                return Answer::Yes;
+            case QMessageBox::No:
+                return Answer::No;
+            case QMessageBox::Retry:
+                return Answer::Retry;
+            default:
+                return closedAnswer(buttons);
         }
     }
 
-    std::optional<QString> openFile(const FileDialogOptions& options) override { return fileDialog(options, false); }
-    std::optional<QString> saveFile(const FileDialogOptions& options) override { return fileDialog(options, true); }
+    std::optional<QString> openFile(const FileDialogOptions& options) override {
+        return fileDialog(options, false);
+    }
+    std::optional<QString> saveFile(const FileDialogOptions& options) override {
+        return fileDialog(options, true);
+    }
 
     bool printerSetup(QPrinter& printer) override {
         QPrintDialog dialog(&printer, dialogParent());
@@ -131,7 +157,8 @@ public:
         dialog.setObjectName(QStringLiteral("PortChooser"));
         dialog.setWindowTitle(QStringLiteral("Select Serial Port"));
         auto* layout = new QVBoxLayout(&dialog);
-        layout->addWidget(new QLabel(QStringLiteral("Choose the serial port of the meter, or type its device path:"), &dialog));
+        layout->addWidget(new QLabel(
+            QStringLiteral("Choose the serial port of the meter, or type its device path:"), &dialog));
         auto* combo = new QComboBox(&dialog);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -176,7 +203,7 @@ public:
         return result;
     }
 
-private:
+  private:
     std::optional<QString> fileDialog(const FileDialogOptions& options, bool save) {
         QFileDialog dialog(dialogParent(), options.title, options.initialDir, toQtFilter(options.filter));
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -245,7 +272,9 @@ Answer messageBox(MsgKind kind, const QString& text, Buttons buttons, const QStr
     return dialogs().message(kind, text, buttons, title);
 }
 
-void showMessage(const QString& text) { messageBox(MsgKind::Plain, text, Buttons::OK); }
+void showMessage(const QString& text) {
+    messageBox(MsgKind::Plain, text, Buttons::OK);
+}
 
 // ---------------------------------------------------------------------------------------
 // The scripted service
@@ -307,6 +336,8 @@ ScopedScriptedDialogs::ScopedScriptedDialogs() {
     previous_ = setDialogs(std::move(scripted));
 }
 
-ScopedScriptedDialogs::~ScopedScriptedDialogs() { setDialogs(std::move(previous_)); }
+ScopedScriptedDialogs::~ScopedScriptedDialogs() {
+    setDialogs(std::move(previous_));
+}
 
 }  // namespace platform

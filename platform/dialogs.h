@@ -22,8 +22,8 @@ enum class Answer { OK, Cancel, Yes, No, Retry, Closed };
 
 struct FileDialogOptions {
     QString title;
-    QString defaultExt;       // without the dot, e.g. "csv"
-    QString filter;           // "Configuration Data|*.cfg|Linearization Data|*.csv"
+    QString defaultExt;  // without the dot, e.g. "csv"
+    QString filter;      // "Configuration Data|*.cfg|Linearization Data|*.csv"
     QString initialDir;
     bool overwritePrompt = false;
     bool pathMustExist = false;
@@ -31,7 +31,7 @@ struct FileDialogOptions {
 };
 
 class DialogService {
-public:
+  public:
     virtual ~DialogService() = default;
     // A message box; title empty for the application's own title.
     virtual Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {}) = 0;
@@ -67,7 +67,7 @@ Answer closedAnswer(Buttons buttons);
 // recorded. A missing answer is what closing the dialog gives: closedAnswer() for a message
 // box, nullopt for a file or port dialog, false for the printer setup, Cancel for a form.
 class ScriptedDialogs : public DialogService {
-public:
+  public:
     struct Shown {
         MsgKind kind;
         QString text;
@@ -88,7 +88,7 @@ public:
 
     std::vector<Shown> messages;
     std::vector<FileDialogOptions> openRequests, saveRequests;
-    std::vector<QString> modalForms;  // class names of the forms shown modally
+    std::vector<QString> modalForms;        // class names of the forms shown modally
     std::vector<QStringList> portRequests;  // the ports offered by each port chooser shown
     int printerSetups = 0;
 
@@ -102,13 +102,13 @@ public:
 
 // Installs a ScriptedDialogs for the lifetime of the object and restores the previous one.
 class ScopedScriptedDialogs {
-public:
+  public:
     ScopedScriptedDialogs();
     ~ScopedScriptedDialogs();
     ScriptedDialogs& operator*() { return *scripted_; }
     ScriptedDialogs* operator->() { return scripted_; }
 
-private:
+  private:
     ScriptedDialogs* scripted_;
     std::unique_ptr<DialogService> previous_;
 };

@@ -8,7 +8,9 @@ namespace platform {
 
 namespace {
 
-void showInBox(const QString& message) { messageBox(MsgKind::Plain, message, Buttons::OK); }
+void showInBox(const QString& message) {
+    messageBox(MsgKind::Plain, message, Buttons::OK);
+}
 
 ErrorReporter& reporter() {
     static ErrorReporter current = showInBox;

@@ -11,7 +11,7 @@ namespace platform {
 
 // Raised by the layer for faults the caller may want to show (conversion, file, load errors).
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const QString& text) : std::runtime_error(text.toStdString()) {}
     QString text() const { return QString::fromStdString(what()); }
 };

@@ -18,13 +18,17 @@ constexpr quint64 kMaxVersionSection = 64 * 1024;
 // Reads an ELF file's header fields in the file's own byte order and word size, refusing
 // every offset and size that points outside the file.
 class ElfReader {
-public:
+  public:
     explicit ElfReader(QFile& file) : file_(file), size_(static_cast<quint64>(file.size())) {}
 
     QString version() {
         QByteArray ident;
         if (!read(0, 16, ident)) return {};
-        if (std::memcmp(ident.constData(), "\x7f" "ELF", 4) != 0) return {};
+        if (std::memcmp(ident.constData(),
+                        "\x7f"
+                        "ELF",
+                        4) != 0)
+            return {};
         const int cls = static_cast<unsigned char>(ident[4]);
         const int data = static_cast<unsigned char>(ident[5]);
         if ((cls != 1 && cls != 2) || (data != 1 && data != 2)) return {};
@@ -70,7 +74,7 @@ public:
         return {};
     }
 
-private:
+  private:
     struct Section {
         quint64 name = 0, type = 0, offset = 0, size = 0, link = 0;
     };
@@ -96,7 +100,8 @@ private:
 
     static bool nameIs(const QByteArray& table, quint64 offset, const char* wanted) {
         const quint64 length = std::strlen(wanted);
-        if (offset >= static_cast<quint64>(table.size()) || length + 1 > static_cast<quint64>(table.size()) - offset)
+        if (offset >= static_cast<quint64>(table.size()) ||
+            length + 1 > static_cast<quint64>(table.size()) - offset)
             return false;
         return std::memcmp(table.constData() + offset, wanted, length + 1) == 0;
     }
@@ -129,6 +134,8 @@ QString fileVersion(const QString& path) {
     return ElfReader(file).version();
 }
 
-QString applicationFile() { return QCoreApplication::applicationFilePath(); }
+QString applicationFile() {
+    return QCoreApplication::applicationFilePath();
+}
 
 }  // namespace platform

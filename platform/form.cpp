@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -44,7 +44,8 @@ std::map<QString, KindEntry>& registry() {
 
 template <class T>
 void builtin(const QString& kind, Form::Adopt adopt = {}) {
-    registry()[kind] = {[](Component* owner) { return std::unique_ptr<Component>(new T(owner)); }, std::move(adopt)};
+    registry()[kind] = {[](Component* owner) { return std::unique_ptr<Component>(new T(owner)); },
+                        std::move(adopt)};
 }
 
 void registerBuiltins() {
@@ -114,50 +115,50 @@ bool Form::hasKind(const QString& kind) {
 // Window events: resizing, closing, and focus moves the user makes in a shown window.
 
 class FormEvents : public QObject {
-public:
+  public:
     explicit FormEvents(Form* form) : form_(form) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         switch (ev->type()) {
-        case QEvent::Resize:
-            if (obj == form_->frame_ && form_->loaded_) fire(form_->OnResize, form_);
-            break;
-        case QEvent::Close:
-            if (obj == form_->frame_) {
-                if (form_->inModal_ && form_->modalResult_ == 0)
-                    form_->modalResult_ = static_cast<int>(ModalResult::Cancel);
-                form_->shown_ = false;
+            case QEvent::Resize:
+                if (obj == form_->frame_ && form_->loaded_) fire(form_->OnResize, form_);
+                break;
+            case QEvent::Close:
+                if (obj == form_->frame_) {
+                    if (form_->inModal_ && form_->modalResult_ == 0)
+                        form_->modalResult_ = static_cast<int>(ModalResult::Cancel);
+                    form_->shown_ = false;
+                }
+                break;
+            case QEvent::FocusIn: {
+                auto* w = qobject_cast<QWidget*>(obj);
+                auto reason = static_cast<QFocusEvent*>(ev)->reason();
+                // Tab keys in our forms are taken by SelectNext below, so a Tab reason here is
+                // Qt moving on by itself (the focused widget was hidden): not the user's move.
+                bool user = reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+                if (w && form_->frameGuard_ && form_->frame_->isAncestorOf(w)) form_->qtFocusIn(w, user);
+                break;
             }
-            break;
-        case QEvent::FocusIn: {
-            auto* w = qobject_cast<QWidget*>(obj);
-            auto reason = static_cast<QFocusEvent*>(ev)->reason();
-            // Tab keys in our forms are taken by SelectNext below, so a Tab reason here is
-            // Qt moving on by itself (the focused widget was hidden): not the user's move.
-            bool user = reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
-            if (w && form_->frameGuard_ && form_->frame_->isAncestorOf(w)) form_->qtFocusIn(w, user);
-            break;
-        }
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(ev);
-            auto* w = qobject_cast<QWidget*>(obj);
-            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && w && form_->frameGuard_ &&
-                form_->frame_->isAncestorOf(w) && form_->controlOfWidget(w)) {
-                bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-                guarded([&] { form_->SelectNext(forward); });
-                return true;
+            case QEvent::KeyPress: {
+                auto* key = static_cast<QKeyEvent*>(ev);
+                auto* w = qobject_cast<QWidget*>(obj);
+                if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                    !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && w &&
+                    form_->frameGuard_ && form_->frame_->isAncestorOf(w) && form_->controlOfWidget(w)) {
+                    bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                    guarded([&] { form_->SelectNext(forward); });
+                    return true;
+                }
+                break;
             }
-            break;
-        }
-        default:
-            break;
+            default:
+                break;
         }
         return false;
     }
 
-private:
+  private:
     Form* form_;
 };
 
@@ -167,7 +168,7 @@ private:
 // An MDI frame's client area: docked as the frame's client control, so that it fills
 // whatever the bars aligned to the edges leave free, whenever they change.
 class MdiClient : public Control {
-public:
+  public:
     MdiClient(Component* owner, QMdiArea* area) : Control(owner, area) {}
     QString kind() const override { return "MdiClient"; }
 };
@@ -181,7 +182,8 @@ QMainWindow* makeFrame() {
 }
 }  // namespace
 
-Form::Form(const QString& className, Component* owner) : Container(owner, makeFrame()), className_(className) {
+Form::Form(const QString& className, Component* owner)
+    : Container(owner, makeFrame()), className_(className) {
     registerBuiltins();
     frame_ = static_cast<QMainWindow*>(widget_);
     client_ = frame_->centralWidget();
@@ -220,27 +222,30 @@ Form::~Form() {
 void Form::setFormStyle(Style s) {
     style_ = s;
     switch (s) {
-    case Style::MdiFrame:
-        if (!mdi_) {
-            mdi_ = new QMdiArea;
-            mdi_->setBackground(QBrush(QColor(0xab, 0xab, 0xab)));
-            mdiClient_ = std::make_unique<MdiClient>(this, mdi_);
-            mdiClient_->setParent(this);
-            mdiClient_->setAlign(Align::Client);
-        }
-        frame_->setWindowFlags(Qt::Window);
-        break;
-    case Style::Dialog:
-        frame_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        break;
-    case Style::MdiChild:
-    case Style::Normal:
-        break;
+        case Style::MdiFrame:
+            if (!mdi_) {
+                mdi_ = new QMdiArea;
+                mdi_->setBackground(QBrush(QColor(0xab, 0xab, 0xab)));
+                mdiClient_ = std::make_unique<MdiClient>(this, mdi_);
+                mdiClient_->setParent(this);
+                mdiClient_->setAlign(Align::Client);
+            }
+            frame_->setWindowFlags(Qt::Window);
+            break;
+        case Style::Dialog:
+            frame_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint);
+            break;
+        case Style::MdiChild:
+        case Style::Normal:
+            break;
     }
     if (loaded_) realign();
 }
 
-void Form::publish(const QString& name, Handler handler) { handlers_[name] = std::move(handler); }
+void Form::publish(const QString& name, Handler handler) {
+    handlers_[name] = std::move(handler);
+}
 
 void Form::declareSlot(const QString& name, std::function<bool(Component*)> store) {
     if (slots_.count(name)) {
@@ -261,7 +266,8 @@ Component* Form::createComponent(const QString& kind, const QString& name, Conta
     registerBuiltins();
     auto it = registry().find(kind);
     if (it == registry().end())
-        throw Error(QString("%1: %2: unknown kind %3").arg(className_, name.isEmpty() ? "<unnamed>" : name, kind));
+        throw Error(
+            QString("%1: %2: unknown kind %3").arg(className_, name.isEmpty() ? "<unnamed>" : name, kind));
     std::unique_ptr<Component> made = it->second.factory(this);
     made->setName(name);
     Component* c = made.get();
@@ -280,13 +286,21 @@ Component* Form::createComponent(const QString& kind, const QString& name, Conta
     return c;
 }
 
-QWidget* Form::clientWidget() const { return client_; }
+QWidget* Form::clientWidget() const {
+    return client_;
+}
 
-QMainWindow* Form::window() const { return frameGuard_.data(); }
+QMainWindow* Form::window() const {
+    return frameGuard_.data();
+}
 
-void Form::captionChanged() { frame_->setWindowTitle(captionText(caption_)); }
+void Form::captionChanged() {
+    frame_->setWindowTitle(captionText(caption_));
+}
 
-QMdiArea* Form::mdiArea() const { return mdi_; }
+QMdiArea* Form::mdiArea() const {
+    return mdi_;
+}
 
 void Form::addMdiChild(Form* child) {
     if (!mdi_ || !child) return;
@@ -349,7 +363,9 @@ int Form::ShowModal() {
     return r;
 }
 
-void Form::setModalResult(int r) { modalResult_ = r; }
+void Form::setModalResult(int r) {
+    modalResult_ = r;
+}
 
 void Form::Print(QPagedPaintDevice* device) {
     if (!device || !frameGuard_) return;
@@ -508,7 +524,6 @@ void Form::qtFocusIn(QWidget* widget, bool userMove) {
     guarded([&] { setActiveControl(c); });
 }
 
-
 // ---------------------------------------------------------------------------------------
 // Loading
 
@@ -528,17 +543,19 @@ struct LayoutSpec {
     int margin = -1;  // -1: the kind's own
 };
 
-bool isEvent(const QString& key) { return key.size() > 2 && key.startsWith("On") && key[2].isUpper(); }
+bool isEvent(const QString& key) {
+    return key.size() > 2 && key.startsWith("On") && key[2].isUpper();
+}
 
 }  // namespace
 
 class FormLoader {
-public:
+  public:
     FormLoader(Form& form, const FormDescription& d) : form_(form), desc_(d) {}
 
     void run();
 
-private:
+  private:
     [[noreturn]] void fail(const ControlDesc& d, const QString& text) const {
         throw Error(QString("%1: %2: %3 (%4)").arg(form_.className(), d.label(), text, d.origin));
     }
@@ -611,13 +628,25 @@ QStringList FormLoader::toList(const ControlDesc& d, const QString& key, const D
 
 QColor FormLoader::toColor(const ControlDesc& d, const DescValue& v) const {
     static const std::map<QString, QColor> named = {
-        {"clbtnface", QColor(0xf0, 0xf0, 0xf0)}, {"clwindow", Qt::white},          {"clwhite", Qt::white},
-        {"clblack", Qt::black},                   {"clhighlight", QColor(0x00, 0x78, 0xd7)},
-        {"clsilver", QColor(0xc0, 0xc0, 0xc0)},   {"clgray", QColor(0x80, 0x80, 0x80)},
-        {"clred", QColor(0xff, 0, 0)},            {"cllime", QColor(0, 0xff, 0)},    {"clgreen", QColor(0, 0x80, 0)},
-        {"clblue", QColor(0, 0, 0xff)},           {"clnavy", QColor(0, 0, 0x80)},    {"clyellow", QColor(0xff, 0xff, 0)},
-        {"clmaroon", QColor(0x80, 0, 0)},         {"clolive", QColor(0x80, 0x80, 0)}, {"clpurple", QColor(0x80, 0, 0x80)},
-        {"clteal", QColor(0, 0x80, 0x80)},        {"claqua", QColor(0, 0xff, 0xff)}, {"clfuchsia", QColor(0xff, 0, 0xff)},
+        {"clbtnface", QColor(0xf0, 0xf0, 0xf0)},
+        {"clwindow", Qt::white},
+        {"clwhite", Qt::white},
+        {"clblack", Qt::black},
+        {"clhighlight", QColor(0x00, 0x78, 0xd7)},
+        {"clsilver", QColor(0xc0, 0xc0, 0xc0)},
+        {"clgray", QColor(0x80, 0x80, 0x80)},
+        {"clred", QColor(0xff, 0, 0)},
+        {"cllime", QColor(0, 0xff, 0)},
+        {"clgreen", QColor(0, 0x80, 0)},
+        {"clblue", QColor(0, 0, 0xff)},
+        {"clnavy", QColor(0, 0, 0x80)},
+        {"clyellow", QColor(0xff, 0xff, 0)},
+        {"clmaroon", QColor(0x80, 0, 0)},
+        {"clolive", QColor(0x80, 0x80, 0)},
+        {"clpurple", QColor(0x80, 0, 0x80)},
+        {"clteal", QColor(0, 0x80, 0x80)},
+        {"claqua", QColor(0, 0xff, 0xff)},
+        {"clfuchsia", QColor(0xff, 0, 0xff)},
     };
     const QString t = v.scalar.trimmed();
     auto it = named.find(t.toLower());
@@ -711,11 +740,16 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
     if (isForm) {
         if (key == "style") {
             const QString t = v.scalar.trimmed().toLower();
-            if (t == "normal") form_.setFormStyle(Form::Style::Normal);
-            else if (t == "mdiframe") form_.setFormStyle(Form::Style::MdiFrame);
-            else if (t == "mdichild") form_.setFormStyle(Form::Style::MdiChild);
-            else if (t == "dialog") form_.setFormStyle(Form::Style::Dialog);
-            else fail(d, QString("style: \"%1\" is not normal, mdiframe, mdichild or dialog").arg(v.scalar));
+            if (t == "normal")
+                form_.setFormStyle(Form::Style::Normal);
+            else if (t == "mdiframe")
+                form_.setFormStyle(Form::Style::MdiFrame);
+            else if (t == "mdichild")
+                form_.setFormStyle(Form::Style::MdiChild);
+            else if (t == "dialog")
+                form_.setFormStyle(Form::Style::Dialog);
+            else
+                fail(d, QString("style: \"%1\" is not normal, mdiframe, mdichild or dialog").arg(v.scalar));
             return true;
         }
         if (key == "size") {
@@ -742,12 +776,18 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
         if (key == "layout") {
             const QString t = v.scalar.trimmed().toLower();
             auto& spec = specs_[k];
-            if (t == "none") spec.mode = Mode::None;
-            else if (t == "grid") spec.mode = Mode::Grid;
-            else if (t == "column") spec.mode = Mode::Column;
-            else if (t == "row") spec.mode = Mode::Row;
-            else if (t == "flow") spec.mode = Mode::Flow;
-            else fail(d, QString("layout: \"%1\" is not none, grid, column, row or flow").arg(v.scalar));
+            if (t == "none")
+                spec.mode = Mode::None;
+            else if (t == "grid")
+                spec.mode = Mode::Grid;
+            else if (t == "column")
+                spec.mode = Mode::Column;
+            else if (t == "row")
+                spec.mode = Mode::Row;
+            else if (t == "flow")
+                spec.mode = Mode::Flow;
+            else
+                fail(d, QString("layout: \"%1\" is not none, grid, column, row or flow").arg(v.scalar));
             return true;
         }
         if (key == "spacing") {
@@ -761,7 +801,8 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
             return true;
         }
         if (key == "margin") return specs_[k].margin = toInt(d, key, v), true;
-        if (key == "columns" && !dynamic_cast<RadioGroup*>(k)) return specs_[k].columns = std::max(1, toInt(d, key, v)), true;
+        if (key == "columns" && !dynamic_cast<RadioGroup*>(k))
+            return specs_[k].columns = std::max(1, toInt(d, key, v)), true;
         if (key == "caption") return k->setCaption(toText(d, key, v)), true;
     }
     if (ctl) {
@@ -802,10 +843,14 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
         if (key == "transparent") return x->setTransparent(toBool(d, key, v)), true;
         if (key == "alignment") {
             const QString t = v.scalar.trimmed().toLower();
-            if (t == "left") x->setAlignment(Alignment::Left);
-            else if (t == "right") x->setAlignment(Alignment::Right);
-            else if (t == "center") x->setAlignment(Alignment::Center);
-            else fail(d, QString("alignment: \"%1\" is not left, right or center").arg(v.scalar));
+            if (t == "left")
+                x->setAlignment(Alignment::Left);
+            else if (t == "right")
+                x->setAlignment(Alignment::Right);
+            else if (t == "center")
+                x->setAlignment(Alignment::Center);
+            else
+                fail(d, QString("alignment: \"%1\" is not left, right or center").arg(v.scalar));
             return true;
         }
     }
@@ -835,9 +880,12 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
     if (auto* x = dynamic_cast<ComboBox*>(c)) {
         if (key == "style") {
             const QString t = v.scalar.trimmed().toLower();
-            if (t == "editable" || t == "dropdown") x->setStyle(ComboBox::DropDown);
-            else if (t == "list" || t == "dropdownlist") x->setStyle(ComboBox::DropDownList);
-            else fail(d, QString("style: \"%1\" is not editable or list").arg(v.scalar));
+            if (t == "editable" || t == "dropdown")
+                x->setStyle(ComboBox::DropDown);
+            else if (t == "list" || t == "dropdownlist")
+                x->setStyle(ComboBox::DropDownList);
+            else
+                fail(d, QString("style: \"%1\" is not editable or list").arg(v.scalar));
             return true;
         }
         if (key == "items") return x->setItems(toList(d, key, v)), true;
@@ -963,9 +1011,12 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
                 }
                 if (!p.isMap()) fail(d, "panels: each panel is {text, width}");
                 for (const auto& [pk, pv] : p.map) {
-                    if (pk == "text") x->setPanelText(int(i), toText(d, "panels.text", pv));
-                    else if (pk == "width") x->setPanelWidth(int(i), toInt(d, "panels.width", pv));
-                    else fail(d, QString("panels: unknown key %1").arg(pk));
+                    if (pk == "text")
+                        x->setPanelText(int(i), toText(d, "panels.text", pv));
+                    else if (pk == "width")
+                        x->setPanelWidth(int(i), toInt(d, "panels.width", pv));
+                    else
+                        fail(d, QString("panels: unknown key %1").arg(pk));
                 }
             }
             return true;
@@ -989,7 +1040,8 @@ void FormLoader::build(const ControlDesc& d, Component* parent) {
     }
     if (!d.name.isEmpty()) {
         auto slot = form_.slots_.find(d.name);
-        if (slot == form_.slots_.end()) fail(d, QString("the %1 is not declared by %2").arg(d.kind, form_.className()));
+        if (slot == form_.slots_.end())
+            fail(d, QString("the %1 is not declared by %2").arg(d.kind, form_.className()));
         if (!slot->second.store(c))
             fail(d, QString("the description makes it a %1, which does not fit the member declared by %2")
                         .arg(d.kind, form_.className()));
@@ -1218,8 +1270,10 @@ QSize FormLoader::arrange(Container* k, int w) {
             if (have < cell.c->Width()) colW[size_t(cell.col + cell.span - 1)] += cell.c->Width() - have;
         }
         std::vector<int> colX(size_t(maxCol) + 1, m.left()), rowY(size_t(maxRow) + 1, m.top());
-        for (int i = 0; i < maxCol; ++i) colX[size_t(i) + 1] = colX[size_t(i)] + colW[size_t(i)] + spec.hspace;
-        for (int i = 0; i < maxRow; ++i) rowY[size_t(i) + 1] = rowY[size_t(i)] + rowH[size_t(i)] + spec.vspace;
+        for (int i = 0; i < maxCol; ++i)
+            colX[size_t(i) + 1] = colX[size_t(i)] + colW[size_t(i)] + spec.hspace;
+        for (int i = 0; i < maxRow; ++i)
+            rowY[size_t(i) + 1] = rowY[size_t(i)] + rowH[size_t(i)] + spec.vspace;
         for (const Cell& cell : cells) {
             int y = rowY[size_t(cell.row)] + (rowH[size_t(cell.row)] - cell.c->Height()) / 2;
             cell.c->setLeft(colX[size_t(cell.col)]);
@@ -1257,19 +1311,19 @@ QSize FormLoader::fitSize(Container* k, int w) {
     int dockedH = 0, dockedW = 0;
     for (Control* ch : k->Controls()) {
         switch (ch->getAlign()) {
-        case Align::Top:
-        case Align::Bottom:
-            dockedH += place_[ch].height ? ch->Height() : naturalSize(ch).height();
-            dockedW = std::max(dockedW, naturalSize(ch).width());
-            break;
-        case Align::Left:
-        case Align::Right:
-        case Align::Client:
-            dockedW += place_[ch].width ? ch->Width() : naturalSize(ch).width();
-            dockedH = std::max(dockedH, place_[ch].height ? ch->Height() : naturalSize(ch).height());
-            break;
-        default:
-            break;
+            case Align::Top:
+            case Align::Bottom:
+                dockedH += place_[ch].height ? ch->Height() : naturalSize(ch).height();
+                dockedW = std::max(dockedW, naturalSize(ch).width());
+                break;
+            case Align::Left:
+            case Align::Right:
+            case Align::Client:
+                dockedW += place_[ch].width ? ch->Width() : naturalSize(ch).width();
+                dockedH = std::max(dockedH, place_[ch].height ? ch->Height() : naturalSize(ch).height());
+                break;
+            default:
+                break;
         }
     }
     int width = std::max({ext.width(), dockedW, 16});
@@ -1282,7 +1336,8 @@ QSize FormLoader::fitSize(Container* k, int w) {
 // Lays out a container of known client size: docked children first, then the others.
 void FormLoader::layout(Container* k, int w, int h) {
     if (auto* pc = dynamic_cast<PageControl*>(k)) {
-        for (int i = 0; i < pc->PageCount(); ++i) layout(pc->Pages(i), std::max(0, w - 8), std::max(0, h - 30));
+        for (int i = 0; i < pc->PageCount(); ++i)
+            layout(pc->Pages(i), std::max(0, w - 8), std::max(0, h - 30));
         return;
     }
     // Thickness of docked children that do not give it themselves.
@@ -1307,7 +1362,8 @@ void FormLoader::layout(Container* k, int w, int h) {
 void FormLoader::run() {
     form_.components_.reserve(512);
     if (!form_.doubleDeclared_.empty())
-        throw Error(QString("%1: %2: declared twice by the class").arg(form_.className(), form_.doubleDeclared_.front()));
+        throw Error(QString("%1: %2: declared twice by the class")
+                        .arg(form_.className(), form_.doubleDeclared_.front()));
     if (!desc_.root.name.isEmpty() && desc_.root.name != form_.className())
         throw Error(QString("%1: the description is for class %2 (%3)")
                         .arg(form_.className(), desc_.root.name, desc_.root.origin));
@@ -1335,7 +1391,9 @@ void FormLoader::run() {
     bindEvents(desc_.root, &form_);
 }
 
-void Form::load(const QString& path) { load(loadFormDescription(path)); }
+void Form::load(const QString& path) {
+    load(loadFormDescription(path));
+}
 
 void Form::load(const FormDescription& description) {
     if (loaded_) throw Error(QString("%1: the form is loaded already").arg(className_));

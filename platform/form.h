@@ -42,13 +42,13 @@ class FormEvents;
 // A handler a form publishes for its description to bind by name.
 using ChangingEvent = std::function<void(Component*, bool&)>;
 using SetEditTextEvent = std::function<void(Component* sender, int col, int row, const QString& value)>;
-using Handler = std::variant<NotifyEvent, KeyPressEvent, KeyEvent, MouseEvent, ChangingEvent, SetEditTextEvent,
-                             SelectCellEvent>;
+using Handler = std::variant<NotifyEvent, KeyPressEvent, KeyEvent, MouseEvent, ChangingEvent,
+                             SetEditTextEvent, SelectCellEvent>;
 
 enum class ModalResult { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 class Form : public Container {
-public:
+  public:
     enum class Style { Normal, MdiFrame, MdiChild, Dialog };
 
     explicit Form(const QString& className, Component* owner = nullptr);
@@ -125,8 +125,8 @@ public:
     // itself does not raise it.
     void raiseDestroy();
 
-    void Show();                 // shows the window (raises OnShow when it was not shown)
-    void Close();                // closes; in a modal run ends it (Cancel unless a result is set)
+    void Show();   // shows the window (raises OnShow when it was not shown)
+    void Close();  // closes; in a modal run ends it (Cancel unless a result is set)
     // Raises OnShow, then runs the form through dialogs().showModal (tests script the
     // outcome); returns the modal result.
     int ShowModal();
@@ -158,11 +158,11 @@ public:
     // an unknown kind.
     Component* createComponent(const QString& kind, const QString& name, Container* parent);
 
-protected:
+  protected:
     void captionChanged() override;
     void declareSlot(const QString& name, std::function<bool(Component*)> store);
 
-private:
+  private:
     friend class FormLoader;
     friend class FormEvents;
     struct Slot {
@@ -182,8 +182,8 @@ private:
     WinControl* active_ = nullptr;
     WinControl* leaving_ = nullptr;  // the control whose OnExit is running
     WinControl* dropped_ = nullptr;  // the control last dropped: SelectNext goes on from there
-    unsigned focusSerial_ = 0;  // counts focus changes, so a handler's own move wins
-    int focusBusy_ = 0;          // inside a focus change of ours: Qt's focus reports are ignored
+    unsigned focusSerial_ = 0;       // counts focus changes, so a handler's own move wins
+    int focusBusy_ = 0;              // inside a focus change of ours: Qt's focus reports are ignored
     int modalResult_ = 0;
     bool inModal_ = false;
     bool shown_ = false;
@@ -194,7 +194,7 @@ private:
     QWidget* client_ = nullptr;
     QPointer<QMdiSubWindow> subWindow_;
     std::unique_ptr<Control> mdiClient_;  // the MDI area as the frame's client-aligned control
-    QPointer<QMainWindow> frameGuard_;  // the window may go first (an MDI frame closing)
+    QPointer<QMainWindow> frameGuard_;    // the window may go first (an MDI frame closing)
     std::unique_ptr<FormEvents> events_;
 };
 

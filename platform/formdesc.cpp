@@ -1,10 +1,11 @@
 #include "platform/formdesc.h"
 
+#include <yaml-cpp/yaml.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <set>
-#include <yaml-cpp/yaml.h>
 
 #include "platform/errors.h"
 
@@ -24,24 +25,24 @@ DescValue convert(const YAML::Node& node) {
     DescValue v;
     v.line = node.Mark().is_null() ? 0 : node.Mark().line + 1;
     switch (node.Type()) {
-    case YAML::NodeType::Scalar:
-        v.type = DescValue::Type::Scalar;
-        v.scalar = QString::fromStdString(node.Scalar());
-        break;
-    case YAML::NodeType::Sequence:
-        v.type = DescValue::Type::List;
-        for (const auto& item : node) v.list.push_back(convert(item));
-        break;
-    case YAML::NodeType::Map:
-        v.type = DescValue::Type::Map;
-        for (const auto& kv : node) {
-            QString key = QString::fromStdString(kv.first.as<std::string>());
-            v.map.emplace_back(key, convert(kv.second));
-        }
-        break;
-    default:
-        v.type = DescValue::Type::Null;
-        break;
+        case YAML::NodeType::Scalar:
+            v.type = DescValue::Type::Scalar;
+            v.scalar = QString::fromStdString(node.Scalar());
+            break;
+        case YAML::NodeType::Sequence:
+            v.type = DescValue::Type::List;
+            for (const auto& item : node) v.list.push_back(convert(item));
+            break;
+        case YAML::NodeType::Map:
+            v.type = DescValue::Type::Map;
+            for (const auto& kv : node) {
+                QString key = QString::fromStdString(kv.first.as<std::string>());
+                v.map.emplace_back(key, convert(kv.second));
+            }
+            break;
+        default:
+            v.type = DescValue::Type::Null;
+            break;
     }
     return v;
 }
@@ -75,7 +76,8 @@ void takeProps(ControlDesc& c, const DescValue& map, const QString& source, bool
             continue;
         }
         for (const auto& p : c.props)
-            if (p.first == key) fail(source, value.line, QString("%1: property %2 given twice").arg(c.label(), key));
+            if (p.first == key)
+                fail(source, value.line, QString("%1: property %2 given twice").arg(c.label(), key));
         c.props.emplace_back(key, value);
     }
 }
@@ -110,8 +112,8 @@ void collectNames(const ControlDesc& c, std::map<QString, const ControlDesc*>& s
     if (!c.name.isEmpty()) {
         auto [it, inserted] = seen.emplace(c.name, &c);
         if (!inserted)
-            throw Error(QString("%1: %2: name used twice (also at %3)").arg(c.origin.isEmpty() ? source : c.origin,
-                                                                           c.name, it->second->origin));
+            throw Error(QString("%1: %2: name used twice (also at %3)")
+                            .arg(c.origin.isEmpty() ? source : c.origin, c.name, it->second->origin));
     }
     for (const auto& child : c.children) collectNames(child, seen, source);
 }
@@ -174,7 +176,8 @@ size_t insertPosition(const ControlDesc& parent, const DescValue& spec, const QS
         bool ok = false;
         int i = index->scalar.toInt(&ok);
         if (!ok || i < 0 || size_t(i) > parent.children.size())
-            fail(source, index->line, QString("add: index %1 is outside %2's children").arg(index->scalar, parent.label()));
+            fail(source, index->line,
+                 QString("add: index %1 is outside %2's children").arg(index->scalar, parent.label()));
         return size_t(i);
     }
     return parent.children.size();
@@ -215,7 +218,9 @@ ControlDesc* ControlDesc::find(const QString& n) {
     return nullptr;
 }
 
-const ControlDesc* ControlDesc::find(const QString& n) const { return const_cast<ControlDesc*>(this)->find(n); }
+const ControlDesc* ControlDesc::find(const QString& n) const {
+    return const_cast<ControlDesc*>(this)->find(n);
+}
 
 ControlDesc* ControlDesc::parentOf(const QString& n) {
     for (auto& c : children) {
@@ -225,7 +230,9 @@ ControlDesc* ControlDesc::parentOf(const QString& n) {
     return nullptr;
 }
 
-QString ControlDesc::label() const { return name.isEmpty() ? QString("<unnamed %1>").arg(kind) : name; }
+QString ControlDesc::label() const {
+    return name.isEmpty() ? QString("<unnamed %1>").arg(kind) : name;
+}
 
 void checkUniqueNames(const FormDescription& description) {
     std::map<QString, const ControlDesc*> seen;
@@ -293,10 +300,12 @@ void applyOverrides(FormDescription& d, const DescValue& doc, const QString& sou
         for (const auto& [name, props] : change->map) {
             ControlDesc* c = d.root.find(name);
             if (!c) fail(source, props.line, QString("change: %1: no such control").arg(name));
-            if (!props.isMap()) fail(source, props.line, QString("change: %1: expects a map of properties").arg(name));
+            if (!props.isMap())
+                fail(source, props.line, QString("change: %1: expects a map of properties").arg(name));
             for (const auto& [key, value] : props.map) {
                 if (key == "children" || key == "kind" || key == "name")
-                    fail(source, value.line, QString("change: %1: %2 cannot be changed; use replace").arg(name, key));
+                    fail(source, value.line,
+                         QString("change: %1: %2 cannot be changed; use replace").arg(name, key));
                 c->setProp(key, value);
             }
         }
@@ -304,7 +313,8 @@ void applyOverrides(FormDescription& d, const DescValue& doc, const QString& sou
     checkUniqueNames(d);
 }
 
-FormDescription parseFormDescription(const QString& yaml, const QString& sourceName, const DescTextLoader& loadText) {
+FormDescription parseFormDescription(const QString& yaml, const QString& sourceName,
+                                     const DescTextLoader& loadText) {
     std::vector<QString> chain;
     return parseDocument(yaml, sourceName, loadText, chain);
 }

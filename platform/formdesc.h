@@ -134,7 +134,7 @@ struct DescValue {
 // One component of the tree.
 struct ControlDesc {
     QString kind;
-    QString name;  // empty for unnamed components
+    QString name;                                      // empty for unnamed components
     std::vector<std::pair<QString, DescValue>> props;  // in document order
     std::vector<ControlDesc> children;
     QString origin;  // "file:line", for messages

@@ -68,8 +68,7 @@ bool decode(const QByteArray& data, QImage& image, std::vector<JSAMPLE>& cmykRow
     jpeg_start_decompress(&cinfo);
 
     if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > kMaxSide ||
-        cinfo.output_height > kMaxSide ||
-        quint64(cinfo.output_width) * cinfo.output_height > kMaxPixels) {
+        cinfo.output_height > kMaxSide || quint64(cinfo.output_width) * cinfo.output_height > kMaxPixels) {
         std::snprintf(err.message, sizeof err.message, "Image too large (%u x %u)", cinfo.output_width,
                       cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
@@ -92,7 +91,8 @@ bool decode(const QByteArray& data, QImage& image, std::vector<JSAMPLE>& cmykRow
             for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
                 // CMYK JPEGs are written inverted (the Adobe convention): each sample is
                 // 255 minus the ink, so the colour is the product with the black sample.
-                const int c = cmykRow[x * 4], m = cmykRow[x * 4 + 1], y = cmykRow[x * 4 + 2], k = cmykRow[x * 4 + 3];
+                const int c = cmykRow[x * 4], m = cmykRow[x * 4 + 1], y = cmykRow[x * 4 + 2],
+                          k = cmykRow[x * 4 + 3];
                 line[x * 3] = uchar(c * k / 255);
                 line[x * 3 + 1] = uchar(m * k / 255);
                 line[x * 3 + 2] = uchar(y * k / 255);

@@ -9,7 +9,9 @@ namespace platform {
 
 Package::Package() = default;
 
-Package::~Package() { unload(); }
+Package::~Package() {
+    unload();
+}
 
 namespace {
 
@@ -18,9 +20,10 @@ namespace {
 QString besideProgram(const QString& name) {
     if (!QCoreApplication::instance()) return {};
     const QDir dir(QCoreApplication::applicationDirPath());
-    const QStringList candidates = name.endsWith(QStringLiteral(".so"))
-                                       ? QStringList{name}
-                                       : QStringList{QStringLiteral("lib%1.so").arg(name), name + QStringLiteral(".so"), name};
+    const QStringList candidates =
+        name.endsWith(QStringLiteral(".so"))
+            ? QStringList{name}
+            : QStringList{QStringLiteral("lib%1.so").arg(name), name + QStringLiteral(".so"), name};
     for (const QString& candidate : candidates) {
         const QFileInfo info(dir.filePath(candidate));
         if (info.isFile()) return info.absoluteFilePath();
@@ -62,7 +65,9 @@ bool Package::load(const QString& pathOrName) {
     return true;
 }
 
-bool Package::isLoaded() const { return lib_ && lib_->isLoaded(); }
+bool Package::isLoaded() const {
+    return lib_ && lib_->isLoaded();
+}
 
 void* Package::resolve(const char* name) const {
     if (!lib_ || !name) return nullptr;
@@ -75,6 +80,8 @@ void Package::unload() {
     lib_.reset();
 }
 
-QString Package::fileName() const { return lib_ ? lib_->fileName() : QString(); }
+QString Package::fileName() const {
+    return lib_ ? lib_->fileName() : QString();
+}
 
 }  // namespace platform

@@ -9,7 +9,7 @@ class QLibrary;
 namespace platform {
 
 class Package {
-public:
+  public:
     Package();
     ~Package();  // unloads
     Package(const Package&) = delete;
@@ -28,7 +28,7 @@ public:
     QString fileName() const;
     QString errorString() const { return error_; }
 
-private:
+  private:
     std::unique_ptr<QLibrary> lib_;
     QString error_;
 };

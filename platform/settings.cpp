@@ -37,8 +37,7 @@ std::optional<QString> readValue(const QSettings& settings, const QString& key) 
 }
 
 void writeValue(QSettings& settings, const QString& key, const QString& name, const QString& data) {
-    if (!settings.isWritable())
-        throw Error(QStringLiteral("Failed to set data for '%1'").arg(name));
+    if (!settings.isWritable()) throw Error(QStringLiteral("Failed to set data for '%1'").arg(name));
     settings.setValue(key, data);
     settings.sync();
     if (settings.status() != QSettings::NoError)
@@ -118,7 +117,8 @@ void SettingsStore::writeString(const QString& name, const QString& data) {
 
 std::optional<QString> SettingsStore::subkeyValue(const QString& subkey, const QString& name) const {
     if (!isOpen()) return std::nullopt;
-    return readValue(*machine_, group_ + QLatin1Char('/') + encodeName(subkey) + QLatin1Char('/') + encodeName(name));
+    return readValue(*machine_,
+                     group_ + QLatin1Char('/') + encodeName(subkey) + QLatin1Char('/') + encodeName(name));
 }
 
 bool SettingsStore::subkeyExists(const QString& subkey) const {
@@ -128,7 +128,8 @@ bool SettingsStore::subkeyExists(const QString& subkey) const {
 
 void SettingsStore::writeSubkeyValue(const QString& subkey, const QString& name, const QString& data) {
     if (!isOpen()) throw Error(QStringLiteral("Failed to set data for '%1'").arg(name));
-    writeValue(*machine_, group_ + QLatin1Char('/') + encodeName(subkey) + QLatin1Char('/') + encodeName(name), name,
+    writeValue(*machine_,
+               group_ + QLatin1Char('/') + encodeName(subkey) + QLatin1Char('/') + encodeName(name), name,
                data);
 }
 

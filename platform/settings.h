@@ -29,7 +29,7 @@ class QSettings;
 namespace platform {
 
 class SettingsStore {
-public:
+  public:
     SettingsStore();
     ~SettingsStore();
 
@@ -66,7 +66,7 @@ public:
     // in the file itself. No name can reach another one.
     static QString encodeName(const QString& name);
 
-private:
+  private:
     std::unique_ptr<QSettings> machine_;
     std::unique_ptr<QSettings> user_;
     QString current_;

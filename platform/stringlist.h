@@ -10,7 +10,7 @@
 namespace platform {
 
 class StringList {
-public:
+  public:
     std::function<void(StringList* sender)> OnChange;
 
     int Count() const { return items_.size(); }
@@ -20,13 +20,13 @@ public:
     const QStringList& list() const { return items_; }
     int IndexOf(const QString& s) const { return items_.indexOf(s); }
 
-    int Add(const QString& s);            // appends, then raises OnChange; returns the index
+    int Add(const QString& s);  // appends, then raises OnChange; returns the index
     void Insert(int index, const QString& s);
-    void Delete(int index);               // removes, then raises OnChange
-    void Clear();                         // empties; raises OnChange when it held anything
-    void setText(const QString& text);    // replaces the whole list by the lines of text
+    void Delete(int index);             // removes, then raises OnChange
+    void Clear();                       // empties; raises OnChange when it held anything
+    void setText(const QString& text);  // replaces the whole list by the lines of text
 
-private:
+  private:
     void changed();
     QStringList items_;
 };

@@ -3,9 +3,9 @@
 #include "host/host_interface.h"
 #include "platform/errors.h"
 #include "plugin/core/code_line.h"
-#include "plugin/core/dispatcher.h"
 #include "plugin/core/edit_bindings.h"
 #include "plugin/core/numeric_editors.h"
+#include "plugin/pages/dispatcher.h"
 
 namespace plugin {
 
@@ -48,6 +48,7 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
 
     registerEditHandler("PollEnable", [this](Component* s) { PollEnable(s); });
     publishHandlers();
+    installReplyCases(*this, *dispatcher_);
 
     bindings_ = deliverableEditBindings(profile_);
     numericEditors_ = deliverableNumericEditors(profile_);
@@ -78,9 +79,13 @@ TChild::~TChild() {
     }
 }
 
-bool TChild::portOpen() const { return host_ && host_->PortOpen(); }
+bool TChild::portOpen() const {
+    return host_ && host_->PortOpen();
+}
 
-bool TChild::meterLive() const { return host_ && host_->IsMeterLive(); }
+bool TChild::meterLive() const {
+    return host_ && host_->IsMeterLive();
+}
 
 QString TChild::imageCell(int index) const {
     if (index < 0) return {};
@@ -91,7 +96,9 @@ void TChild::registerEditHandler(const QString& name, platform::NotifyEvent hand
     editHandlers_[name] = std::move(handler);
 }
 
-bool TChild::hasEditHandler(const QString& name) const { return editHandlers_.count(name) > 0; }
+bool TChild::hasEditHandler(const QString& name) const {
+    return editHandlers_.count(name) > 0;
+}
 
 QStringList TChild::PendingEditHandlers() const {
     QStringList pending;
@@ -103,14 +110,16 @@ QStringList TChild::PendingEditHandlers() const {
 // ---- Command channel -------------------------------------------------------------------
 
 // A command travels as one line ended by "*": a "*" or a control character inside it would
-// end or break it on the way, and the meter would act on the pieces. Such a command is
-// never sent; only the value of a write may hold line breaks, as CR LF pairs.
-bool TChild::CommandSafe(const QString& value, bool lineBreaks) {
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t c = value[i].unicode();
+// end or break it on the way, and the meter would act on the pieces. Such a command is never
+// sent. The one exception is the print string (a write of register X), whose line breaks
+// travel as CR LF pairs. Every command the window sends is checked here, by this one rule.
+bool TChild::CommandSafe(const QString& command) {
+    const bool printString = command.startsWith(QLatin1String("SWX,"));
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const char16_t c = command[i].unicode();
         if (c == '*') return false;
         if (c < 32 || c == 127) {
-            if (lineBreaks && c == '\r' && i + 1 < value.size() && value[i + 1] == QLatin1Char('\n')) {
+            if (printString && c == '\r' && i + 1 < command.size() && command[i + 1] == QLatin1Char('\n')) {
                 ++i;
                 continue;
             }
@@ -120,26 +129,35 @@ bool TChild::CommandSafe(const QString& value, bool lineBreaks) {
     return true;
 }
 
+QString TChild::WriteCommand(const QString& reg, const QString& value) {
+    return QStringLiteral("SW%1,%2").arg(reg, value);
+}
+
 bool TChild::WriteRegister(const QString& reg, const QString& value, bool readBack) {
-    if (!CommandSafe(value, reg == QLatin1String("X"))) return false;
-    SendCommand(QStringLiteral("SW%1,%2").arg(reg, value));
+    if (!SendCommand(WriteCommand(reg, value))) return false;
     if (readBack) SendCommand(QStringLiteral("SR") + reg);
     return true;
 }
 
-void TChild::SendCommand(const QString& text) {
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    const bool safe =
-        comma < 0 ? CommandSafe(text) : CommandSafe(text.left(comma)) && CommandSafe(text.mid(comma + 1), true);
-    if (!safe) return;
+bool TChild::SendCommand(const QString& text) {
+    if (!CommandSafe(text)) return false;
+    // A reply never writes: what the controls moved by a dispatcher case ask for is dropped.
+    if (!dispatcher_->mayHandlersSend()) return false;
     if (portOpen()) {
         host_->SendQueueAdd((text + QLatin1Char('*')).toUtf8().constData());
-        return;
+        return true;
     }
     AnswerOffline(text);
+    return true;
 }
 
-void TChild::AnswerOffline(const QString& text) { codeLine_->answerOffline(*this, text); }
+bool TChild::ShowingReply() const {
+    return dispatcher_->busy();
+}
+
+void TChild::AnswerOffline(const QString& text) {
+    codeLine_->answerOffline(*this, text);
+}
 
 bool TChild::DownloadToMeter() {
     switch (PageControl1->ActivePageIndex()) {

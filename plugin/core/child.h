@@ -40,7 +40,7 @@ struct ShownFormat {
 // format, trailing-character or source register: read from the register image as it was.
 struct ShownBefore {
     std::array<ShownFormat, 9> sources{};  // by source number 1..8
-    std::map<int, int> sourceOf;            // source registers 174, 175, 179-190 -> source number
+    std::map<int, int> sourceOf;           // source registers 174, 175, 179-190 -> source number
     ShownFormat ofSource(int source) const { return sources[source >= 1 && source <= 8 ? source : 1]; }
     // The format of the source a source register named before the write.
     ShownFormat ofSourceRegister(int reg) const {
@@ -50,7 +50,7 @@ struct ShownBefore {
 };
 
 class TChild : public platform::Form {
-public:
+  public:
     // Builds the window from the profile's form description; the form's OnCreate (Init)
     // queues the initial read through the host. Throws platform::Error when the description
     // does not fit the class or the profile selects a code line this build lacks.
@@ -68,7 +68,7 @@ public:
     platform::Label* SerialAddressLabel = nullptr;
 
     // State shared by the window's handlers.
-    platform::Label* EditedLabel = nullptr;         // value label under the in-place editor
+    platform::Label* EditedLabel = nullptr;            // value label under the in-place editor
     std::unique_ptr<platform::StringList> ReplyQueue;  // received lines waiting for the dispatcher
     platform::CheckBox* ActiveCheckBox = nullptr;
     platform::ComboBox* ActiveComboBox = nullptr;
@@ -85,8 +85,8 @@ public:
     std::array<int32_t, 6> ResetType{};        // bits 3-4 of SetpointReset
     int32_t OptionFlags = 0;                   // register 160
     QString WorkText;
-    QString MeterAddress;                // register 150 as a number text
-    std::array<QString, 17> CodeTexts;   // registers 129-139 and 142-147, three digits at least
+    QString MeterAddress;                  // register 150 as a number text
+    std::array<QString, 17> CodeTexts;     // registers 129-139 and 142-147, three digits at least
     std::array<bool, 6> SetpointActive{};  // setpoint n has a source
     std::array<bool, 6> SetpointPID{};     // setpoint n is in PID mode
     bool NumberValid = false;
@@ -103,7 +103,10 @@ public:
     std::function<int()> SelectLinTables;
 
     // Command channel.
-    void SendCommand(const QString& text);
+    // Queues a command (without "*") for the meter, or answers it from the register image
+    // while no port is open. False when it was not sent: a text that fails CommandSafe, or a
+    // command that a control moved by the reply dispatcher asked for (a reply never writes).
+    bool SendCommand(const QString& text);
     void AnswerOffline(const QString& text);
     // Downloads by the active page: the linearization tables (page 9), the macro program
     // (page 13) or the whole configuration up to the profile's download bound.
@@ -136,7 +139,8 @@ public:
 
     // Reply intake.
     void ReceiveReply(const QString& line);
-    void MouseDownHint(platform::Component* Sender, platform::MouseButton Button, unsigned Shift, int X, int Y);
+    void MouseDownHint(platform::Component* Sender, platform::MouseButton Button, unsigned Shift, int X,
+                       int Y);
 
     // Initial read and edit-handler binding.
     void Init(platform::Component* Sender);
@@ -154,7 +158,9 @@ public:
 
     // The reply dispatcher: the change event of ReplyQueue once the initial read is complete.
     void DispatchReply(platform::StringList* Sender);
-    ReplyDispatcher& dispatcher() { return *dispatcher_; }
+    ReplyDispatcher& dispatcher() {
+        return *dispatcher_;
+    }
 
     // Value formatting (source numbers: 1 primary display, 2 result, 3-6 channels 1-4, 7-8
     // totalisers 1-2; any other number means the primary display).
@@ -210,7 +216,9 @@ public:
     void ExitCheckBox(platform::Component* Sender);
     void Tab(platform::Component* Sender, char& Key);
     // The numeric editor's table for this deliverable.
-    const std::vector<NumericEditorRule>& numericEditors() const { return numericEditors_; }
+    const std::vector<NumericEditorRule>& numericEditors() const {
+        return numericEditors_;
+    }
 
     // Input validation and limits: the numeric editor's key filters and limit handlers.
     void ValidateOctal(platform::Component* Sender, char& Key);
@@ -257,27 +265,42 @@ public:
     // else its combo) and its trailing character (0 when the cell holds no number).
     ShownFormat PresentFormat(int source) const;
 
-    // Writes a register and reads it back, unless the value would not travel as one
-    // command (a "*", or a control character other than a print string's line breaks);
-    // false when refused.
+    // Writes a register and reads it back; false when the write was not sent (see
+    // SendCommand).
     bool WriteRegister(const QString& reg, const QString& value, bool readBack = true);
-    // Whether a value can be written as it stands.
-    static bool CommandSafe(const QString& value, bool lineBreaks = false);
+    // The write command of a register ("SW<reg>,<value>").
+    static QString WriteCommand(const QString& reg, const QString& value);
+    // Whether a command text travels as one command: no "*", no control character but the
+    // CR LF line breaks of the print string (register X).
+    static bool CommandSafe(const QString& command);
+    // The reply dispatcher is showing a value: a handler raised now was raised by a control
+    // that the dispatcher moved, not by the user (it must ask nothing and write nothing).
+    bool ShowingReply() const;
 
     // Edit handlers that AttachEditHandlers binds by name. A handler of the binding table
     // that is not registered (or that the deliverable does not publish) stays unbound.
     void registerEditHandler(const QString& name, platform::NotifyEvent handler);
     bool hasEditHandler(const QString& name) const;
     // The binding table of this deliverable (the reference table with the profile's changes).
-    const std::vector<EditBinding>& editBindings() const { return bindings_; }
+    const std::vector<EditBinding>& editBindings() const {
+        return bindings_;
+    }
     // Handlers of the binding table that are not available yet, in table order.
     QStringList PendingEditHandlers() const;
 
-    const ModelProfile& profile() const { return profile_; }
-    const CodeLine& codeLine() const { return *codeLine_; }
-    host::HostInterface* hostInterface() const { return host_; }
+    const ModelProfile& profile() const {
+        return profile_;
+    }
+    const CodeLine& codeLine() const {
+        return *codeLine_;
+    }
+    host::HostInterface* hostInterface() const {
+        return host_;
+    }
     // The commands of the initial read, in order, without the final "*".
-    const QStringList& initialReadCommands() const { return initialRead_; }
+    const QStringList& initialReadCommands() const {
+        return initialRead_;
+    }
 
     // The reply intake's cases run at intake time, by index (the code line's set).
     void IntakeNotesLine(int index, const QString& value);
@@ -300,10 +323,11 @@ public:
     static constexpr int PollInterval = 500;
     static constexpr int PollIntervalCap = 64000;
 
-private:
+  private:
     bool portOpen() const;
     bool meterLive() const;
     void ReadComplete();
+    void drainReplyQueue();
     void publishHandlers();
     void checkNumericEditors() const;
     // Editors: hides an open editor without its exit handler and shows its label again.

@@ -16,7 +16,7 @@ namespace {
 
 // The reference line (CedarB, CedarC, CedarA).
 class CedarBLine : public CodeLine {
-public:
+  public:
     CedarBLine() {
         cases_[-1] = &TChild::IntakeNotesLine;
         for (int i = 161; i <= 171; ++i) cases_[i] = &TChild::IntakeCodeText;
@@ -60,7 +60,8 @@ public:
         // What the values were shown with, before the write changes it.
         const bool reformats = index >= 32 && TChild::ReformatsAfterWrite(index - 32);
         const ShownBefore before = reformats ? child.SnapshotShown() : ShownBefore{};
-        while (child.StringGrid1->RowCount() <= row) child.StringGrid1->setRowCount(child.StringGrid1->RowCount() + 1);
+        while (child.StringGrid1->RowCount() <= row)
+            child.StringGrid1->setRowCount(child.StringGrid1->RowCount() + 1);
         child.StringGrid1->setCell(col, row, value);
         if (reformats) child.ReformatAfterOfflineWrite(index - 32, before);
     }
@@ -82,7 +83,7 @@ public:
         return formatValueIn(text, format, trailing);
     }
 
-private:
+  private:
     IntakeTable cases_;
 };
 
@@ -96,7 +97,8 @@ std::unique_ptr<CodeLine> makeCodeLine(CodeLineKind kind) {
         case CodeLineKind::BaseModel:
             break;
     }
-    throw platform::Error(QStringLiteral("The %1 code line is not part of this build").arg(codeLineName(kind)));
+    throw platform::Error(
+        QStringLiteral("The %1 code line is not part of this build").arg(codeLineName(kind)));
 }
 
 }  // namespace plugin

@@ -17,7 +17,7 @@ using IntakeCase = void (TChild::*)(int index, const QString& value);
 using IntakeTable = std::map<int, IntakeCase>;
 
 class CodeLine {
-public:
+  public:
     virtual ~CodeLine() = default;
     virtual CodeLineKind kind() const = 0;
     // The intake-time cases of the line's reply intake, by register index. The profile may

@@ -39,7 +39,8 @@ const std::vector<EditBinding>& referenceEditBindings() {
         // display brightness: bound
         {"Brightness", Change, {"TrackBar1"}},
         // live-value polling: bound
-        {"PollEnable", Click, names("CheckBox", 7, 10) + names("CheckBox", 12, 15) + names("CheckBox", {207, 208})},
+        {"PollEnable", Click,
+         names("CheckBox", 7, 10) + names("CheckBox", 12, 15) + names("CheckBox", {207, 208})},
         // digital input pins: not bound yet
         {"RGroupOnClick", Click, names("RadioGroup", 1, 3)},
         // input pages: not bound yet
@@ -154,8 +155,9 @@ void checkEditBindings(const platform::Form& form, const std::vector<EditBinding
         for (const QString& name : b.controls) {
             platform::Component* c = form.FindComponent(name);
             if (!c)
-                throw platform::Error(QStringLiteral("%1: the handler %2 is bound to %3, which the form lacks")
-                                          .arg(form.className(), b.handler, name));
+                throw platform::Error(
+                    QStringLiteral("%1: the handler %2 is bound to %3, which the form lacks")
+                        .arg(form.className(), b.handler, name));
             if (!eventOf(c, b.event))
                 throw platform::Error(QStringLiteral("%1: %2 (%3) has no %4 event for the handler %5")
                                           .arg(form.className(), name, c->kind(),

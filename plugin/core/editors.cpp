@@ -182,15 +182,16 @@ void TChild::TextLabelKeyPress(Component*, char& Key) {
         Key = 0;
         QString text = Edit7->Text();
         if (text.isEmpty()) return;
-        if (!CommandSafe(text)) {
+        const int t = editorLabel_ ? editorLabel_->Tag() : -1;
+        const QString reg = t >= 7 && t <= 22 ? QString(QChar('A' + t)) : QStringLiteral("A");
+        if (!CommandSafe(WriteCommand(reg, text))) {
             platform::beep();
             return;
         }
         while (text.size() < DisplayDigits) text.prepend(QLatin1Char(' '));
         platform::Label* label = editorLabel_;
         label->setCaption(text);
-        const int t = label->Tag();
-        if (t >= 7 && t <= 22) WriteRegister(QString(QChar('A' + t)), text);
+        if (t >= 7 && t <= 22) WriteRegister(reg, text);
         closeEditor(Edit7);
         SelectNext();
         return;
@@ -282,7 +283,7 @@ void TChild::MemoKeyPress(Component*, char& Key) {
     if (Key != '\r') return;
     Key = 0;
     const QString text = Memo6->Text();
-    if (!CommandSafe(text, true)) {
+    if (!CommandSafe(WriteCommand(QStringLiteral("X"), text))) {
         platform::beep();
         return;
     }

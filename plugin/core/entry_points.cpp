@@ -33,7 +33,8 @@ TChild* ChildForm = nullptr;
 
 const ModelProfile& profile() {
     if (!loadedProfile()) {
-        if (profilePath().isEmpty()) throw platform::Error(QStringLiteral("The plug-in has no model profile"));
+        if (profilePath().isEmpty())
+            throw platform::Error(QStringLiteral("The plug-in has no model profile"));
         loadedProfile() = loadModelProfile(profilePath());
     }
     return *loadedProfile();
@@ -48,15 +49,21 @@ void entry(F&& f) {
 
 }  // namespace
 
-Deliverable::Deliverable(const char* path) { setDeliverableProfile(QString::fromUtf8(path)); }
+Deliverable::Deliverable(const char* path) {
+    setDeliverableProfile(QString::fromUtf8(path));
+}
 
 void setDeliverableProfile(const QString& path) {
     profilePath() = path;
     loadedProfile().reset();
 }
 
-host::HostInterface* hostForm() { return HostForm; }
-TChild* childForm() { return ChildForm; }
+host::HostInterface* hostForm() {
+    return HostForm;
+}
+TChild* childForm() {
+    return ChildForm;
+}
 
 }  // namespace plugin
 
@@ -75,7 +82,8 @@ bool _ShowChild(host::HostInterface* window, const char* model, const char* vers
         auto child = std::make_unique<plugin::TChild>(plugin::profile(), window);
         window->AddChildWindow(child->widget());
         child->setCaption(QString::fromUtf8(model ? model : ""));
-        child->setCaption(child->Caption() + QStringLiteral("  ") + QString::fromUtf8(version ? version : ""));
+        child->setCaption(child->Caption() + QStringLiteral("  ") +
+                          QString::fromUtf8(version ? version : ""));
         ChildForm = child.release();
     });
     return true;

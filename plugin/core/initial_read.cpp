@@ -34,8 +34,10 @@ void TChild::Init(platform::Component*) {
     GroupBox45->setTag(24);
     GroupBox46->setTag(25);
 
-    for (platform::StringGrid* grid : {StringGrid7, StringGrid8, StringGrid9, StringGrid10}) InitTableHeaderGrid(grid);
-    for (platform::StringGrid* grid : {StringGrid3, StringGrid4, StringGrid5, StringGrid6}) InitLinTableGrid(grid);
+    for (platform::StringGrid* grid : {StringGrid7, StringGrid8, StringGrid9, StringGrid10})
+        InitTableHeaderGrid(grid);
+    for (platform::StringGrid* grid : {StringGrid3, StringGrid4, StringGrid5, StringGrid6})
+        InitLinTableGrid(grid);
 
     // With the port open the whole read fills the host's queue at once; with no port open it
     // is dropped (nothing is loaded yet to answer from).

@@ -7,6 +7,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/pages/dispatcher.h"
 
 namespace plugin {
 
@@ -17,7 +18,9 @@ namespace {
 constexpr int BusyBacklog = 20;
 
 // Setpoint n (0..5) of an index in a run of six registers.
-int setpointOf(int index, int first) { return index - first; }
+int setpointOf(int index, int first) {
+    return index - first;
+}
 
 }  // namespace
 
@@ -43,9 +46,24 @@ void TChild::ReceiveReply(const QString& line) {
     const IntakeTable& cases = codeLine_->intakeCases();
     if (auto it = cases.find(index); it != cases.end() && profile_.intakeIndexes.applies(index, true))
         (this->*(it->second))(index, value);
-    if (index == profile_.readCompleteIndex && !DataLoaded) ReadComplete();
+    const bool completes = index == profile_.readCompleteIndex && !DataLoaded;
+    if (completes) ReadComplete();
 
     ReplyQueue->Add(line);
+    // A line that arrives while a dispatcher case runs (a read the case sent, answered at once
+    // from the register image) waits in the queue: the loop that runs the case dispatches it
+    // next, so every line is shown once and in the order it arrived.
+    if (dispatcher_->busy()) return;
+    drainReplyQueue();
+    // Values shown with settings that arrived later in the backlog are shown again now.
+    if (completes && DataLoaded) {
+        dispatcher_->rerunDependents();
+        drainReplyQueue();
+    }
+}
+
+// Each removal of the head lets the dispatcher show the next line.
+void TChild::drainReplyQueue() {
     while (DataLoaded && !ReplyQueue->IsEmpty()) ReplyQueue->Delete(0);
 }
 

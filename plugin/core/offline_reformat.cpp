@@ -54,7 +54,8 @@ void TChild::ReformatLabelIntoImage(platform::Label* label, int source, const Sh
     const int index = label->Tag() + 32;
     const QString cellText = imageCell(index);
     auto value = decodeShownValue(cellText, shownIn.format, shownIn.trailing);
-    if (value && codeLine_->formatValue(QString::number(*value), shownIn.format, shownIn.trailing) != cellText)
+    if (value &&
+        codeLine_->formatValue(QString::number(*value), shownIn.format, shownIn.trailing) != cellText)
         value.reset();
     if (!value) {
         QString caption = label->Caption();

@@ -17,7 +17,9 @@ constexpr int ClockPage = 12;
 
 }  // namespace
 
-void TChild::PollEnable(platform::Component*) { Timer1->setEnabled(true); }
+void TChild::PollEnable(platform::Component*) {
+    Timer1->setEnabled(true);
+}
 
 void TChild::PollMeter(platform::Component*) {
     if (host_ && host_->ProgressPosition() > PollBacklog) {
@@ -34,9 +36,9 @@ void TChild::PollMeter(platform::Component*) {
         const char* read;
         platform::Label* label;
     } values[] = {
-        {CheckBox7, "SR2", Label107},    {CheckBox8, "SR3", Label108},    {CheckBox9, "SR4", Label111},
-        {CheckBox10, "SR5", Label112},   {CheckBox12, "SR39", Label113},  {CheckBox13, "SR40", Label114},
-        {CheckBox14, "SR16", Label115},  {CheckBox15, "SR17", Label116},  {CheckBox207, "SR12", Label158},
+        {CheckBox7, "SR2", Label107},    {CheckBox8, "SR3", Label108},   {CheckBox9, "SR4", Label111},
+        {CheckBox10, "SR5", Label112},   {CheckBox12, "SR39", Label113}, {CheckBox13, "SR40", Label114},
+        {CheckBox14, "SR16", Label115},  {CheckBox15, "SR17", Label116}, {CheckBox207, "SR12", Label158},
         {CheckBox208, "SR13", Label290},
     };
     for (const auto& v : values) {
@@ -54,7 +56,9 @@ void TChild::GetTime(platform::Component*) {
     if (meterLive()) SendCommand(QStringLiteral("SR213"));
 }
 
-void TChild::StopClock(platform::Component*) { Timer2->setEnabled(false); }
+void TChild::StopClock(platform::Component*) {
+    Timer2->setEnabled(false);
+}
 
 void TChild::ChangePage(platform::Component*) {
     const int page = PageControl1->ActivePageIndex();
@@ -77,7 +81,7 @@ void TChild::SetClock(platform::Component*) {
     const QDate date = Now().date();
     const int weekday = Now().date().dayOfWeek() % 7 + 1;  // Sunday 1 .. Saturday 7
     const QTime time = Now().time();
-    const int values[] = {time.second(), time.minute(), time.hour(), weekday,
+    const int values[] = {time.second(), time.minute(), time.hour(),      weekday,
                           date.day(),    date.month(),  date.year() % 100};
     for (int i = 0; i < 7; ++i) SendCommand(QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]));
     for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));

@@ -13,7 +13,7 @@ namespace plugin {
 namespace {
 
 class Reader {
-public:
+  public:
     explicit Reader(QString source) : source_(std::move(source)) {}
 
     [[noreturn]] void fail(const YAML::Node& node, const QString& what) const {
@@ -59,7 +59,8 @@ public:
             bool ok1 = false, ok2 = true;
             const int from = t.left(dash < 0 ? t.size() : dash).toInt(&ok1);
             const int to = dash < 0 ? from : t.mid(dash + 1).toInt(&ok2);
-            if (!ok1 || !ok2 || to < from) fail(item, QStringLiteral("'%1': bad index or range '%2'").arg(key, t));
+            if (!ok1 || !ok2 || to < from)
+                fail(item, QStringLiteral("'%1': bad index or range '%2'").arg(key, t));
             for (int i = from; i <= to; ++i) out.insert(i);
         }
         return out;
@@ -92,7 +93,7 @@ public:
         return {false, n};
     }
 
-private:
+  private:
     QString source_;
 };
 
@@ -111,7 +112,8 @@ TrailingSource parseTrailing(const Reader& r, const YAML::Node& node) {
     const int n = t.toInt(&isNumber);
     TrailingSource out;
     if (isNumber) {
-        if (n < 0 || n > 8) r.fail(node, QStringLiteral("'trailing': %1 is not a source number (0 to 8)").arg(t));
+        if (n < 0 || n > 8)
+            r.fail(node, QStringLiteral("'trailing': %1 is not a source number (0 to 8)").arg(t));
         out.source = n;
     } else {
         if (t.isEmpty()) r.fail(node, "'trailing' names a source number or a source combo");
@@ -122,7 +124,8 @@ TrailingSource parseTrailing(const Reader& r, const YAML::Node& node) {
 
 NumericEditorRule parseEditorRule(const Reader& r, const YAML::Node& item) {
     if (!item.IsMap()) r.fail(item, "a numeric editor rule is a map with tags, limit, filter and length");
-    r.checkKeys(item, "a numeric editor rule", {"tags", "limit", "filter", "length", "trailing", "caption", "while_pid"});
+    r.checkKeys(item, "a numeric editor rule",
+                {"tags", "limit", "filter", "length", "trailing", "caption", "while_pid"});
     NumericEditorRule rule;
     rule.tags = r.indexes(item["tags"], "tags");
     if (rule.tags.empty()) r.fail(item, "a numeric editor rule names at least one tag");
@@ -195,11 +198,31 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
     }
     if (!root.IsMap()) r.fail(root, "a model profile must be a map");
     r.checkKeys(root, "the profile",
-                {"deliverable", "series", "variant", "code_line", "form", "help_file", "read_complete_index",
-                 "highest_index", "typed_register_clamp", "download_bound", "brightness", "print_string_editor",
-                 "poll_interval_reset", "data_table_grows", "serial_address_label", "pieces", "initial_read",
-                 "intake_indexes", "dispatcher_indexes", "handlers", "edit_bindings", "source_lists",
-                 "reset_constant_combos", "octal_editor", "numeric_editors"});
+                {"deliverable",
+                 "series",
+                 "variant",
+                 "code_line",
+                 "form",
+                 "help_file",
+                 "read_complete_index",
+                 "highest_index",
+                 "typed_register_clamp",
+                 "download_bound",
+                 "brightness",
+                 "print_string_editor",
+                 "poll_interval_reset",
+                 "data_table_grows",
+                 "serial_address_label",
+                 "pieces",
+                 "initial_read",
+                 "intake_indexes",
+                 "dispatcher_indexes",
+                 "handlers",
+                 "edit_bindings",
+                 "source_lists",
+                 "reset_constant_combos",
+                 "octal_editor",
+                 "numeric_editors"});
 
     auto required = [&](const char* key) {
         YAML::Node n = root[key];
@@ -210,21 +233,31 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
     ModelProfile p;
     p.deliverable = r.text(required("deliverable"), "deliverable");
     const QString series = r.text(required("series"), "series");
-    if (series.size() != 1 || !QString("CHLM").contains(series)) r.fail(root["series"], "series must be C, H, L or M");
+    if (series.size() != 1 || !QString("CHLM").contains(series))
+        r.fail(root["series"], "series must be C, H, L or M");
     p.series = series[0];
 
     const QString variant = r.text(required("variant"), "variant");
-    if (variant == "A") p.variant = Variant::A;
-    else if (variant == "B") p.variant = Variant::B;
-    else if (variant == "C") p.variant = Variant::C;
-    else if (variant == "base") p.variant = Variant::Base;
-    else r.fail(root["variant"], "variant must be A, B, C or base");
+    if (variant == "A")
+        p.variant = Variant::A;
+    else if (variant == "B")
+        p.variant = Variant::B;
+    else if (variant == "C")
+        p.variant = Variant::C;
+    else if (variant == "base")
+        p.variant = Variant::Base;
+    else
+        r.fail(root["variant"], "variant must be A, B, C or base");
 
     const QString line = r.text(required("code_line"), "code_line");
-    if (line == "cedarb") p.codeLine = CodeLineKind::CedarB;
-    else if (line == "series_variant") p.codeLine = CodeLineKind::SeriesVariant;
-    else if (line == "base_model") p.codeLine = CodeLineKind::BaseModel;
-    else r.fail(root["code_line"], "code_line must be cedarb, series_variant or base_model");
+    if (line == "cedarb")
+        p.codeLine = CodeLineKind::CedarB;
+    else if (line == "series_variant")
+        p.codeLine = CodeLineKind::SeriesVariant;
+    else if (line == "base_model")
+        p.codeLine = CodeLineKind::BaseModel;
+    else
+        r.fail(root["code_line"], "code_line must be cedarb, series_variant or base_model");
 
     const QString form = r.text(required("form"), "form");
     if (form.startsWith(":/") || QFileInfo(form).isAbsolute()) {
@@ -257,8 +290,9 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
         p.serialAddressLabel = r.text(root["serial_address_label"], "serial_address_label");
 
     if (YAML::Node pieces = root["pieces"]; pieces.IsDefined() && !pieces.IsNull()) {
-        r.checkKeys(pieces, "pieces",
-                    {"bargraph", "k_factor_dialog", "second_display_source", "third_display_source", "macro_page"});
+        r.checkKeys(
+            pieces, "pieces",
+            {"bargraph", "k_factor_dialog", "second_display_source", "third_display_source", "macro_page"});
         auto piece = [&](const char* key, bool& out) {
             if (pieces[key].IsDefined()) out = r.flag(pieces[key], QStringLiteral("pieces.%1").arg(key));
         };
@@ -276,7 +310,8 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
         r.checkKeys(item, "a read range", {"from", "to", "skip"});
         auto [fromLetter, from] = r.readRegister(item["from"], "from");
         auto [toLetter, to] = r.readRegister(item["to"], "to");
-        if (fromLetter != toLetter || to < from) r.fail(item, "a read range runs from a register up to one of its kind");
+        if (fromLetter != toLetter || to < from)
+            r.fail(item, "a read range runs from a register up to one of its kind");
         ReadRange range;
         range.letters = fromLetter;
         range.from = from;
@@ -320,23 +355,34 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
 
     if (YAML::Node n = root["source_lists"]; n.IsDefined() && !n.IsNull()) {
         const QString t = r.text(n, "source_lists");
-        if (t == "reference") p.sourceLists = SourceListMapping::Reference;
-        else if (t == "shifted") p.sourceLists = SourceListMapping::Shifted;
-        else r.fail(n, "source_lists must be reference or shifted");
+        if (t == "reference")
+            p.sourceLists = SourceListMapping::Reference;
+        else if (t == "shifted")
+            p.sourceLists = SourceListMapping::Shifted;
+        else
+            r.fail(n, "source_lists must be reference or shifted");
     }
     if (YAML::Node n = root["reset_constant_combos"]; n.IsDefined() && !n.IsNull()) {
         const QString t = r.text(n, "reset_constant_combos");
-        if (t == "reference") p.resetConstantCombos = ResetConstantCombos::Reference;
-        else if (t == "variant") p.resetConstantCombos = ResetConstantCombos::Variant;
-        else if (t == "absent") p.resetConstantCombos = ResetConstantCombos::Absent;
-        else r.fail(n, "reset_constant_combos must be reference, variant or absent");
+        if (t == "reference")
+            p.resetConstantCombos = ResetConstantCombos::Reference;
+        else if (t == "variant")
+            p.resetConstantCombos = ResetConstantCombos::Variant;
+        else if (t == "absent")
+            p.resetConstantCombos = ResetConstantCombos::Absent;
+        else
+            r.fail(n, "reset_constant_combos must be reference, variant or absent");
     }
     if (YAML::Node n = root["octal_editor"]; n.IsDefined() && !n.IsNull()) {
         const QString t = r.text(n, "octal_editor");
-        if (t == "octal") p.octalEditor = OctalEditor::Octal;
-        else if (t == "decimal") p.octalEditor = OctalEditor::Decimal;
-        else if (t == "absent") p.octalEditor = OctalEditor::Absent;
-        else r.fail(n, "octal_editor must be octal, decimal or absent");
+        if (t == "octal")
+            p.octalEditor = OctalEditor::Octal;
+        else if (t == "decimal")
+            p.octalEditor = OctalEditor::Decimal;
+        else if (t == "absent")
+            p.octalEditor = OctalEditor::Absent;
+        else
+            r.fail(n, "octal_editor must be octal, decimal or absent");
     }
     if (YAML::Node editors = root["numeric_editors"]; editors.IsDefined() && !editors.IsNull()) {
         if (!editors.IsMap()) r.fail(editors, "'numeric_editors' must be a map with remove and set");

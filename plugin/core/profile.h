@@ -115,11 +115,11 @@ struct NumericEditorRule {
     QString limit;
     QString filter;
     int length = 0;
-    bool lengthFromDigits = false;               // length is added to DisplayDigits
-    TrailingSource trailing;                     // for every tag without an entry below
+    bool lengthFromDigits = false;  // length is added to DisplayDigits
+    TrailingSource trailing;        // for every tag without an entry below
     std::map<int, TrailingSource> trailingByTag;
-    std::map<int, QString> captionByTag;         // a caption label moved beside the value
-    int whilePid = 0;                            // applies only while setpoint n runs PID
+    std::map<int, QString> captionByTag;  // a caption label moved beside the value
+    int whilePid = 0;                     // applies only while setpoint n runs PID
 };
 
 struct NumericEditorChanges {

@@ -192,7 +192,9 @@ void TChild::SendSetpointSource(const QString& flag, const QString& code) {
     const int t = ActiveComboBox->Tag();
     const int k = t - 179;
     if (k < 0 || k > 5) return;
-    if (!CommandSafe(flag) || !CommandSafe(code)) return;
+    if (!CommandSafe(WriteCommand(QString::number(t), code)) ||
+        !CommandSafe(WriteCommand(QString::number(t - 37), flag)))
+        return;
     if (platform::tryStrToInt(code).value_or(-1) == 0) {
         platform::CheckBox* editable[] = {CheckBox106, CheckBox107, CheckBox108,
                                           CheckBox109, CheckBox110, CheckBox111};

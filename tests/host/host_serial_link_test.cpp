@@ -210,7 +210,8 @@ TEST_F(HostSerialLink, DeviceThatGoesAwayIsOnePortErrorAtOnce) {
         ASSERT_TRUE(waitFor([&] { return !dialogs->messages.empty(); }, 3000));
         dialogs->onMessage = nullptr;
         EXPECT_FALSE(timeoutRunningDuringBox);
-        ASSERT_EQ(messageTexts(), QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
+        ASSERT_EQ(messageTexts(),
+                  QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
         EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
         EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
         EXPECT_FALSE(frame->PortOpen());

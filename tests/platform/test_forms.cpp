@@ -1,5 +1,7 @@
 // Forms built from descriptions: the main window and a dialog as the program has them,
 // load errors, per-model overrides, handler binding, modal runs and layout.
+#include <gtest/gtest.h>
+
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -7,7 +9,6 @@
 #include <QMenuBar>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -24,7 +25,7 @@ QString formPath(const QString& file) {
 
 // The main window's members, as the host program declares them.
 class MainFrame : public Form {
-public:
+  public:
     MainMenu* MainMenu1 = nullptr;
     MenuItem *File1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *N2 = nullptr, *Exit2 = nullptr,
              *Help1 = nullptr, *About1 = nullptr;
@@ -56,7 +57,8 @@ public:
         declare(Image1, "Image1");
         declare(StatusBar1, "StatusBar1");
         declare(Timer2, "Timer2");
-        for (const char* name : {"Open1Click", "Exit", "ClickAbout", "StatusBarResize", "TimeOut", "FormCreate"}) {
+        for (const char* name :
+             {"Open1Click", "Exit", "ClickAbout", "StatusBarResize", "TimeOut", "FormCreate"}) {
             QString n = name;
             publish(n, NotifyEvent([this, n](Component* sender) {
                         calls.push_back(n + "(" + (sender ? sender->Name() : QString("null")) + ")");
@@ -67,7 +69,7 @@ public:
 };
 
 class About : public Form {
-public:
+  public:
     Image* Image1 = nullptr;
     Memo* Memo1 = nullptr;
     int closes = 0;
@@ -87,7 +89,7 @@ public:
 };
 
 class Confirm : public Form {
-public:
+  public:
     Panel* Buttons = nullptr;
     Button *OkButton = nullptr, *CancelButton = nullptr, *PlainButton = nullptr;
     int applied = 0;
@@ -173,8 +175,8 @@ TEST(FormsLoad, ClicksReachThePublishedHandlers) {
     f.About1->Click();
     f.Timer2->fire();
     f.Save1->Click();  // disabled: nothing
-    EXPECT_EQ(f.calls, (std::vector<QString>{"Open1Click(ToolButton9)", "Open1Click(Open1)", "ClickAbout(About1)",
-                                             "TimeOut(Timer2)"}));
+    EXPECT_EQ(f.calls, (std::vector<QString>{"Open1Click(ToolButton9)", "Open1Click(Open1)",
+                                             "ClickAbout(About1)", "TimeOut(Timer2)"}));
 }
 
 TEST(FormsLoad, AboutBoxIsADialogWithPictureAndMemo) {
@@ -214,7 +216,8 @@ TEST(FormsModal, ButtonsWithAModalResultEndTheRun) {
         const char* button;
         int result;
     };
-    for (const Case& c : {Case{"OkButton", int(ModalResult::OK)}, Case{"CancelButton", int(ModalResult::Cancel)}}) {
+    for (const Case& c :
+         {Case{"OkButton", int(ModalResult::OK)}, Case{"CancelButton", int(ModalResult::Cancel)}}) {
         SCOPED_TRACE(c.button);
         ScopedScriptedDialogs scripted;
         Confirm f;
@@ -235,10 +238,10 @@ TEST(FormsModal, ButtonsWithAModalResultEndTheRun) {
 TEST(FormsMdi, ChildFormGoesMaximizedIntoTheFrame) {
     MainFrame frame;
     Form child("TChildWindow");
-    child.load(parseFormDescription(
-        "class: TChildWindow\nstyle: mdichild\nsize: [300, 200]\n"
-        "children:\n  - Label: {caption: Hello}\n",
-        "child"));
+    child.load(
+        parseFormDescription("class: TChildWindow\nstyle: mdichild\nsize: [300, 200]\n"
+                             "children:\n  - Label: {caption: Hello}\n",
+                             "child"));
     EXPECT_EQ(child.FormStyle(), Form::Style::MdiChild);
     frame.addMdiChild(&child);
     ASSERT_EQ(frame.mdiArea()->subWindowList().size(), 1);
@@ -263,7 +266,7 @@ TEST(FormsMdi, EitherTheFrameOrTheChildMayGoFirst) {
         frame->addMdiChild(child.get());
         frame.reset();
         EXPECT_EQ(child->window(), nullptr);  // its window went with the frame's MDI area
-        child->Show();                      // harmless
+        child->Show();                        // harmless
     }
 }
 

@@ -1,5 +1,7 @@
 // Form descriptions: load errors that name the control, per-model overrides, properties
 // landing on the controls, and automatic placement of large pages.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -12,7 +14,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "platform/errors.h"
 #include "platform/form.h"
@@ -63,36 +64,71 @@ TEST(FormsErrors, EveryLoadErrorNamesTheControl) {
     const QString head = "class: TProbe\nchildren:\n";
     const std::vector<Case> cases = {
         {"loads", "  - Label Label1: {caption: x, OnClick: Clicked}\n", {{"Label1", "Label"}}, {}},
-        {"not declared", "  - Label Label1: {}\n  - Label Label2: {}\n", {{"Label1", "Label"}},
+        {"not declared",
+         "  - Label Label1: {}\n  - Label Label2: {}\n",
+         {{"Label1", "Label"}},
          {"Label2", "not declared"}},
-        {"member missing", "  - Label Label1: {}\n", {{"Label1", "Label"}, {"Edit1", "Edit"}},
+        {"member missing",
+         "  - Label Label1: {}\n",
+         {{"Label1", "Label"}, {"Edit1", "Edit"}},
          {"Edit1", "missing from the description"}},
-        {"declared twice", "  - Label Label1: {}\n", {{"Label1", "Label"}, {"Label1", "Label"}},
+        {"declared twice",
+         "  - Label Label1: {}\n",
+         {{"Label1", "Label"}, {"Label1", "Label"}},
          {"Label1", "declared twice"}},
-        {"twice in the description", "  - Label Label1: {}\n  - Label Label1: {}\n", {{"Label1", "Label"}},
+        {"twice in the description",
+         "  - Label Label1: {}\n  - Label Label1: {}\n",
+         {{"Label1", "Label"}},
          {"Label1", "twice"}},
-        {"kind does not fit", "  - Edit Label1: {}\n", {{"Label1", "Label"}}, {"Label1", "Edit", "does not fit"}},
-        {"handler not published", "  - Label Label1: {OnClick: Vanished}\n", {{"Label1", "Label"}},
+        {"kind does not fit",
+         "  - Edit Label1: {}\n",
+         {{"Label1", "Label"}},
+         {"Label1", "Edit", "does not fit"}},
+        {"handler not published",
+         "  - Label Label1: {OnClick: Vanished}\n",
+         {{"Label1", "Label"}},
          {"Label1", "Vanished", "not published"}},
-        {"handler of another type", "  - Edit Edit1: {OnKeyPress: Clicked}\n", {{"Edit1", "Edit"}},
+        {"handler of another type",
+         "  - Edit Edit1: {OnKeyPress: Clicked}\n",
+         {{"Edit1", "Edit"}},
          {"Edit1", "OnKeyPress", "Clicked", "does not fit"}},
-        {"event of another kind", "  - Label Label1: {OnKeyPress: KeyFilter}\n", {{"Label1", "Label"}},
+        {"event of another kind",
+         "  - Label Label1: {OnKeyPress: KeyFilter}\n",
+         {{"Label1", "Label"}},
          {"Label1", "OnKeyPress", "does not apply"}},
         {"unknown kind", "  - Gauge Gauge1: {}\n", {}, {"Gauge1", "unknown kind Gauge"}},
-        {"unknown property", "  - Label Label1: {captoin: x}\n", {{"Label1", "Label"}}, {"Label1", "captoin"}},
-        {"bad value", "  - Timer Timer1: {interval: soon}\n", {{"Timer1", "Timer"}}, {"Timer1", "interval", "soon"}},
-        {"missing picture", "  - Image Logo: {picture: /nonexistent/logo.jpg}\n", {{"Logo", "Image"}},
+        {"unknown property",
+         "  - Label Label1: {captoin: x}\n",
+         {{"Label1", "Label"}},
+         {"Label1", "captoin"}},
+        {"bad value",
+         "  - Timer Timer1: {interval: soon}\n",
+         {{"Timer1", "Timer"}},
+         {"Timer1", "interval", "soon"}},
+        {"missing picture",
+         "  - Image Logo: {picture: /nonexistent/logo.jpg}\n",
+         {{"Logo", "Image"}},
          {"Logo", "picture", "/nonexistent/logo.jpg"}},
-        {"control in a non-container", "  - Label Label1:\n      children:\n        - Edit Edit1: {}\n",
-         {{"Label1", "Label"}, {"Edit1", "Edit"}}, {"Edit1", "cannot be placed in Label1"}},
-        {"popup menu not in the description", "  - Label Label1: {popupMenu: GridMenu}\n", {{"Label1", "Label"}},
+        {"control in a non-container",
+         "  - Label Label1:\n      children:\n        - Edit Edit1: {}\n",
+         {{"Label1", "Label"}, {"Edit1", "Edit"}},
+         {"Edit1", "cannot be placed in Label1"}},
+        {"popup menu not in the description",
+         "  - Label Label1: {popupMenu: GridMenu}\n",
+         {{"Label1", "Label"}},
          {"Label1", "popupMenu", "GridMenu"}},
-        {"popup menu of another kind", "  - Label Label1: {popupMenu: Timer1}\n  - Timer Timer1: {}\n",
-         {{"Label1", "Label"}, {"Timer1", "Timer"}}, {"Label1", "Timer1", "not a PopupMenu"}},
-        {"more column widths than columns", "  - StringGrid: {colCount: 2, colWidths: [40, 50, 60]}\n", {},
+        {"popup menu of another kind",
+         "  - Label Label1: {popupMenu: Timer1}\n  - Timer Timer1: {}\n",
+         {{"Label1", "Label"}, {"Timer1", "Timer"}},
+         {"Label1", "Timer1", "not a PopupMenu"}},
+        {"more column widths than columns",
+         "  - StringGrid: {colCount: 2, colWidths: [40, 50, 60]}\n",
+         {},
          {"StringGrid", "colWidths", "3 widths for 2 columns"}},
-        {"control in a popup menu", "  - PopupMenu:\n      children:\n        - Label Label1: {}\n",
-         {{"Label1", "Label"}}, {"Label1", "cannot be placed"}},
+        {"control in a popup menu",
+         "  - PopupMenu:\n      children:\n        - Label Label1: {}\n",
+         {{"Label1", "Label"}},
+         {"Label1", "cannot be placed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +138,8 @@ TEST(FormsErrors, EveryLoadErrorNamesTheControl) {
             continue;
         }
         EXPECT_TRUE(error.startsWith("TProbe") || error.startsWith("probe.yaml")) << error.toStdString();
-        for (const QString& fragment : c.expected) EXPECT_TRUE(error.contains(fragment)) << error.toStdString();
+        for (const QString& fragment : c.expected)
+            EXPECT_TRUE(error.contains(fragment)) << error.toStdString();
     }
 }
 
@@ -171,8 +208,9 @@ TEST(FormsOverrides, BaseDescriptionWithAddRemoveReplaceAndChange) {
 }
 
 TEST(FormsOverrides, MistakesNameTheControl) {
-    const QString base = "class: TBase\nchildren:\n  - Panel P1:\n      children:\n        - Label L1: {}\n"
-                         "        - Label L2: {}\n";
+    const QString base =
+        "class: TBase\nchildren:\n  - Panel P1:\n      children:\n        - Label L1: {}\n"
+        "        - Label L2: {}\n";
     auto merge = [&](const QString& overrides) -> QString {
         try {
             parseFormDescription(overrides, "model.yaml", [&](const QString&, const QString&) {
@@ -206,14 +244,16 @@ TEST(FormsOverrides, MistakesNameTheControl) {
             continue;
         }
         EXPECT_FALSE(error.isEmpty());
-        for (const QString& fragment : c.expected) EXPECT_TRUE(error.contains(fragment)) << error.toStdString();
+        for (const QString& fragment : c.expected)
+            EXPECT_TRUE(error.contains(fragment)) << error.toStdString();
     }
 }
 
 TEST(FormsOverrides, ADescriptionCannotBeItsOwnBase) {
     EXPECT_THROW(parseFormDescription("base: self.yaml\n", "self.yaml",
                                       [](const QString&, const QString&) {
-                                          return std::pair<QString, QString>("base: self.yaml\n", "self.yaml");
+                                          return std::pair<QString, QString>("base: self.yaml\n",
+                                                                             "self.yaml");
                                       }),
                  Error);
 }
@@ -514,20 +554,24 @@ TEST(FormsProperties, PropertyThatDoesNotApplyIsAnError) {
 // grid and flow without any pixel positions, must stay inside the 800 x 600 design and
 // keep siblings apart.
 TEST(FormsLayout, LargePagesComeOutTidyWithoutPixelPositions) {
-    QString yaml = "class: TBig\nsize: [800, 600]\nchildren:\n  - PageControl Pages:\n      align: client\n"
-                   "      children:\n";
+    QString yaml =
+        "class: TBig\nsize: [800, 600]\nchildren:\n  - PageControl Pages:\n      align: client\n"
+        "      children:\n";
     for (int page = 0; page < 16; ++page) {
-        yaml += QString("        - TabSheet:\n            caption: Page %1\n            layout: flow\n"
-                        "            children:\n")
+        yaml += QString(
+                    "        - TabSheet:\n            caption: Page %1\n            layout: flow\n"
+                    "            children:\n")
                     .arg(page);
         for (int group = 0; group < 3; ++group) {
-            yaml += QString("              - GroupBox:\n                  caption: Group %1\n"
-                            "                  layout: grid\n                  children:\n")
+            yaml += QString(
+                        "              - GroupBox:\n                  caption: Group %1\n"
+                        "                  layout: grid\n                  children:\n")
                         .arg(group);
             for (int row = 0; row < 6; ++row) {
-                yaml += QString("                    - Label: {caption: \"Setting %1\", row: %1, col: 0}\n"
-                                "                    - ComboBox: {items: [Off, On], row: %1, col: 1}\n"
-                                "                    - CheckBox: {caption: Enabled, row: %1, col: 2}\n")
+                yaml += QString(
+                            "                    - Label: {caption: \"Setting %1\", row: %1, col: 0}\n"
+                            "                    - ComboBox: {items: [Off, On], row: %1, col: 1}\n"
+                            "                    - CheckBox: {caption: Enabled, row: %1, col: 2}\n")
                             .arg(row);
             }
         }
@@ -560,7 +604,8 @@ TEST(FormsLayout, LargePagesComeOutTidyWithoutPixelPositions) {
                 EXPECT_LE(kids[i]->Left() + kids[i]->Width(), g->Width());
                 EXPECT_LE(kids[i]->Top() + kids[i]->Height(), g->Height());
                 EXPECT_GE(kids[i]->Top(), 12);  // below the group's caption
-                for (size_t j = i + 1; j < kids.size(); ++j) EXPECT_FALSE(overlap(kids[i], kids[j])) << i << " " << j;
+                for (size_t j = i + 1; j < kids.size(); ++j)
+                    EXPECT_FALSE(overlap(kids[i], kids[j])) << i << " " << j;
             }
             // A column lines up: every row's combo starts at the same x.
             EXPECT_EQ(kids[1]->Left(), kids[4]->Left());
@@ -568,18 +613,25 @@ TEST(FormsLayout, LargePagesComeOutTidyWithoutPixelPositions) {
             EXPECT_GT(kids[1]->Left(), kids[0]->Left() + kids[0]->Width());
         }
         for (size_t i = 0; i < 3; ++i)
-            for (size_t j = i + 1; j < 3; ++j) EXPECT_FALSE(overlap(sheet->Controls()[i], sheet->Controls()[j]));
+            for (size_t j = i + 1; j < 3; ++j)
+                EXPECT_FALSE(overlap(sheet->Controls()[i], sheet->Controls()[j]));
     }
 }
 
 TEST(FormsLayout, GridCellsFollowReadingOrderRowsAndSpans) {
     struct Grid : Form {
         GroupBox* G = nullptr;
-        Label *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr, *E = nullptr, *Wide = nullptr, *Fixed = nullptr;
+        Label *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr, *E = nullptr, *Wide = nullptr,
+              *Fixed = nullptr;
         Grid() : Form("TGrid") {
             declare(G, "G");
-            for (auto [member, name] : {std::pair{&A, "A"}, {&B, "B"}, {&C, "C"}, {&D, "D"}, {&E, "E"},
-                                        {&Wide, "Wide"}, {&Fixed, "Fixed"}})
+            for (auto [member, name] : {std::pair{&A, "A"},
+                                        {&B, "B"},
+                                        {&C, "C"},
+                                        {&D, "D"},
+                                        {&E, "E"},
+                                        {&Wide, "Wide"},
+                                        {&Fixed, "Fixed"}})
                 declare(*member, name);
             load(parseFormDescription(R"(
 class: TGrid
@@ -606,8 +658,8 @@ children:
     EXPECT_EQ(f.B->Left(), f.A->Left() + 40 + 10);
     EXPECT_EQ(f.A->Top(), f.B->Top());
     EXPECT_EQ(f.C->Top(), f.A->Top() + 20 + 6);  // C wrapped to row 1
-    EXPECT_EQ(f.D->Left(), f.A->Left());        // a row alone starts at column 0...
-    EXPECT_EQ(f.E->Left(), f.B->Left());        // ...and continues along the row
+    EXPECT_EQ(f.D->Left(), f.A->Left());         // a row alone starts at column 0...
+    EXPECT_EQ(f.E->Left(), f.B->Left());         // ...and continues along the row
     EXPECT_EQ(f.D->Top(), f.E->Top());
     EXPECT_GT(f.D->Top(), f.C->Top() + 30);
     EXPECT_GT(f.Wide->Top(), f.D->Top());

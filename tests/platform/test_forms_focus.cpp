@@ -1,9 +1,10 @@
 // Focus kept by the form: exit before enter, tab order, refusals, dropping the focus
 // without events, and exit handlers that move the focus themselves.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <gtest/gtest.h>
 
 #include "platform/errors.h"
 #include "platform/form.h"
@@ -16,7 +17,7 @@ namespace {
 // A page with edits in a group, a panel with its own exit event, a hidden editor and a
 // disabled edit. Every enter and exit is logged.
 class FocusForm : public Form {
-public:
+  public:
     Edit *E1 = nullptr, *E2 = nullptr, *E3 = nullptr, *E4 = nullptr, *Hidden = nullptr, *Off = nullptr;
     GroupBox* Group = nullptr;
     Panel* Box = nullptr;
@@ -116,8 +117,8 @@ TEST(FormsFocus, ContainersGetExitAndEnterWhenTheFocusCrossesTheirEdge) {
     f.setActiveControl(f.C1);  // into the panel
     f.setActiveControl(f.E4);  // within it
     f.setActiveControl(f.E1);  // out of it
-    EXPECT_EQ(f.log, (std::vector<QString>{"exit E3", "enter Box", "enter C1", "exit C1", "enter E4", "exit E4",
-                                           "exit Box", "enter E1"}));
+    EXPECT_EQ(f.log, (std::vector<QString>{"exit E3", "enter Box", "enter C1", "exit C1", "enter E4",
+                                           "exit E4", "exit Box", "enter E1"}));
 }
 
 TEST(FormsFocus, ControlsThatCannotTakeTheFocusAreRefusedWithoutEvents) {
@@ -182,17 +183,27 @@ TEST(FormsFocus, AnExitHandlerThatMovesTheFocusItselfHasTheLastWord) {
              f.E2->Hide();
              f.SelectNext();
          },
-         [](FocusForm& f) { f.setActiveControl(f.C1); }, "E3", {"exit E2", "enter E3"}},
+         [](FocusForm& f) { f.setActiveControl(f.C1); },
+         "E3",
+         {"exit E2", "enter E3"}},
         {"hide and step on from SelectNext",
          [](FocusForm& f) {
              f.E2->Hide();
              f.SelectNext();
          },
-         [](FocusForm& f) { f.SelectNext(); }, "E3", {"exit E2", "enter E3"}},
-        {"send the focus elsewhere", [](FocusForm& f) { f.setActiveControl(f.E4); },
-         [](FocusForm& f) { f.SelectNext(); }, "E4", {"exit E2", "enter Box", "enter E4"}},
-        {"step back into itself", [](FocusForm& f) { f.setActiveControl(f.E2); },
-         [](FocusForm& f) { f.setActiveControl(f.E1); }, "E2", {"exit E2", "enter E2"}},
+         [](FocusForm& f) { f.SelectNext(); },
+         "E3",
+         {"exit E2", "enter E3"}},
+        {"send the focus elsewhere",
+         [](FocusForm& f) { f.setActiveControl(f.E4); },
+         [](FocusForm& f) { f.SelectNext(); },
+         "E4",
+         {"exit E2", "enter Box", "enter E4"}},
+        {"step back into itself",
+         [](FocusForm& f) { f.setActiveControl(f.E2); },
+         [](FocusForm& f) { f.setActiveControl(f.E1); },
+         "E2",
+         {"exit E2", "enter E2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,8 +273,8 @@ TEST(FormsFocus, UsersTabAndClickGoThroughTheSameTracking) {
     QFocusEvent byQt(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(f.E3->widget(), &byQt);
     EXPECT_EQ(f.active(), "E4");
-    EXPECT_EQ(f.log, (std::vector<QString>{"exit E1", "enter E2", "exit E2", "enter E1", "exit E1", "enter Box",
-                                           "enter E4"}));
+    EXPECT_EQ(f.log, (std::vector<QString>{"exit E1", "enter E2", "exit E2", "enter E1", "exit E1",
+                                           "enter Box", "enter E4"}));
 }
 
 TEST(FormsFocus, HandlersThatBounceTheFocusForeverAreStopped) {

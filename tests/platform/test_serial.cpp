@@ -292,7 +292,8 @@ TEST_F(SerialLink, LineGoneClosesThePortAndTellsTheOwnerOnce) {
     };
     std::vector<Report> reports;
     QObject::connect(port.get(), &ComPort::closedOnError, [&](const QString& reason) {
-        reports.push_back({reason, port->isOpen(), QThread::currentThread() == QCoreApplication::instance()->thread()});
+        reports.push_back(
+            {reason, port->isOpen(), QThread::currentThread() == QCoreApplication::instance()->thread()});
     });
     sim.stop();  // the other end of the line goes away
     EXPECT_TRUE(MeterSim::waitUntil([&] { return !reports.empty(); }, 1000));

@@ -15,7 +15,7 @@ namespace {
 
 // Sets a German locale for Qt and, where the machine has it, for the C library.
 class GermanLocale {
-public:
+  public:
     GermanLocale() : qtBefore_(QLocale()) {
         if (const char* c = std::setlocale(LC_ALL, nullptr)) cBefore_ = c;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -27,7 +27,7 @@ public:
     }
     bool cLocaleSet() const { return cSet_; }
 
-private:
+  private:
     QLocale qtBefore_;
     std::string cBefore_ = "C";
     bool cSet_ = false;
@@ -41,12 +41,30 @@ TEST(ServicesConvert, IntegerTexts) {
         std::optional<int> value;
     };
     const Case cases[] = {
-        {"0", 0}, {"42", 42}, {"-17", -17}, {"+5", 5}, {"  12\t", 12}, {"007", 7},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"$1F", 31}, {"$ff", 255},
-        {"0x10", 16}, {"$FFFFFFFF", -1}, {"-$10", -16},
-        {"", std::nullopt}, {" ", std::nullopt}, {"-", std::nullopt}, {"$", std::nullopt},
-        {"2147483648", std::nullopt}, {"-2147483649", std::nullopt}, {"1.5", std::nullopt},
-        {"12x", std::nullopt}, {"1 2", std::nullopt}, {"$1G", std::nullopt}, {"１２", std::nullopt},
+        {"0", 0},
+        {"42", 42},
+        {"-17", -17},
+        {"+5", 5},
+        {"  12\t", 12},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"$1F", 31},
+        {"$ff", 255},
+        {"0x10", 16},
+        {"$FFFFFFFF", -1},
+        {"-$10", -16},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"-", std::nullopt},
+        {"$", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"1.5", std::nullopt},
+        {"12x", std::nullopt},
+        {"1 2", std::nullopt},
+        {"$1G", std::nullopt},
+        {"１２", std::nullopt},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -72,10 +90,22 @@ TEST(ServicesConvert, FloatToText) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0"}, {1.5, "1.5"}, {100, "100"}, {-0.25, "-0.25"}, {1e20, "1E20"}, {1.5e-7, "1.5E-7"},
-        {0.1 + 0.2, "0.3"}, {123456789012345.0, "123456789012345"}, {1e15, "1E15"}, {0.00001, "0.00001"},
-        {0.000001, "1E-6"}, {2.0 / 3.0, "0.666666666666667"}, {-1234.5678, "-1234.5678"},
-        {INFINITY, "INF"}, {-INFINITY, "-INF"}, {NAN, "NAN"},
+        {0, "0"},
+        {1.5, "1.5"},
+        {100, "100"},
+        {-0.25, "-0.25"},
+        {1e20, "1E20"},
+        {1.5e-7, "1.5E-7"},
+        {0.1 + 0.2, "0.3"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {0.00001, "0.00001"},
+        {0.000001, "1E-6"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {-1234.5678, "-1234.5678"},
+        {INFINITY, "INF"},
+        {-INFINITY, "-INF"},
+        {NAN, "NAN"},
     };
     for (const Case& c : cases) EXPECT_EQ(floatToStr(c.value), QString::fromLatin1(c.text)) << c.text;
 }
@@ -87,12 +117,14 @@ TEST(ServicesConvert, FixedDecimals) {
         const char* text;
     };
     const Case cases[] = {
-        {1.256, 2, "1.26"}, {1.255, 2, "1.26"}, {2.675, 2, "2.68"}, {1.0, 3, "1.000"}, {0.05, 1, "0.1"},
-        {-0.05, 1, "-0.1"}, {-0.001, 2, "0.00"}, {9.999, 2, "10.00"}, {99.5, 0, "100"}, {12.3, 0, "12"},
-        {0, 2, "0.00"}, {123.0, 1, "123.0"}, {0.000123, 5, "0.00012"}, {-42.42, 1, "-42.4"},
+        {1.256, 2, "1.26"},       {1.255, 2, "1.26"},   {2.675, 2, "2.68"},  {1.0, 3, "1.000"},
+        {0.05, 1, "0.1"},         {-0.05, 1, "-0.1"},   {-0.001, 2, "0.00"}, {9.999, 2, "10.00"},
+        {99.5, 0, "100"},         {12.3, 0, "12"},      {0, 2, "0.00"},      {123.0, 1, "123.0"},
+        {0.000123, 5, "0.00012"}, {-42.42, 1, "-42.4"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(floatToStrFixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " " << c.decimals;
+        EXPECT_EQ(floatToStrFixed(c.value, c.decimals), QString::fromLatin1(c.text))
+            << c.value << " " << c.decimals;
 }
 
 TEST(ServicesConvert, TextToFloat) {
@@ -101,10 +133,22 @@ TEST(ServicesConvert, TextToFloat) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"1.5", 1.5}, {"-2", -2.0}, {" 3.25 ", 3.25}, {"1E3", 1000.0}, {"2.5e-2", 0.025}, {".5", 0.5},
-        {"7.", 7.0}, {"+0.0", 0.0},
-        {"1,5", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt},
-        {"1e", std::nullopt}, {"1e999", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+        {"1.5", 1.5},
+        {"-2", -2.0},
+        {" 3.25 ", 3.25},
+        {"1E3", 1000.0},
+        {"2.5e-2", 0.025},
+        {".5", 0.5},
+        {"7.", 7.0},
+        {"+0.0", 0.0},
+        {"1,5", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e999", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
         {"1 000", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -123,7 +167,8 @@ TEST(ServicesConvert, TextToFloat) {
 
 TEST(ServicesConvert, GermanLocaleChangesNothing) {
     GermanLocale german;
-    if (!german.cLocaleSet()) std::printf("note: de_DE.UTF-8 is not installed; only Qt's default locale is German\n");
+    if (!german.cLocaleSet())
+        std::printf("note: de_DE.UTF-8 is not installed; only Qt's default locale is German\n");
     EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
     EXPECT_EQ(strToFloat(QStringLiteral("1.5")), 1.5);
     EXPECT_FALSE(tryStrToFloat(QStringLiteral("1,5")));
@@ -162,13 +207,14 @@ TEST(ServicesConvert, DateTimeFormats) {
         {"yyyy-mm-dd", &morning, "1999-12-26"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formatDateTime(QString::fromLatin1(c.format), *c.time), QString::fromLatin1(c.text)) << c.format;
+        EXPECT_EQ(formatDateTime(QString::fromLatin1(c.format), *c.time), QString::fromLatin1(c.text))
+            << c.format;
 }
 
 TEST(ServicesConvert, EnglishNames) {
     const char* const shortDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    const char* const longMonths[] = {"January", "February", "March", "April", "May", "June", "July",
-                                      "August", "September", "October", "November", "December"};
+    const char* const longMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                      "July",    "August",   "September", "October", "November", "December"};
     for (int d = 1; d <= 7; ++d) {
         EXPECT_EQ(shortDayName(d), QString::fromLatin1(shortDays[d - 1]));
         EXPECT_TRUE(longDayName(d).startsWith(shortDayName(d)));

@@ -22,14 +22,14 @@ namespace {
 
 // Collects what the error reporter is given, for the life of the object.
 class ReportCollector {
-public:
+  public:
     ReportCollector() {
         previous_ = setErrorReporter([this](const QString& m) { messages.append(m); });
     }
     ~ReportCollector() { setErrorReporter(previous_); }
     QStringList messages;
 
-private:
+  private:
     ErrorReporter previous_;
 };
 
@@ -49,7 +49,8 @@ TEST(ServicesErrors, GuardedReportsWhatEscapesAndGoesOn) {
          QStringLiteral("'12x' is not a valid integer value")},
         {"standard exception", [] { throw std::runtime_error("List index out of bounds (3)"); },
          QStringLiteral("List index out of bounds (3)")},
-        {"non-ASCII text", [] { throw Error(QStringLiteral("Fehler: Größe")); }, QStringLiteral("Fehler: Größe")},
+        {"non-ASCII text", [] { throw Error(QStringLiteral("Fehler: Größe")); },
+         QStringLiteral("Fehler: Größe")},
         {"not an exception class", [] { throw 42; }, QStringLiteral("Unknown exception")},
     };
     for (const Case& c : cases) {
@@ -75,11 +76,13 @@ TEST(ServicesErrors, ReportCurrentExceptionInsideCatch) {
         reportCurrentException();
     }
     reportCurrentException();  // outside any handler: still a report, never a crash
-    EXPECT_EQ(collector.messages, (QStringList{QStringLiteral("Can't open"), QStringLiteral("Unknown exception")}));
+    EXPECT_EQ(collector.messages,
+              (QStringList{QStringLiteral("Can't open"), QStringLiteral("Unknown exception")}));
 }
 
 TEST(ServicesErrors, AFailingReporterDoesNotEscapeGuarded) {
-    ErrorReporter previous = setErrorReporter([](const QString&) { throw std::runtime_error("reporter broke"); });
+    ErrorReporter previous =
+        setErrorReporter([](const QString&) { throw std::runtime_error("reporter broke"); });
     EXPECT_NO_THROW(guarded([] { throw Error(QStringLiteral("first")); }));
     setErrorReporter(previous);
 }
@@ -128,10 +131,8 @@ TEST(ServicesStringList, OutOfBoundsIsAnErrorAndChangesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {0, 0, false, "List index out of bounds (0)"},
-        {2, 2, false, "List index out of bounds (2)"},
-        {2, -1, false, "List index out of bounds (-1)"},
-        {1, 3, true, "List index out of bounds (3)"},
+        {0, 0, false, "List index out of bounds (0)"},   {2, 2, false, "List index out of bounds (2)"},
+        {2, -1, false, "List index out of bounds (-1)"}, {1, 3, true, "List index out of bounds (3)"},
         {1, -1, true, "List index out of bounds (-1)"},
     };
     for (const Case& c : cases) {
@@ -202,9 +203,9 @@ TEST(ServicesStringList, AddInsideTheEventIsDeliveredInsideThatAdd) {
         if (updating) return;
         updating = true;
         if (q->Strings(0) == QLatin1String("x")) {
-            q->Add(QStringLiteral("y"));                     // nested event: head is still "x"
+            q->Add(QStringLiteral("y"));  // nested event: head is still "x"
             EXPECT_EQ(heads.last(), QStringLiteral("x"));
-            while (!q->IsEmpty()) q->Delete(0);              // nested events: "y", then empty
+            while (!q->IsEmpty()) q->Delete(0);  // nested events: "y", then empty
         }
         updating = false;
     };
@@ -232,7 +233,8 @@ TEST(ServicesStringList, AHandlerMayReplaceItselfWhileItRuns) {
 TEST(ServicesApplication, ProcessMessagesRunsPendingEvents) {
     int ran = 0;
     QTimer::singleShot(0, [&] { ++ran; });
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++ran; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++ran; }, Qt::QueuedConnection);
     processMessages();
     EXPECT_EQ(ran, 2);
 }

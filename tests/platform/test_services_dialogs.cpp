@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,7 +56,8 @@ void whenModal(std::function<void(W*)> act) {
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 ADD_FAILURE() << "a box came up: " << box->text().toStdString();
             else
-                ADD_FAILURE() << "unexpected modal state: " << (modal ? modal->metaObject()->className() : "none");
+                ADD_FAILURE() << "unexpected modal state: "
+                              << (modal ? modal->metaObject()->className() : "none");
             while (QWidget* open = QApplication::activeModalWidget()) open->close();
             QTimer::singleShot(0, [state] { delete state; });
         }
@@ -73,11 +74,11 @@ void typeFileName(QFileDialog* d, const QString& name) {
 
 // The interactive service for the life of the object.
 class Interactive {
-public:
+  public:
     Interactive() : previous_(setDialogs(nullptr)) {}
     ~Interactive() { setDialogs(std::move(previous_)); }
 
-private:
+  private:
     std::unique_ptr<DialogService> previous_;
 };
 
@@ -90,7 +91,8 @@ TEST(ServicesDialogs, ScriptedMessagesTakeQueuedAnswersAndRecordWhatWasShown) {
     ScopedScriptedDialogs dialogs;
     dialogs->answers = {Answer::Yes, Answer::Retry};
     EXPECT_EQ(messageBox(MsgKind::Warning, QStringLiteral("Load new data ?"), Buttons::YesNo), Answer::Yes);
-    EXPECT_EQ(messageBox(MsgKind::Warning, QStringLiteral("Cannot contact meter."), Buttons::YesNoRetry), Answer::Retry);
+    EXPECT_EQ(messageBox(MsgKind::Warning, QStringLiteral("Cannot contact meter."), Buttons::YesNoRetry),
+              Answer::Retry);
     // Queue exhausted: each box answers as if it were closed.
     struct Case {
         Buttons buttons;
@@ -120,7 +122,8 @@ TEST(ServicesDialogs, ScriptedOnMessageAnswersBeforeTheQueue) {
         if (s.text.startsWith(QStringLiteral("Cannot contact"))) return Answer::Retry;
         return std::nullopt;
     };
-    EXPECT_EQ(messageBox(MsgKind::Warning, QStringLiteral("Cannot contact meter."), Buttons::YesNoRetry), Answer::Retry);
+    EXPECT_EQ(messageBox(MsgKind::Warning, QStringLiteral("Cannot contact meter."), Buttons::YesNoRetry),
+              Answer::Retry);
     EXPECT_EQ(messageBox(MsgKind::Warning, QStringLiteral("Load new data ?"), Buttons::YesNo), Answer::No);
     EXPECT_EQ(dialogs->messages.size(), 2u);
     EXPECT_TRUE(dialogs->answers.empty());
@@ -191,9 +194,12 @@ TEST(ServicesDialogs, ScopesRestoreThePreviousService) {
 }
 
 TEST(ServicesDialogs, FilterAndDefaultExtension) {
-    EXPECT_EQ(toQtFilter(QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Compiled Macro Code|*.out")),
-              QStringLiteral("Configuration Data (*.cfg);;Linearization Data (*.csv);;Compiled Macro Code (*.out)"));
-    EXPECT_EQ(toQtFilter(QStringLiteral("Data|*.cfg;*.csv|All|*.*")), QStringLiteral("Data (*.cfg *.csv);;All (*.*)"));
+    EXPECT_EQ(toQtFilter(QStringLiteral(
+                  "Configuration Data|*.cfg|Linearization Data|*.csv|Compiled Macro Code|*.out")),
+              QStringLiteral(
+                  "Configuration Data (*.cfg);;Linearization Data (*.csv);;Compiled Macro Code (*.out)"));
+    EXPECT_EQ(toQtFilter(QStringLiteral("Data|*.cfg;*.csv|All|*.*")),
+              QStringLiteral("Data (*.cfg *.csv);;All (*.*)"));
     EXPECT_EQ(toQtFilter(QString()), QString());
     EXPECT_EQ(toQtFilter(QStringLiteral("Log Data")), QStringLiteral("Log Data (*)"));
 
@@ -203,12 +209,15 @@ TEST(ServicesDialogs, FilterAndDefaultExtension) {
         const char* result;
     };
     const Case cases[] = {
-        {"/data/meter", "csv", "/data/meter.csv"}, {"/data/meter.cfg", "csv", "/data/meter.cfg"},
-        {"/data/v1.2/meter", ".csv", "/data/v1.2/meter.csv"}, {"/data/meter", "", "/data/meter"},
+        {"/data/meter", "csv", "/data/meter.csv"},
+        {"/data/meter.cfg", "csv", "/data/meter.cfg"},
+        {"/data/v1.2/meter", ".csv", "/data/v1.2/meter.csv"},
+        {"/data/meter", "", "/data/meter"},
         {"", "csv", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(withDefaultExt(QString::fromLatin1(c.path), QString::fromLatin1(c.ext)), QString::fromLatin1(c.result))
+        EXPECT_EQ(withDefaultExt(QString::fromLatin1(c.path), QString::fromLatin1(c.ext)),
+                  QString::fromLatin1(c.result))
             << c.path;
 }
 
@@ -227,11 +236,12 @@ TEST(ServicesDialogs, InteractiveMessageBoxKindsButtonsAndAnswers) {
     };
     const Case cases[] = {
         {MsgKind::Plain, Buttons::OK, QMessageBox::Ok, QMessageBox::NoIcon, QMessageBox::Ok, Answer::OK},
-        {MsgKind::Warning, Buttons::OK, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::NoButton, Answer::OK},
+        {MsgKind::Warning, Buttons::OK, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::NoButton,
+         Answer::OK},
         {MsgKind::Error, Buttons::OKCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Critical,
          QMessageBox::NoButton, Answer::Cancel},
-        {MsgKind::Information, Buttons::OKCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information,
-         QMessageBox::Ok, Answer::OK},
+        {MsgKind::Information, Buttons::OKCancel, QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Information, QMessageBox::Ok, Answer::OK},
         {MsgKind::Confirmation, Buttons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
          QMessageBox::Yes, Answer::Yes},
         {MsgKind::Warning, Buttons::YesNoRetry, QMessageBox::Yes | QMessageBox::No | QMessageBox::Retry,
@@ -253,7 +263,8 @@ TEST(ServicesDialogs, InteractiveMessageBoxKindsButtonsAndAnswers) {
             else
                 box->button(c.click)->click();
         });
-        const Answer answer = messageBox(c.kind, QStringLiteral("Meter Not Found."), c.buttons, QStringLiteral("Utility"));
+        const Answer answer =
+            messageBox(c.kind, QStringLiteral("Meter Not Found."), c.buttons, QStringLiteral("Utility"));
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(seenButtons, c.shown);
         EXPECT_EQ(seenIcon, c.icon);
@@ -290,7 +301,8 @@ TEST(ServicesDialogs, InteractiveSaveDialogAppendsTheDefaultExtension) {
     EXPECT_EQ(title, options.title);
     EXPECT_EQ(directory, QDir(dir.path()).absolutePath());
     EXPECT_TRUE(confirmsOverwrite);
-    EXPECT_EQ(filters, (QStringList{"Configuration Data (*.cfg)", "Linearization Data (*.csv)", "Log Data (*.txt)"}));
+    EXPECT_EQ(filters,
+              (QStringList{"Configuration Data (*.cfg)", "Linearization Data (*.csv)", "Log Data (*.txt)"}));
 
     whenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
     EXPECT_EQ(dialogs().saveFile(options), std::nullopt);
@@ -351,7 +363,8 @@ TEST(ServicesDialogs, InteractiveModalFormRunsUntilItsResultIsSet) {
     Form form(QStringLiteral("TForm2"));
     bool modalWhileShown = false, inModal = false;
     QTimer::singleShot(20, [&] {
-        modalWhileShown = form.window()->isVisible() && form.window()->windowModality() == Qt::ApplicationModal;
+        modalWhileShown =
+            form.window()->isVisible() && form.window()->windowModality() == Qt::ApplicationModal;
         inModal = form.inModal();
         form.setModalResult(static_cast<int>(ModalResult::OK));
     });

@@ -1,5 +1,6 @@
 // JPEG decoding through libjpeg. The pictures are made here with libjpeg's compressor.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,8 +8,6 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "platform/jpeg.h"
 

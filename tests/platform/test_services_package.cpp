@@ -15,7 +15,9 @@ using namespace platform;
 
 namespace {
 
-QString fixturePath() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libservices_fixture.so")); }
+QString fixturePath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libservices_fixture.so"));
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -42,7 +44,8 @@ TEST(ServicesPackage, LoadsByPathAndByBareNameAndResolvesEntryPoints) {
         Package package;
         ASSERT_TRUE(package.load(name)) << package.errorString().toStdString();
         EXPECT_TRUE(package.isLoaded());
-        EXPECT_EQ(QFileInfo(package.fileName()).canonicalFilePath(), QFileInfo(fixturePath()).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(package.fileName()).canonicalFilePath(),
+                  QFileInfo(fixturePath()).canonicalFilePath());
         auto add = package.lookup<int (*)(int, int)>("fixture_add");
         ASSERT_NE(add, nullptr);
         EXPECT_EQ(add(19, 23), 42);
@@ -56,15 +59,13 @@ TEST(ServicesPackage, LoadsByPathAndByBareNameAndResolvesEntryPoints) {
 TEST(ServicesPackage, FailuresGiveFalseAndAnErrorText) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString text = writeFile(dir, QStringLiteral("libNotAModule.so"), "QUARNEL CR1000 1.0 CONFIGURATION\r\n");
-    const QString truncated = writeFile(dir, QStringLiteral("libTruncated.so"), readAll(fixturePath()).left(300));
+    const QString text =
+        writeFile(dir, QStringLiteral("libNotAModule.so"), "QUARNEL CR1000 1.0 CONFIGURATION\r\n");
+    const QString truncated =
+        writeFile(dir, QStringLiteral("libTruncated.so"), readAll(fixturePath()).left(300));
     const QString cases[] = {
-        dir.filePath(QStringLiteral("libMissing.so")),
-        text,
-        truncated,
-        QStringLiteral("no_such_corvane_module"),
-        dir.path(),
-        QString(),
+        dir.filePath(QStringLiteral("libMissing.so")), text,       truncated,
+        QStringLiteral("no_such_corvane_module"),      dir.path(), QString(),
     };
     for (const QString& name : cases) {
         Package package;
@@ -95,7 +96,8 @@ TEST(ServicesFileVersion, ReadsTheStampOfOurBinaries) {
     EXPECT_EQ(fileVersion(fixturePath()), QString::fromUtf8(stamped()));
     EXPECT_FALSE(fileVersion(fixturePath()).isEmpty());
     // The shared platform library carries its own stamp.
-    const QString platformLib = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libcorvane_platform.so"));
+    const QString platformLib =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libcorvane_platform.so"));
     EXPECT_EQ(fileVersion(platformLib), QStringLiteral(CORVANE_EXPECTED_FILE_VERSION));
     EXPECT_EQ(applicationFile(), QCoreApplication::applicationFilePath());
     EXPECT_EQ(fileVersion(applicationFile()), QString());  // the test program is not stamped
@@ -105,7 +107,8 @@ TEST(ServicesFileVersion, ReadsTheStampOfOurBinaries) {
 TEST(ServicesFileVersion, DamagedAndForeignFilesGiveNothing) {
     const QByteArray good = readAll(fixturePath());
     ASSERT_GT(good.size(), 64);
-    ASSERT_EQ(good.left(4), QByteArray("\x7f" "ELF"));
+    ASSERT_EQ(good.left(4), QByteArray("\x7f"
+                                       "ELF"));
     qint64 shoff = 0;
     std::memcpy(&shoff, good.constData() + 0x28, 8);
 
@@ -124,8 +127,10 @@ TEST(ServicesFileVersion, DamagedAndForeignFilesGiveNothing) {
         {"truncated in the header", good.left(40)},
         {"truncated before the section table", good.left(good.size() / 2)},
         {"truncated inside the section table", good.left(int(shoff) + 100)},
-        {"section table offset beyond the end", damaged([](QByteArray& b) { put<quint64>(b, 0x28, 0x7fffffffffffff00ull); })},
-        {"section table offset wraps around", damaged([](QByteArray& b) { put<quint64>(b, 0x28, ~0ull - 10); })},
+        {"section table offset beyond the end",
+         damaged([](QByteArray& b) { put<quint64>(b, 0x28, 0x7fffffffffffff00ull); })},
+        {"section table offset wraps around",
+         damaged([](QByteArray& b) { put<quint64>(b, 0x28, ~0ull - 10); })},
         {"name table index out of range", damaged([](QByteArray& b) { put<quint16>(b, 0x3E, 0xFFF0); })},
         {"section entry size too small", damaged([](QByteArray& b) { put<quint16>(b, 0x3A, 8); })},
         {"not an ELF class", damaged([](QByteArray& b) { b[4] = 7; })},
@@ -190,5 +195,6 @@ TEST(ServicesFileVersion, DamagedSectionEntriesGiveNothing) {
     put<quint32>(copy, entry, 0x7ffffff0u);
     EXPECT_EQ(fileVersion(writeFile(dir, QStringLiteral("case.so"), copy)), QString());
     // The untouched copy still reads: the cases above fail for their damage alone.
-    EXPECT_EQ(fileVersion(writeFile(dir, QStringLiteral("case.so"), good)), QStringLiteral(CORVANE_EXPECTED_FILE_VERSION));
+    EXPECT_EQ(fileVersion(writeFile(dir, QStringLiteral("case.so"), good)),
+              QStringLiteral(CORVANE_EXPECTED_FILE_VERSION));
 }

@@ -17,7 +17,7 @@ const QString kKey = QStringLiteral("Software\\Quarnel\\Corvane");
 
 // Points the store at a file of its own for the life of the object.
 class SettingsFile {
-public:
+  public:
     explicit SettingsFile(const QString& path = {}) {
         old_ = qgetenv("CORVANE_SETTINGS");
         path_ = path.isEmpty() ? dir_.filePath(QStringLiteral("Corvane.ini")) : path;
@@ -36,7 +36,7 @@ public:
         f.write(text);
     }
 
-private:
+  private:
     QTemporaryDir dir_;
     QString path_;
     QByteArray old_;
@@ -47,7 +47,8 @@ private:
 TEST(ServicesSettings, FileLocationsFollowTheOverride) {
     SettingsFile file;
     EXPECT_EQ(SettingsStore::machineFile(), file.path());
-    EXPECT_EQ(SettingsStore::userFile(), QFileInfo(file.path()).dir().filePath(QStringLiteral("Corvane.user.ini")));
+    EXPECT_EQ(SettingsStore::userFile(),
+              QFileInfo(file.path()).dir().filePath(QStringLiteral("Corvane.user.ini")));
     qunsetenv("CORVANE_SETTINGS");
     EXPECT_EQ(SettingsStore::machineFile(), QStringLiteral("/etc/xdg/Quarnel/Corvane.ini"));
     EXPECT_TRUE(SettingsStore::userFile().endsWith(QStringLiteral("/Quarnel/Corvane.ini")));
@@ -94,8 +95,10 @@ TEST(ServicesSettings, ReadsAnInstallationFile) {
     EXPECT_EQ(store.readString(QStringLiteral("testfiles")), QStringLiteral("/home/dev/corvane/"));
     EXPECT_EQ(store.readString(QStringLiteral("Installation")), QStringLiteral("Corvane 1.0, release 3"));
     EXPECT_TRUE(store.subkeyExists(QStringLiteral("CR 1000")));
-    EXPECT_EQ(store.subkeyValue(QStringLiteral("CR 1000"), QStringLiteral("1.0")), QStringLiteral("libCedarB.so"));
-    EXPECT_EQ(store.subkeyValue(QStringLiteral("CR 1000"), QStringLiteral("2.0 beta")), QStringLiteral("libCedarC.so"));
+    EXPECT_EQ(store.subkeyValue(QStringLiteral("CR 1000"), QStringLiteral("1.0")),
+              QStringLiteral("libCedarB.so"));
+    EXPECT_EQ(store.subkeyValue(QStringLiteral("CR 1000"), QStringLiteral("2.0 beta")),
+              QStringLiteral("libCedarC.so"));
     EXPECT_EQ(store.subkeyValue(QStringLiteral("CR 1000"), QStringLiteral("3.0")), std::nullopt);
 }
 
@@ -107,25 +110,34 @@ TEST(ServicesSettings, WrittenValuesReadBackFromANewStore) {
         ASSERT_TRUE(store.openKey(kKey, true));
         store.writeString(QStringLiteral("Installation"), QStringLiteral("Release 2, \"final\" = yes; #1"));
         store.writeString(QStringLiteral("path"), QStringLiteral("/home/user/data files"));
-        store.writeSubkeyValue(QStringLiteral("CR1000"), QStringLiteral("1.0"), QStringLiteral("libCedarB.so"));
+        store.writeSubkeyValue(QStringLiteral("CR1000"), QStringLiteral("1.0"),
+                               QStringLiteral("libCedarB.so"));
     }
     SettingsStore store;
     ASSERT_TRUE(store.openKey(kKey));
-    EXPECT_EQ(store.readString(QStringLiteral("Installation")), QStringLiteral("Release 2, \"final\" = yes; #1"));
+    EXPECT_EQ(store.readString(QStringLiteral("Installation")),
+              QStringLiteral("Release 2, \"final\" = yes; #1"));
     EXPECT_EQ(store.readString(QStringLiteral("path")), QStringLiteral("/home/user/data files"));
-    EXPECT_EQ(store.subkeyValue(QStringLiteral("CR1000"), QStringLiteral("1.0")), QStringLiteral("libCedarB.so"));
+    EXPECT_EQ(store.subkeyValue(QStringLiteral("CR1000"), QStringLiteral("1.0")),
+              QStringLiteral("libCedarB.so"));
 }
 
 // Model and version texts come from a meter or a file; whatever they hold, each names
 // exactly one subkey and one value, never the key's own values or another model's.
 TEST(ServicesSettings, NamesAreLiteral) {
     const QStringList names = {
-        QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a"),
-        QStringLiteral("b"), QStringLiteral("Corvane"), QStringLiteral("bpls"), QStringLiteral(""),
-        QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral("//"), QStringLiteral(".."),
-        QStringLiteral("x=y"), QStringLiteral("%2F"), QStringLiteral("%"), QStringLiteral("[General]"),
-        QStringLiteral("; c"), QStringLiteral("# c"), QStringLiteral(" spaced "), QStringLiteral("Größe 5"),
-        QStringLiteral("General"), QStringLiteral("Software\\Quarnel\\Corvane\\bpls"), QStringLiteral("CR1000\n1.0"),
+        QStringLiteral("../x"),        QStringLiteral("a/b"),
+        QStringLiteral("a\\b"),        QStringLiteral("a"),
+        QStringLiteral("b"),           QStringLiteral("Corvane"),
+        QStringLiteral("bpls"),        QStringLiteral(""),
+        QStringLiteral("/"),           QStringLiteral("\\"),
+        QStringLiteral("//"),          QStringLiteral(".."),
+        QStringLiteral("x=y"),         QStringLiteral("%2F"),
+        QStringLiteral("%"),           QStringLiteral("[General]"),
+        QStringLiteral("; c"),         QStringLiteral("# c"),
+        QStringLiteral(" spaced "),    QStringLiteral("Größe 5"),
+        QStringLiteral("General"),     QStringLiteral("Software\\Quarnel\\Corvane\\bpls"),
+        QStringLiteral("CR1000\n1.0"),
     };
     SettingsFile file;
     std::map<std::pair<QString, QString>, QString> written;
@@ -160,7 +172,8 @@ TEST(ServicesSettings, NamesAreLiteral) {
     }
     for (const QString& name : names) {
         const auto it = keyValues.find(name);
-        EXPECT_EQ(store.value(name), it == keyValues.end() ? std::nullopt : std::optional<QString>(it->second))
+        EXPECT_EQ(store.value(name),
+                  it == keyValues.end() ? std::nullopt : std::optional<QString>(it->second))
             << "value \"" << name.toStdString() << "\"";
     }
     EXPECT_FALSE(store.subkeyExists(QStringLiteral("never written")));
@@ -178,7 +191,8 @@ TEST(ServicesSettings, ReadOnlyMachineStoreRefusesWrites) {
     } catch (const Error& e) {
         EXPECT_EQ(e.text(), QStringLiteral("Failed to set data for 'path'"));
     }
-    EXPECT_THROW(store.writeSubkeyValue(QStringLiteral("CR1000"), QStringLiteral("1.0"), QStringLiteral("x")), Error);
+    EXPECT_THROW(store.writeSubkeyValue(QStringLiteral("CR1000"), QStringLiteral("1.0"), QStringLiteral("x")),
+                 Error);
 }
 
 TEST(ServicesSettings, UserValuesAreKeptApartFromTheMachineStore) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
-#include "plugin/core/dispatcher.h"
+#include "plugin/pages/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;
@@ -23,7 +23,8 @@ TEST_F(PluginCommands, OpenPortQueuesTheCommandWithItsEnd) {
 // would reach the meter in pieces, and is never sent. Only a written value may hold line
 // breaks, as CR LF pairs (the print string).
 TEST_F(PluginCommands, CommandsThatWouldSplitAreNotSent) {
-    for (const char* bad : {"SW170,1*2", "SR1*", "SW7,a\tb", "SWX,AB\nCD", "SWX,AB\rCD", "SW7,\x1b", "SR\r\n5"})
+    for (const char* bad :
+         {"SW170,1*2", "SR1*", "SW7,a\tb", "SWX,AB\nCD", "SWX,AB\rCD", "SW7,\x1b", "SR\r\n5"})
         child->SendCommand(bad);
     EXPECT_TRUE(host.sent.isEmpty());
     child->SendCommand("SWX,AB\r\nCD");
@@ -69,9 +70,9 @@ TEST_F(PluginCommands, InitSetsTheControlsTheMeterDoesNotSet) {
     EXPECT_FALSE(child->DataLoaded);
     EXPECT_FALSE(child->Updating);
     EXPECT_EQ(child->DisplayDigits, 5);
-    for (auto* combo : {child->ComboBox1, child->ComboBox55, child->ComboBox11, child->ComboBox12, child->ComboBox13,
-                        child->ComboBox14, child->ComboBox15, child->ComboBox19, child->ComboBox21, child->ComboBox22,
-                        child->ComboBox23, child->ComboBox24})
+    for (auto* combo : {child->ComboBox1, child->ComboBox55, child->ComboBox11, child->ComboBox12,
+                        child->ComboBox13, child->ComboBox14, child->ComboBox15, child->ComboBox19,
+                        child->ComboBox21, child->ComboBox22, child->ComboBox23, child->ComboBox24})
         EXPECT_EQ(combo->ItemIndex(), 0) << combo->Name().toStdString();
     EXPECT_EQ(child->GroupBox11->Caption(), "Voltage / Current");
     EXPECT_EQ(child->GroupBox21->Caption(), "Disabled");
@@ -156,8 +157,9 @@ TEST_F(PluginOffline, WritesAreStored) {
         int index;
         const char* stored;
     } cases[] = {
-        {"SWA,NAME", 0, "NAME"},  {"SWX,two,parts", 23, "two,parts"}, {"SW200,003", 232, "003"},
-        {"SW68,", 100, ""},       {"SW1,-5", 33, "-5"},
+        {"SWA,NAME", 0, "NAME"},   {"SWX,two,parts", 23, "two,parts"},
+        {"SW200,003", 232, "003"}, {"SW68,", 100, ""},
+        {"SW1,-5", 33, "-5"},
     };
     for (const auto& c : cases) {
         child->SendCommand(c.command);
@@ -236,7 +238,8 @@ TEST_F(PluginCommands, RefreshOnTheLinearizationPage) {
 // the configuration up to the deliverable's download bound. None of them is carried by this
 // version: the user is told so and nothing is sent.
 TEST_F(PluginCommands, DownloadIsChosenByThePage) {
-    const QString config = "Downloading the configuration (registers 1 to 805) is not available in this version.";
+    const QString config =
+        "Downloading the configuration (registers 1 to 805) is not available in this version.";
     const struct {
         int page;
         QString shown;

@@ -1,10 +1,11 @@
 // The frame of the reply dispatcher: one line per change of the reply queue, the guard
 // kinds of the cases, and what a case that fails leaves behind.
+#include "plugin/pages/dispatcher.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "plugin/core/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;
@@ -12,7 +13,7 @@ using plugintest::ChildTest;
 namespace {
 
 class PluginDispatcher : public ChildTest {
-protected:
+  protected:
     void SetUp() override {
         ChildTest::SetUp();
         completeRead();
@@ -24,11 +25,11 @@ TEST_F(PluginDispatcher, GuardKinds) {
         int index;
         plugin::Guard guard;
     } cases[] = {
-        {163, plugin::Guard::Checked}, {168, plugin::Guard::Checked}, {208, plugin::Guard::Checked},
-        {209, plugin::Guard::Checked}, {245, plugin::Guard::Checked}, {248, plugin::Guard::Checked},
-        {250, plugin::Guard::Checked}, {737, plugin::Guard::Checked}, {739, plugin::Guard::Checked},
-        {169, plugin::Guard::Held},    {170, plugin::Guard::Held},    {807, plugin::Guard::Held},
-        {812, plugin::Guard::Held},    {162, plugin::Guard::Unguarded}, {171, plugin::Guard::Unguarded},
+        {163, plugin::Guard::Checked},   {168, plugin::Guard::Checked},   {208, plugin::Guard::Checked},
+        {209, plugin::Guard::Checked},   {245, plugin::Guard::Checked},   {248, plugin::Guard::Checked},
+        {250, plugin::Guard::Checked},   {737, plugin::Guard::Checked},   {739, plugin::Guard::Checked},
+        {169, plugin::Guard::Held},      {170, plugin::Guard::Held},      {807, plugin::Guard::Held},
+        {812, plugin::Guard::Held},      {162, plugin::Guard::Unguarded}, {171, plugin::Guard::Unguarded},
         {249, plugin::Guard::Unguarded}, {231, plugin::Guard::Unguarded}, {813, plugin::Guard::Unguarded},
     };
     for (const auto& c : cases) EXPECT_EQ(plugin::guardKind(c.index), c.guard) << c.index;
@@ -43,11 +44,11 @@ TEST_F(PluginDispatcher, CasesRunUnderTheirGuard) {
         bool updatingInside;
         bool updatingAfter;
     } cases[] = {
-        {737, false, true, true, false},  // checked: sets the guard around the body
-        {737, true, false, false, true},  // checked: returns at once while it is set
-        {169, false, true, true, false},  // held
-        {169, true, true, true, false},   // held: runs anyway and clears the guard
-        {231, false, true, false, false}, // unguarded
+        {737, false, true, true, false},   // checked: sets the guard around the body
+        {737, true, false, false, true},   // checked: returns at once while it is set
+        {169, false, true, true, false},   // held
+        {169, true, true, true, false},    // held: runs anyway and clears the guard
+        {231, false, true, false, false},  // unguarded
         {231, true, true, true, true},
     };
     for (const auto& c : cases) {

@@ -239,7 +239,8 @@ TEST_F(PluginEditors, TimeEditor) {
     doubleClick(child->Label186, "8:88:88.8");
     EXPECT_EQ(editor->Text(), " :  :  . ");
     const int beeps = platform::beepCount();
-    for (const char* refused : {"8:88:88.8", "9:99:99.9", "0:60:00.0", "0:00:60.0", "1:49:13.6", "2:00:00.0"}) {
+    for (const char* refused :
+         {"8:88:88.8", "9:99:99.9", "0:60:00.0", "0:00:60.0", "1:49:13.6", "2:00:00.0"}) {
         editor->setText(refused);
         editor->typeKey(platform::Key::Return, '\r');
         EXPECT_TRUE(host.sent.isEmpty()) << refused;

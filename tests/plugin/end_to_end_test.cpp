@@ -4,20 +4,20 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QTabBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
@@ -49,10 +49,12 @@ QList<QByteArray> initialRead() {
     return out;
 }
 
-bool waitFor(const std::function<bool()>& cond, int timeoutMs) { return metersim::MeterSim::waitUntil(cond, timeoutMs); }
+bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
+    return metersim::MeterSim::waitUntil(cond, timeoutMs);
+}
 
 class PluginEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
         qputenv("CORVANE_SETTINGS", QFile::encodeName(tmp_.filePath("Corvane.ini")));
@@ -111,7 +113,8 @@ protected:
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_NE(childWindow(), nullptr);
-        ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 951 && frame->SendQueueCount() == 0; }, 30000));
+        ASSERT_TRUE(
+            waitFor([&] { return sim.commandCount() >= 951 && frame->SendQueueCount() == 0; }, 30000));
         metersim::MeterSim::pump(50);
     }
 
@@ -138,7 +141,8 @@ protected:
 
     static void doubleClick(QWidget* w) {
         const QPointF at(2, 2);
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -195,7 +199,7 @@ protected:
     QStringList errors;
     QTemporaryDir tmp_;
 
-private:
+  private:
     platform::ErrorReporter previousReporter_;
 };
 

@@ -1,4 +1,6 @@
 // The exported entry points as the host calls them.
+#include "plugin/core/entry_points.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,13 +11,12 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
-#include "plugin/core/entry_points.h"
 #include "plugin_fixture.h"
 
 namespace {
 
 class PluginEntryPoints : public ::testing::Test {
-protected:
+  protected:
     plugintest::FakeHost host;
 
     void SetUp() override {
@@ -80,7 +81,8 @@ TEST_F(PluginEntryPoints, RefreshReadsAgainAndDownloadNeverPretends) {
     EXPECT_TRUE(_Download());
     EXPECT_TRUE(host.sent.isEmpty());
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_TRUE(dialogs->messages[0].text.contains("not available")) << dialogs->messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs->messages[0].text.contains("not available"))
+        << dialogs->messages[0].text.toStdString();
 }
 
 // The writer is chosen by the active page. None is carried by this version: the save fails
@@ -128,9 +130,10 @@ TEST_F(PluginEntryPoints, LoadDataChoosesTheReaderByTheName) {
         const char* name;
         QString shown;  // empty: nothing happens
     } cases[] = {
-        {"/data/table.csv", table},  {"/data/TABLE.CSV", ""},        {"/data/prog.out", program},
-        {"/data/PROG.OUT", ""},      {"/data/both.csv.out", table},  {"/data/notes.outline", program},
-        {"/data/plant.cfg", ""},     {"/data/csv", ""},
+        {"/data/table.csv", table},    {"/data/TABLE.CSV", ""},
+        {"/data/prog.out", program},   {"/data/PROG.OUT", ""},
+        {"/data/both.csv.out", table}, {"/data/notes.outline", program},
+        {"/data/plant.cfg", ""},       {"/data/csv", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +156,8 @@ TEST_F(PluginEntryPoints, LoadDataChoosesTheReaderByTheName) {
 TEST_F(PluginEntryPoints, ShowChildReportsAWindowThatCannotBeBuilt) {
     _KillChild();
     QStringList errors;
-    const platform::ErrorReporter previous = platform::setErrorReporter([&](const QString& m) { errors << m; });
+    const platform::ErrorReporter previous =
+        platform::setErrorReporter([&](const QString& m) { errors << m; });
     plugin::setDeliverableProfile("/nonexistent/profile.yaml");
     EXPECT_TRUE(_ShowChild(&host, "DP5-CEDARB", "V2.10"));
     platform::setErrorReporter(previous);

@@ -175,7 +175,8 @@ TEST(PluginFormatRegister, CodeIsCharactersTwoAndThree) {
     const struct {
         const char* text;
         int format;
-    } cases[] = {{"035", 8}, {"135", 8}, {"2", 5}, {"0", 0}, {"70", 11}, {"0351", 8}, {"0251", 7}, {"099", -1}, {"0x5", -1}};
+    } cases[] = {{"035", 8},  {"135", 8},  {"2", 5},    {"0", 0},   {"70", 11},
+                 {"0351", 8}, {"0251", 7}, {"099", -1}, {"0x5", -1}};
     for (const auto& c : cases) EXPECT_EQ(plugin::formatOfRegisterText(c.text), c.format) << c.text;
 }
 

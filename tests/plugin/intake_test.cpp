@@ -5,7 +5,7 @@
 #include <QTableView>
 
 #include "platform/application.h"
-#include "plugin/core/dispatcher.h"
+#include "plugin/pages/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;
@@ -176,14 +176,14 @@ TEST_F(PluginIntake, LogSourcesSetTheirCombos) {
 }
 
 TEST_F(PluginIntake, SetpointWordsAndCodeTexts) {
-    receive("212*3");    // setpoint 2 has a source
-    receive("225*48");   // setpoint 1: mode bits 11 (PID)
-    receive("226*16");   // setpoint 2: hysteresis
-    receive("807*24");   // setpoint 1 reset type 3
-    receive("812*8");    // setpoint 6 reset type 1
-    receive("161*7");    // code register 129
-    receive("171*42");   // 139
-    receive("179*1234"); // 147
+    receive("212*3");     // setpoint 2 has a source
+    receive("225*48");    // setpoint 1: mode bits 11 (PID)
+    receive("226*16");    // setpoint 2: hysteresis
+    receive("807*24");    // setpoint 1 reset type 3
+    receive("812*8");     // setpoint 6 reset type 1
+    receive("161*7");     // code register 129
+    receive("171*42");    // 139
+    receive("179*1234");  // 147
     EXPECT_FALSE(child->SetpointActive[0]);
     EXPECT_TRUE(child->SetpointActive[1]);
     EXPECT_EQ(child->SetpointControl[0], 48);
@@ -213,7 +213,7 @@ TEST_F(PluginIntake, NonNumericIntegerValuesLeaveTheMember) {
     const struct {
         const char* line;
         int index;
-    } cases[] = {{"211*", 211}, {"211*abc", 211}, {"227*", 227}, {"227*4x", 227},
+    } cases[] = {{"211*", 211}, {"211*abc", 211},  {"227*", 227}, {"227*4x", 227},
                  {"255*", 255}, {"255*many", 255}, {"809*", 809}, {"809*--", 809}};
     for (const auto& c : cases) {
         const int queued = child->ReplyQueue->Count();
@@ -282,8 +282,8 @@ TEST_F(PluginIntake, DataTableHintNamesTheRegister) {
     const struct {
         int row, col;
         const char* hint;
-    } cases[] = {{24, 1, "Register: 161"}, {0, 3, "Register: D"}, {3, 4, ""}, {0, 0, "Register: A"},
-                 {4, 0, "Register: 0"},    {3, 1, "Register: Z"}};
+    } cases[] = {{24, 1, "Register: 161"}, {0, 3, "Register: D"}, {3, 4, ""},
+                 {0, 0, "Register: A"},    {4, 0, "Register: 0"}, {3, 1, "Register: Z"}};
     for (const auto& c : cases) {
         child->StringGrid1->setTopRow(c.row);
         child->StringGrid1->setHint("stale");

@@ -138,7 +138,8 @@ TEST_F(PluginLimits, TheTrailingCharacterTravelsWithTheValue) {
                   {child->Label136, "5C", "42", "SW734,42C"}};
     for (const auto& p : pastes) {
         const QString w = p.written;
-        EXPECT_EQ(commit(p.label, p.caption, p.pasted), QStringList({w + "*", "SR" + w.mid(2, w.indexOf(',') - 2) + "*"}))
+        EXPECT_EQ(commit(p.label, p.caption, p.pasted),
+                  QStringList({w + "*", "SR" + w.mid(2, w.indexOf(',') - 2) + "*"}))
             << p.pasted;
     }
     // A trailing character that would end the command is never sent.

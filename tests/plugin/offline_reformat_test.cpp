@@ -68,7 +68,8 @@ TEST_F(PluginOfflineReformat, SuccessiveWritesStartFromTheLastStoredValue) {
     };
     for (const auto& c : cases) {
         open(plugintest::cedarBProfile());
-        loadFile({QStringLiteral("232*%1").arg(c.format), QStringLiteral("239*%1").arg(c.trailing), "60*old"});
+        loadFile(
+            {QStringLiteral("232*%1").arg(c.format), QStringLiteral("239*%1").arg(c.trailing), "60*old"});
         child->Label71->setCaption(c.caption);
         for (int i = 0; i < 3 && c.writes[i]; ++i) {
             child->SendCommand(c.writes[i]);

@@ -1,11 +1,12 @@
 #pragma once
 // Shared pieces of the plug-in tests: a host that records what the window sends, and the
 // CedarB window built from the deliverable's own profile and form description.
+#include <gtest/gtest.h>
+
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
@@ -14,19 +15,21 @@
 #include "plugin/core/profile.h"
 
 // Texts in test messages as texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace plugintest {
 
 // A host main window as the plug-in sees it: the test sets the port, live flag and backlog,
 // and reads the commands queued.
 class FakeHost : public host::HostInterface {
-public:
-    QStringList sent;           // every command added to the send queue, "*" included
+  public:
+    QStringList sent;  // every command added to the send queue, "*" included
     bool portOpen = true;
     bool live = true;
-    int backlog = 0;            // the progress bar's position
-    int queueCount = 0;         // commands waiting in the send queue
+    int backlog = 0;     // the progress bar's position
+    int queueCount = 0;  // commands waiting in the send queue
     QWidget* childWindow = nullptr;
     int pendingBaud = -1;
     int pendingParity = -1;
@@ -46,7 +49,9 @@ public:
 inline QString cedarBFolder() {
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../plugins/CedarB");
 }
-inline QString cedarBProfilePath() { return cedarBFolder() + QStringLiteral("/profile.yaml"); }
+inline QString cedarBProfilePath() {
+    return cedarBFolder() + QStringLiteral("/profile.yaml");
+}
 
 inline const plugin::ModelProfile& cedarBProfile() {
     static const plugin::ModelProfile profile = plugin::loadModelProfile(cedarBProfilePath());
@@ -56,7 +61,7 @@ inline const plugin::ModelProfile& cedarBProfile() {
 // A CedarB window on a fake host; the initial read it queued is cleared from the host's
 // record unless asked to keep it.
 class ChildTest : public ::testing::Test {
-protected:
+  protected:
     FakeHost host;
     std::unique_ptr<plugin::TChild> child;
 
@@ -79,14 +84,15 @@ protected:
     // page change event aside), so that the control can take the focus.
     void showPageOf(platform::Control* c) {
         for (platform::Container* p = c->Parent(); p; p = p->Parent())
-            if (auto* sheet = dynamic_cast<platform::TabSheet*>(p); sheet && sheet->pageControl() == child->PageControl1)
+            if (auto* sheet = dynamic_cast<platform::TabSheet*>(p);
+                sheet && sheet->pageControl() == child->PageControl1)
                 child->PageControl1->setActivePage(sheet);
     }
 };
 
 // Offline: no port. Commands are dropped until the image is loaded, then answered from it.
 class OfflineChildTest : public ChildTest {
-protected:
+  protected:
     void SetUp() override {
         host.portOpen = false;
         host.live = false;

@@ -3,7 +3,7 @@
 
 #include <QDateTime>
 
-#include "plugin/core/dispatcher.h"
+#include "plugin/pages/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;
@@ -13,7 +13,7 @@ namespace {
 const QStringList StatusReads = {"SR163*", "SR151*", "SR152*", "SR148*"};
 
 class PluginPolling : public ChildTest {
-protected:
+  protected:
     void SetUp() override {
         ChildTest::SetUp();
         completeRead();
@@ -52,11 +52,12 @@ TEST_F(PluginPolling, ACycleReadsTheTickedValuesThenTheStatus) {
           child->CheckBox13, child->CheckBox14, child->CheckBox15, child->CheckBox207, child->CheckBox208},
          {"SR2*", "SR3*", "SR4*", "SR5*", "SR39*", "SR40*", "SR16*", "SR17*", "SR12*", "SR13*"}},
     };
-    platform::Label* labels[] = {child->Label107, child->Label108, child->Label111, child->Label112, child->Label113,
-                                 child->Label114, child->Label115, child->Label116, child->Label158, child->Label290};
-    platform::CheckBox* boxes[] = {child->CheckBox7,  child->CheckBox8,  child->CheckBox9,   child->CheckBox10,
-                                   child->CheckBox12, child->CheckBox13, child->CheckBox14,  child->CheckBox15,
-                                   child->CheckBox207, child->CheckBox208};
+    platform::Label* labels[] = {child->Label107, child->Label108, child->Label111, child->Label112,
+                                 child->Label113, child->Label114, child->Label115, child->Label116,
+                                 child->Label158, child->Label290};
+    platform::CheckBox* boxes[] = {
+        child->CheckBox7,  child->CheckBox8,  child->CheckBox9,  child->CheckBox10,  child->CheckBox12,
+        child->CheckBox13, child->CheckBox14, child->CheckBox15, child->CheckBox207, child->CheckBox208};
     for (const auto& c : cases) {
         for (auto* b : boxes) b->setChecked(false);
         for (auto* l : labels) l->setCaption("123");
@@ -79,8 +80,8 @@ TEST_F(PluginPolling, BacklogThrottlesPolling) {
         int backlog;
         bool sent;
         int interval;
-    } steps[] = {{20, true, 500},   {21, false, 1000}, {100, false, 2000}, {0, true, 2000},
-                 {20, true, 2000},  {21, false, 4000}, {21, false, 8000},  {21, false, 16000},
+    } steps[] = {{20, true, 500},    {21, false, 1000},  {100, false, 2000}, {0, true, 2000},
+                 {20, true, 2000},   {21, false, 4000},  {21, false, 8000},  {21, false, 16000},
                  {21, false, 32000}, {21, false, 64000}, {21, false, 64000}, {3, true, 64000}};
     for (const auto& s : steps) {
         host.backlog = s.backlog;
@@ -129,7 +130,7 @@ TEST_F(PluginPolling, WithoutALiveMeterTheFirstTickStopsPolling) {
 }
 
 class PluginClock : public PluginPolling {
-protected:
+  protected:
     void SetUp() override {
         PluginPolling::SetUp();
         child->Now = [] { return QDateTime(QDate(2009, 12, 31), QTime(23, 59, 59)); };
@@ -138,9 +139,9 @@ protected:
 
 TEST_F(PluginClock, SetClockWritesThePcTimeThenReadsItBack) {
     child->Button8->Click();
-    EXPECT_EQ(host.sent, QStringList({"SW213,59*", "SW214,59*", "SW215,23*", "SW216,5*", "SW217,31*", "SW218,12*",
-                                      "SW219,9*", "SR213*", "SR214*", "SR215*", "SR216*", "SR217*", "SR218*",
-                                      "SR219*"}));
+    EXPECT_EQ(host.sent, QStringList({"SW213,59*", "SW214,59*", "SW215,23*", "SW216,5*", "SW217,31*",
+                                      "SW218,12*", "SW219,9*", "SR213*", "SR214*", "SR215*", "SR216*",
+                                      "SR217*", "SR218*", "SR219*"}));
 }
 
 TEST_F(PluginClock, WeekdaysAndYearsAsTheMeterCountsThem) {
@@ -149,8 +150,12 @@ TEST_F(PluginClock, WeekdaysAndYearsAsTheMeterCountsThem) {
         QTime time;
         QStringList writes;
     } cases[] = {
-        {{2012, 1, 1}, {0, 0, 0}, {"SW213,0*", "SW214,0*", "SW215,0*", "SW216,1*", "SW217,1*", "SW218,1*", "SW219,12*"}},
-        {{2000, 6, 3}, {7, 5, 9}, {"SW213,9*", "SW214,5*", "SW215,7*", "SW216,7*", "SW217,3*", "SW218,6*", "SW219,0*"}},
+        {{2012, 1, 1},
+         {0, 0, 0},
+         {"SW213,0*", "SW214,0*", "SW215,0*", "SW216,1*", "SW217,1*", "SW218,1*", "SW219,12*"}},
+        {{2000, 6, 3},
+         {7, 5, 9},
+         {"SW213,9*", "SW214,5*", "SW215,7*", "SW216,7*", "SW217,3*", "SW218,6*", "SW219,0*"}},
     };
     for (const auto& c : cases) {
         child->Now = [&] { return QDateTime(c.date, c.time); };
@@ -183,7 +188,7 @@ TEST_F(PluginClock, PageChangesStartAndStopTheTimers) {
         bool poll, clock;
         QStringList reads;
     } cases[] = {
-        {12, true, false, true, clockReads}, {0, true, true, false, {}},  {12, false, false, true, {}},
+        {12, true, false, true, clockReads}, {0, true, true, false, {}},   {12, false, false, true, {}},
         {0, false, false, false, {}},        {10, true, false, false, {}}, {5, true, false, false, {}},
         {15, true, false, false, {}},
     };
@@ -203,9 +208,7 @@ TEST_F(PluginClock, PageChangesStartAndStopTheTimers) {
 
 // Showing the logging page, also from code (which raises no page change), stops both timers.
 TEST_F(PluginClock, ShowingTheLoggingPageStopsBothTimers) {
-    const struct {
-        int from;
-    } cases[] = {{0}, {12}, {15}};
+    const struct { int from; } cases[] = {{0}, {12}, {15}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         host.live = true;

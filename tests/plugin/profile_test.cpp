@@ -55,7 +55,8 @@ TEST(PluginProfile, OtherDeliverablesDifferences) {
     replaceOnce(text, "code_line: cedarb", "code_line: series_variant");
     replaceOnce(text, "typed_register_clamp: 255", "typed_register_clamp: 244");
     replaceOnce(text, "download_bound: 806", "download_bound: 803");
-    replaceOnce(text, "{caption: Brightness, max: 7, guarded: true}", "{caption: Brightness, max: 3, guarded: false}");
+    replaceOnce(text, "{caption: Brightness, max: 7, guarded: true}",
+                "{caption: Brightness, max: 3, guarded: false}");
     replaceOnce(text, "{width: 250, height: 160}", "{width: 240, height: 160}");
     replaceOnce(text, "poll_interval_reset: false", "poll_interval_reset: true");
     replaceOnce(text, "data_table_grows: true", "data_table_grows: false");
@@ -66,13 +67,15 @@ TEST(PluginProfile, OtherDeliverablesDifferences) {
                 "intake_indexes: {add: [131, 132, 202-209, 238-244, 252, 258], remove: [795, 796]}");
     replaceOnce(text, "dispatcher_indexes: {add: [], remove: []}",
                 "dispatcher_indexes: {add: [131-133, 171, 252], remove: [238-244, 258, 758, 845]}");
-    replaceOnce(text, "handlers: {add: [], lack: []}",
-                "handlers: {add: [BargraphDisplay, BargraphScaling, ChangeSegmentColor, ConstrainCentreZero], "
-                "lack: [AutoZeroManual, ResetConstChange]}");
-    replaceOnce(text, "edit_bindings: {add: [], remove: []}",
-                "edit_bindings:\n  add:\n    - {handler: ResetValueExit, event: OnExit, controls: [ComboBox80]}\n"
-                "    - {handler: BargraphScaling, event: OnChange, controls: [ComboBox95]}\n"
-                "  remove:\n    - {handler: OnDemandChange, controls: [ComboBox103]}\n");
+    replaceOnce(
+        text, "handlers: {add: [], lack: []}",
+        "handlers: {add: [BargraphDisplay, BargraphScaling, ChangeSegmentColor, ConstrainCentreZero], "
+        "lack: [AutoZeroManual, ResetConstChange]}");
+    replaceOnce(
+        text, "edit_bindings: {add: [], remove: []}",
+        "edit_bindings:\n  add:\n    - {handler: ResetValueExit, event: OnExit, controls: [ComboBox80]}\n"
+        "    - {handler: BargraphScaling, event: OnChange, controls: [ComboBox95]}\n"
+        "  remove:\n    - {handler: OnDemandChange, controls: [ComboBox103]}\n");
     replaceOnce(text, "source_lists: reference", "source_lists: shifted");
     replaceOnce(text, "reset_constant_combos: reference", "reset_constant_combos: absent");
     replaceOnce(text, "octal_editor: octal", "octal_editor: decimal");
@@ -80,7 +83,8 @@ TEST(PluginProfile, OtherDeliverablesDifferences) {
                 "numeric_editors:\n  remove: [150, 758-762]\n  set:\n"
                 "    - {tags: [99, 100], limit: ConstrainLong, filter: ValidateFloat, length: digits+1, "
                 "trailing: ComboBox92}\n"
-                "    - {tags: [763, 764], limit: ConstrainWord, filter: ValidatePos, length: 5, trailing: {763: 7}}\n");
+                "    - {tags: [763, 764], limit: ConstrainWord, filter: ValidatePos, length: 5, trailing: "
+                "{763: 7}}\n");
     const plugin::ModelProfile p = plugin::parseModelProfile(text, "/x/MapleA/profile.yaml");
     EXPECT_EQ(p.series, QChar('M'));
     EXPECT_EQ(p.variant, plugin::Variant::A);
@@ -140,18 +144,21 @@ TEST(PluginProfile, FaultsNameTheItem) {
         {"download_bound: 806", "download_bound: lots", "'download_bound' must be a whole number"},
         {"help_file: Cedar.hlp\n", "", "'help_file' is missing"},
         {"data_table_grows: true", "data_table_grows: maybe", "must be true or false"},
-        {"{from: 2049, to: 2144}", "{from: 2049, to: X}", "a read range runs from a register up to one of its kind"},
+        {"{from: 2049, to: 2144}", "{from: 2049, to: X}",
+         "a read range runs from a register up to one of its kind"},
         {"skip: [722, 727]", "skip: [727-722]", "bad index or range '727-722'"},
         {"highest_index: 6176", "highest_index: 6176\nspare: 1", "unknown item 'spare'"},
-        {"edit_bindings: {add: [], remove: []}", "edit_bindings: {add: [{handler: X, event: OnHover, controls: [A]}]}",
-         "unknown event 'OnHover'"},
+        {"edit_bindings: {add: [], remove: []}",
+         "edit_bindings: {add: [{handler: X, event: OnHover, controls: [A]}]}", "unknown event 'OnHover'"},
         {"source_lists: reference", "source_lists: sideways", "source_lists must be reference or shifted"},
         {"octal_editor: octal", "octal_editor: hex", "octal_editor must be octal, decimal or absent"},
         {"numeric_editors: {remove: [], set: []}",
-         "numeric_editors: {set: [{tags: [6], limit: ConstrainLong, filter: ValidateFloat, length: digits+x}]}",
+         "numeric_editors: {set: [{tags: [6], limit: ConstrainLong, filter: ValidateFloat, length: "
+         "digits+x}]}",
          "'length' is a number or digits+<number>"},
         {"numeric_editors: {remove: [], set: []}",
-         "numeric_editors: {set: [{tags: [6], limit: ConstrainLong, filter: ValidateFloat, length: 3, trailing: 12}]}",
+         "numeric_editors: {set: [{tags: [6], limit: ConstrainLong, filter: ValidateFloat, length: 3, "
+         "trailing: 12}]}",
          "12 is not a source number"},
     };
     for (const auto& c : cases) {

@@ -221,10 +221,8 @@ void MeterSim::start() {
     static std::atomic<int> serial{0};
     const QString dir = QDir::tempPath() + QStringLiteral("/corvane-meter-sim");
     QDir().mkpath(dir);
-    const QString link = QStringLiteral("%1/meter-%2-%3")
-                             .arg(dir)
-                             .arg(::getpid())
-                             .arg(serial.fetch_add(1) + 1);
+    const QString link =
+        QStringLiteral("%1/meter-%2-%3").arg(dir).arg(::getpid()).arg(serial.fetch_add(1) + 1);
     ::unlink(link.toLocal8Bit().constData());
     path_ = ::symlink(name, link.toLocal8Bit().constData()) == 0 ? link : ptyPath_;
     startNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(

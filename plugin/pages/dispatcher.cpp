@@ -1,4 +1,7 @@
-#include "plugin/core/dispatcher.h"
+// The reply dispatcher's frame: case selection by register index, the Updating guard, the
+// rule that the controls a case moves send nothing, and the re-run of the cases that depend
+// on registers read after them.
+#include "plugin/pages/dispatcher.h"
 
 #include <exception>
 
@@ -15,26 +18,34 @@ Guard guardKind(int index) {
     return Guard::Unguarded;
 }
 
-void ReplyDispatcher::setCase(int index, Body body) { cases_[index] = std::move(body); }
+void ReplyDispatcher::setCase(int index, Body body) {
+    cases_[index] = std::move(body);
+}
 
-void ReplyDispatcher::removeCase(int index) { cases_.erase(index); }
+void ReplyDispatcher::removeCase(int index) {
+    cases_.erase(index);
+}
 
 bool ReplyDispatcher::hasCase(int index) const {
     return cases_.count(index) && child_.profile().dispatcherIndexes.applies(index, true);
 }
 
 void ReplyDispatcher::dispatch(const platform::StringList& queue) {
-    if (queue.IsEmpty()) return;
+    if (queue.IsEmpty() || busy() || !child_.DataLoaded) return;
     const QString line = queue[0];
     const int star = line.indexOf('*');
     if (star < 0) return;
     const auto index = platform::tryStrToInt(line.left(star));
-    if (!index || !hasCase(*index)) return;
-    const QString value = line.mid(star + 1);
-    // A copy: a case may replace its own entry while it runs.
-    const Body body = cases_.at(*index);
+    if (!index) return;
+    run(*index, line.mid(star + 1));
+}
 
-    const Guard guard = guardKind(*index);
+void ReplyDispatcher::run(int index, const QString& value) {
+    if (!hasCase(index)) return;
+    // A copy: a case may replace its own entry while it runs.
+    const Body body = cases_.at(index);
+
+    const Guard guard = guardKind(index);
     if (guard == Guard::Checked && child_.Updating) return;
     const bool before = child_.Updating;
     if (guard != Guard::Unguarded) child_.Updating = true;
@@ -52,6 +63,24 @@ void ReplyDispatcher::dispatch(const platform::StringList& queue) {
         return;
     }
     if (guard != Guard::Unguarded) child_.Updating = false;
+}
+
+void ReplyDispatcher::rerunDependents() {
+    for (int index : dependents_) {
+        const QString value = child_.imageCell(index);
+        if (!value.isEmpty()) run(index, value);
+    }
+}
+
+void ReplyDispatcher::sendFromCase(const QString& command) {
+    const int saved = sendingDepth_;
+    sendingDepth_ = depth_;
+    struct Restore {
+        int& slot;
+        int value;
+        ~Restore() { slot = value; }
+    } restore{sendingDepth_, saved};
+    child_.SendCommand(command);
 }
 
 }  // namespace plugin

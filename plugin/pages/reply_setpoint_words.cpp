@@ -1,0 +1,9 @@
+// Dispatcher cases: see reply_cases.h.
+#include "plugin/core/child.h"
+#include "plugin/pages/reply_cases.h"
+
+namespace plugin {
+
+void installSetpointWordCases(TChild&, ReplyDispatcher&) {}
+
+}  // namespace plugin
