@@ -2,6 +2,11 @@
 // registers; the profile of a deliverable decides which of them apply (hasCase).
 #include "plugin/pages/reply_cases.h"
 
+#include <cstdlib>
+
+#include "platform/convert.h"
+#include "plugin/core/child.h"
+
 namespace plugin {
 
 void installReplyCases(TChild& child, ReplyDispatcher& dispatcher) {
@@ -15,3 +20,58 @@ void installReplyCases(TChild& child, ReplyDispatcher& dispatcher) {
 }
 
 }  // namespace plugin
+
+namespace plugin::reply {
+
+void plain(std::initializer_list<platform::Label*> labels, const QString& value) {
+    for (platform::Label* label : labels)
+        if (label) label->setCaption(value);
+}
+
+int digitsValue(const TChild& child, const QString& value) {
+    return platform::strToInt(child.DigitsOnly(value, true, false));
+}
+
+int integer(const QString& value) {
+    return platform::strToInt(value);
+}
+
+void live(TChild& child, platform::CheckBox* box, platform::Label* label, const QString& value) {
+    label->setCaption(box->Checked() ? value : QStringLiteral("-----"));
+    child.FitLabelFont(label);
+}
+
+QString formatted(const TChild& child, const QString& value, int source) {
+    const QString digits = child.DigitsOnly(value, true, child.TrailingChar(source) != 0);
+    QString shown = child.FormatValue(digits, source);
+    if (shown.contains(':') && shown.contains('A')) shown.chop(1);
+    return shown;
+}
+
+QString tenths(const QString& value, int precision) {
+    const int n = platform::strToInt(value);
+    const double v = n * 0.1;
+    // More whole digits than the precision holds: shown in exponent form, as a fixed-point
+    // text of that precision cannot carry it.
+    if (QString::number(std::abs(n / 10)).size() > precision) return QString::number(v, 'E', precision - 1);
+    return QString::number(v, 'f', 1);
+}
+
+QString offWhenZero(const QString& value, const QString& shown) {
+    const auto v = platform::tryStrToInt(value);
+    return v && *v == 0 ? QStringLiteral("OFF") : shown;
+}
+
+QString noWhen65535(const QString& value) {
+    return platform::strToInt(value) == 65535 ? QStringLiteral("No") : QStringLiteral("Yes");
+}
+
+void bitLabels(std::initializer_list<platform::Label*> labels, int value) {
+    int bit = 0;
+    for (platform::Label* label : labels) {
+        if (label) label->setEnabled((value >> bit) & 1);
+        ++bit;
+    }
+}
+
+}  // namespace plugin::reply

@@ -2,7 +2,9 @@
 // The groups of the reply dispatcher's cases, one file each under plugin/pages/
 // (reply_<group>.cpp), and the helpers the cases share.
 #include <QString>
+#include <initializer_list>
 
+#include "platform/controls.h"
 #include "plugin/pages/dispatcher.h"
 
 namespace plugin {
@@ -24,5 +26,34 @@ void installSetpointWordCases(TChild& child, ReplyDispatcher& dispatcher);
 void installClockLogTableCases(TChild& child, ReplyDispatcher& dispatcher);
 // Macro entry table and program upload.
 void installMacroCases(TChild& child, ReplyDispatcher& dispatcher);
+
+// The conventions the cases share. A case keeps its working values in locals: the window's
+// scratch members (EditedLabel, ActiveComboBox, ActiveEdit, WorkValue, WorkText) belong to
+// the handlers, which may be in the middle of an edit when a reply arrives.
+namespace reply {
+
+// plain: the value as it is into each label (the page's labels and the summary label).
+void plain(std::initializer_list<platform::Label*> labels, const QString& value);
+// The value reduced to its digits (DigitsOnly, strip flag set, no trailing character) as an
+// integer; throws platform::Error when no number is left.
+int digitsValue(const TChild& child, const QString& value);
+// The value as a decimal integer; throws platform::Error when it is none.
+int integer(const QString& value);
+// live: the value when the box is checked, else "-----"; the label's font re-fitted.
+void live(TChild& child, platform::CheckBox* box, platform::Label* label, const QString& value);
+// formatted: the value's digits (the trailing character of the source dropped when it has
+// one) in the source's display format; a 12-hour clock text loses its last character.
+QString formatted(const TChild& child, const QString& value, int source);
+// tenths: the integer value times 0.1 with one decimal ("123" gives "12.3"); a value with
+// more whole digits than the precision is shown in exponent form.
+QString tenths(const QString& value, int precision);
+// OFF when 0: "OFF" for a value of 0, else the text given.
+QString offWhenZero(const QString& value, const QString& shown);
+// No when 65535: "No" for 65535, "Yes" for any other value.
+QString noWhen65535(const QString& value);
+// bit labels: label n enabled while bit n of the value is set (null labels are skipped).
+void bitLabels(std::initializer_list<platform::Label*> labels, int value);
+
+}  // namespace reply
 
 }  // namespace plugin
