@@ -117,3 +117,81 @@ TEST_F(PluginDispatcher, IndexesWithoutACaseAndDroppedCases) {
 }
 
 }  // namespace
+
+// What a case moves raises handlers as a user's change would; the window sends none of what
+// they ask for. Only the case itself sends.
+TEST_F(PluginDispatcher, AReplyNeverWritesButACaseMayReadWhatItNeeds) {
+    child->dispatcher().setCase(300, [](plugin::TChild& ch, const QString&) {
+        EXPECT_TRUE(ch.ShowingReply());
+        EXPECT_FALSE(ch.SendCommand("SW5,1")) << "a handler's write raised by the case";
+        EXPECT_FALSE(ch.WriteRegister("5", "1"));
+        ch.dispatcher().sendFromCase("SR214");
+    });
+    receive("300*1");
+    EXPECT_EQ(host.sent, QStringList({"SR214*"}));
+    EXPECT_FALSE(child->ShowingReply());
+    // The user's own write afterwards goes out.
+    EXPECT_TRUE(child->WriteRegister("5", "1"));
+    EXPECT_EQ(host.sent, QStringList({"SR214*", "SW5,1*", "SR5*"}));
+}
+
+// Nothing is shown while a read runs (the image fills); the backlog is shown once it is
+// complete, oldest first, each line once.
+TEST_F(PluginDispatcher, NothingIsShownDuringARereadAndTheBacklogOnceAfterIt) {
+    QStringList shown;
+    for (int index : {300, 301, 302})
+        child->dispatcher().setCase(index, [&shown, index](plugin::TChild&, const QString& v) {
+            shown << QStringLiteral("%1:%2").arg(index).arg(v);
+        });
+    child->Init(child.get());  // a re-read: the window is not live until it completes
+    receive("301*a");
+    receive("300*b");
+    receive("302*c");
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(child->ReplyQueue->Count(), 3);
+    completeRead();
+    EXPECT_EQ(shown, QStringList({"301:a", "300:b", "302:c"}));
+    EXPECT_EQ(child->ReplyQueue->Count(), 0);
+}
+
+class PluginDispatcherOffline : public plugintest::OfflineChildTest {};
+
+// Offline, a read sent by a case is answered at once from the image. That line waits until
+// the case is done: the rest of the backlog is shown after it, in order, each line once, and
+// no line is shown under the case's guard.
+TEST_F(PluginDispatcherOffline, ALineAnsweredDuringACaseIsShownAfterTheBacklogInOrder) {
+    QStringList shown;
+    child->dispatcher().setCase(245, [&](plugin::TChild& ch, const QString& v) {
+        shown << "245:" + v;
+        ch.dispatcher().sendFromCase("SR214");  // index 246, answered from the image at once
+    });
+    // 246 is a checked case (it runs under its own guard); 300 and 301 are unguarded and
+    // must not find the guard of 245 still set.
+    for (int index : {246, 300, 301})
+        child->dispatcher().setCase(index, [&shown, index](plugin::TChild& ch, const QString& v) {
+            const bool stale = index != 246 && ch.Updating;
+            shown << QStringLiteral("%1:%2%3").arg(index).arg(v).arg(stale ? " (guarded)" : "");
+        });
+    loadFile({"245*1", "246*2", "300*3", "301*4"});
+    EXPECT_EQ(shown, QStringList({"245:1", "246:2", "300:3", "301:4", "246:2"}));
+    EXPECT_FALSE(child->Updating);
+    EXPECT_EQ(child->ReplyQueue->Count(), 0);
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+// A case marked dependent shows its value again once the backlog is complete, from the
+// image, when the settings it is shown with arrived after it.
+TEST_F(PluginDispatcher, DependentCasesAreShownAgainAfterTheBacklog) {
+    open(plugintest::cedarBProfile());
+    QStringList shown;
+    child->dispatcher().setCase(
+        300, [&](plugin::TChild& ch, const QString& v) { shown << v + "/" + ch.imageCell(301); });
+    child->dispatcher().setDependent(300);
+    receive("300*7");
+    receive("301*x");
+    completeRead();
+    EXPECT_EQ(shown, QStringList({"7/x", "7/x"}));
+    receive("300*8");
+    EXPECT_EQ(shown.last(), "8/x");
+    EXPECT_EQ(shown.size(), 3) << "a live reply is shown once";
+}
