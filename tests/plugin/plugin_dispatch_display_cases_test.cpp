@@ -51,14 +51,24 @@ TEST_F(PluginDispatchDisplayCases, DisplayFormatSetsRoundingFormatAndSummaryOfEa
         int format;
         QString summary;
     } values[] = {
-        {"106", 1, 1, "106"},    // "2 x", one decimal
-        {"070", 0, 11, "070"},   // "Octal"
-        {"099", 0, -1, "099"},   // no format of that code
-        {"000", 0, 0, "000"},    {"205", 2, 2, "205"}, {"304", 3, 3, "304"}, {"003", 0, 4, "003"},
-        {"002", 0, 5, "002"},    {"007", 0, 6, "007"}, {"025", 0, 7, "025"}, {"035", 0, 8, "035"},
-        {"011", 0, 9, "011"},    {"031", 0, 10, "031"},
-        {"6", 0, 1, "006"},      // fewer than three digits: padded before the rounding digit is read
-        {"70", 0, 11, "070"},    {"1002", 1, 5, "1002"},
+        {"106", 1, 1, "106"},   // "2 x", one decimal
+        {"070", 0, 11, "070"},  // "Octal"
+        {"099", 0, -1, "099"},  // no format of that code
+        {"000", 0, 0, "000"},
+        {"205", 2, 2, "205"},
+        {"304", 3, 3, "304"},
+        {"003", 0, 4, "003"},
+        {"002", 0, 5, "002"},
+        {"007", 0, 6, "007"},
+        {"025", 0, 7, "025"},
+        {"035", 0, 8, "035"},
+        {"011", 0, 9, "011"},
+        {"031", 0, 10, "031"},
+        {"6", 0, 1, "006"},  // fewer than three digits: padded
+                             // before the rounding digit is
+                             // read
+        {"70", 0, 11, "070"},
+        {"1002", 1, 5, "1002"},
     };
     for (const auto& s : sources)
         for (const auto& v : values) {
@@ -179,9 +189,9 @@ TEST_F(PluginDispatchDisplayCases, LiveValueShowsOnlyWhileItsBoxIsChecked) {
         platform::CheckBox* box;
         platform::Label* label;
     } live[] = {
-        {34, c.CheckBox7, c.Label107},   {35, c.CheckBox8, c.Label108},   {36, c.CheckBox9, c.Label111},
-        {37, c.CheckBox10, c.Label112},  {71, c.CheckBox12, c.Label113},  {72, c.CheckBox13, c.Label114},
-        {48, c.CheckBox14, c.Label115},  {49, c.CheckBox15, c.Label116},  {44, c.CheckBox207, c.Label158},
+        {34, c.CheckBox7, c.Label107},   {35, c.CheckBox8, c.Label108},  {36, c.CheckBox9, c.Label111},
+        {37, c.CheckBox10, c.Label112},  {71, c.CheckBox12, c.Label113}, {72, c.CheckBox13, c.Label114},
+        {48, c.CheckBox14, c.Label115},  {49, c.CheckBox15, c.Label116}, {44, c.CheckBox207, c.Label158},
         {45, c.CheckBox208, c.Label290},
     };
     for (const auto& l : live) {
@@ -312,14 +322,18 @@ TEST_F(PluginDispatchDisplayCases, AccessMatrixBoxesFollowTheirBits) {
         platform::CheckBox* box;
         platform::CheckBox* copy;  // the matrix box that copies a page box
     } bits[] = {
-        {737, 2, c.CheckBox130, nullptr}, {737, 3, c.CheckBox119, nullptr}, {737, 4, c.CheckBox120, nullptr},
-        {737, 8, c.CheckBox124, nullptr}, {737, 13, c.CheckBox129, nullptr}, {738, 0, c.CheckBox118, nullptr},
-        {738, 7, c.CheckBox100, nullptr}, {738, 8, c.CheckBox101, nullptr},  {738, 12, c.CheckBox105, nullptr},
-        {739, 0, c.CheckBox113, nullptr}, {739, 1, c.CheckBox115, nullptr},  {739, 2, c.CheckBox117, nullptr},
-        {739, 3, c.CheckBox99, nullptr},  {739, 4, c.CheckBox4, c.CheckBox97}, {739, 5, c.CheckBox21, c.CheckBox93},
-        {739, 6, c.CheckBox17, c.CheckBox95}, {739, 8, c.CheckBox112, nullptr}, {739, 9, c.CheckBox114, nullptr},
-        {739, 10, c.CheckBox116, nullptr}, {739, 11, c.CheckBox98, nullptr},  {739, 12, c.CheckBox3, c.CheckBox96},
-        {739, 13, c.CheckBox11, c.CheckBox18}, {739, 14, c.CheckBox16, c.CheckBox94},
+        {737, 2, c.CheckBox130, nullptr},      {737, 3, c.CheckBox119, nullptr},
+        {737, 4, c.CheckBox120, nullptr},      {737, 8, c.CheckBox124, nullptr},
+        {737, 13, c.CheckBox129, nullptr},     {738, 0, c.CheckBox118, nullptr},
+        {738, 7, c.CheckBox100, nullptr},      {738, 8, c.CheckBox101, nullptr},
+        {738, 12, c.CheckBox105, nullptr},     {739, 0, c.CheckBox113, nullptr},
+        {739, 1, c.CheckBox115, nullptr},      {739, 2, c.CheckBox117, nullptr},
+        {739, 3, c.CheckBox99, nullptr},       {739, 4, c.CheckBox4, c.CheckBox97},
+        {739, 5, c.CheckBox21, c.CheckBox93},  {739, 6, c.CheckBox17, c.CheckBox95},
+        {739, 8, c.CheckBox112, nullptr},      {739, 9, c.CheckBox114, nullptr},
+        {739, 10, c.CheckBox116, nullptr},     {739, 11, c.CheckBox98, nullptr},
+        {739, 12, c.CheckBox3, c.CheckBox96},  {739, 13, c.CheckBox11, c.CheckBox18},
+        {739, 14, c.CheckBox16, c.CheckBox94},
     };
     for (const auto& b : bits) {
         SCOPED_TRACE(testing::Message() << b.index << " bit " << b.bit);
