@@ -60,11 +60,13 @@ class PluginDispatchCodes : public ChildTest {
     }
     QString channel1Tables() const {
         auto& c = *child;
-        return states({c.CheckBox2, c.CheckBox138, c.CheckBox145, c.CheckBox152, c.CheckBox148, c.CheckBox137});
+        return states(
+            {c.CheckBox2, c.CheckBox138, c.CheckBox145, c.CheckBox152, c.CheckBox148, c.CheckBox137});
     }
     QString resultTables() const {
         auto& c = *child;
-        return states({c.CheckBox133, c.CheckBox140, c.CheckBox147, c.CheckBox154, c.CheckBox142, c.CheckBox136});
+        return states(
+            {c.CheckBox133, c.CheckBox140, c.CheckBox147, c.CheckBox154, c.CheckBox142, c.CheckBox136});
     }
     QString channel2Tables() const {
         auto& c = *child;
@@ -77,9 +79,11 @@ TEST_F(PluginDispatchCodes, Channel1InputFromRegister131) {
         QString code;
         QString rejection, rate, type, buttons;
     } cases[] = {
-        {"332", "50 Hz rejection", "10mS", "RTD 2 / 4 Wire", "Resistance|RTD 385|*RTD 392|RTD 120|Cu 10|-|-|-"},
+        {"332", "50 Hz rejection", "10mS", "RTD 2 / 4 Wire",
+         "Resistance|RTD 385|*RTD 392|RTD 120|Cu 10|-|-|-"},
         {"532", "50 Hz rejection", "", "RTD 2 / 4 Wire", "Resistance|RTD 385|*RTD 392|RTD 120|Cu 10|-|-|-"},
-        {"000", "60 Hz rejection", "100mS", "Voltage / Current", "*Direct|with Peak Detect|with Pressure and Auto Cal|-|-|-|-|-"},
+        {"000", "60 Hz rejection", "100mS", "Voltage / Current",
+         "*Direct|with Peak Detect|with Pressure and Auto Cal|-|-|-|-|-"},
         {"019", "60 Hz rejection", "100mS", "Thermocouple",
          "*J Type|K Type|R Type|S Type|T Type|B Type|N Type|Linearization Table 1"},
         {"047", "60 Hz rejection", "100mS", "Frequency",
@@ -87,10 +91,12 @@ TEST_F(PluginDispatchCodes, Channel1InputFromRegister131) {
          "9999.9Hz|1Hz - 99kHz|*10Hz - 655.35kHz"},
         {"053", "60 Hz rejection", "100mS", "Period", "32.766 S|9.9999 S|999.99 mS|*99.999 mS|-|-|-|-"},
         {"062", "60 Hz rejection", "100mS", "Counter",
-         "Counter && 16 bit Prescaler|-|*Counter with Debounce|Up / Down Counter with Prescaler|0.1s Timer with "
+         "Counter && 16 bit Prescaler|-|*Counter with Debounce|Up / Down Counter with Prescaler|0.1s Timer "
+         "with "
          "Prescaler|-|External 24 hour clock|Internal 24 hour clock"},
         {"176", "50 Hz rejection", "100mS", "Smart Input Module",
-         "Output Register 1 (refer datasheet)|Output Register 2|Output Register 3|Output Register 4|Output Register "
+         "Output Register 1 (refer datasheet)|Output Register 2|Output Register 3|Output Register 4|Output "
+         "Register "
          "5|Output Register 6|*Output Register 7|-"},
     };
     for (const auto& c : cases) {
@@ -120,9 +126,11 @@ TEST_F(PluginDispatchCodes, Channel2InputAndProcessingFromRegister133) {
         // 85 div 10 = 8: the type stays, the buttons follow it; 8 is no thermocouple's value
         {"085", "Thermocouple", "J Type|K Type|R Type|S Type|T Type|B Type|N Type|Linearization Table 1",
          "Linearization Tables Combined", "00001"},
-        {"021", "Voltage / Current", "Direct|*Square Root|Inverse|-|-|-|-|-", "Linearization Table 1", "10000"},
+        {"021", "Voltage / Current", "Direct|*Square Root|Inverse|-|-|-|-|-", "Linearization Table 1",
+         "10000"},
         {"000", "Disabled", "-|-|-|-|-|-|-|-", "No processing", "00000"},
-        {"223", "RTD 3 Wire", "Resistance|RTD 385|*RTD 392|RTD 120|Cu 10|-|-|-", "Linearization Table 3", "00100"},
+        {"223", "RTD 3 Wire", "Resistance|RTD 385|*RTD 392|RTD 120|Cu 10|-|-|-", "Linearization Table 3",
+         "00100"},
         {"334", "Frequency", "0.040Hz - 99.999Hz|0.04Hz - 999.99Hz|1Hz - 99.999kHz|*10Hz - 500kHz|-|-|-|-",
          "Linearization Table 4", "00010"},
         {"352", "Period", "9.9999 S|*99.999 mS|-|-|-|-|-|-", "Linearization Table 2", "01000"},
@@ -152,17 +160,23 @@ TEST_F(PluginDispatchCodes, Channel3And4InputsFromRegisters134And135) {
         QString processing, type, buttons;
         bool tableBox, module;
     } cases[] = {
-        {134, "231", "Inverse", "RTD 2 / 4  Wire", "Resistance|*RTD 385|RTD 392|RTD 120|Cu 10|-|-|-", false, false},
-        {134, "345", "Linearization Table 3", "Real Time Clock", "Hrs:Min:Sec|Hrs:Min|-|-|Up Timer (1 second)|*Down Timer (1 second)|-|-", true, false},
-        {134, "342", "Linearization Table 3", "Real Time Clock", "Hrs:Min:Sec|Hrs:Min|-|-|Up Timer (1 second)|Down Timer (1 second)|-|-", true, false},
+        {134, "231", "Inverse", "RTD 2 / 4  Wire", "Resistance|*RTD 385|RTD 392|RTD 120|Cu 10|-|-|-", false,
+         false},
+        {134, "345", "Linearization Table 3", "Real Time Clock",
+         "Hrs:Min:Sec|Hrs:Min|-|-|Up Timer (1 second)|*Down Timer (1 second)|-|-", true, false},
+        {134, "342", "Linearization Table 3", "Real Time Clock",
+         "Hrs:Min:Sec|Hrs:Min|-|-|Up Timer (1 second)|Down Timer (1 second)|-|-", true, false},
         {134, "076", "No processing", "Smart Input Module",
-         "Output Register 1 (refer datasheet)|Output Register 2|Output Register 3|Output Register 4|Output Register "
+         "Output Register 1 (refer datasheet)|Output Register 2|Output Register 3|Output Register 4|Output "
+         "Register "
          "5|Output Register 6|*Output Register 7|-",
          false, true},
         {134, "163", "Square root", "", "-|-|-|-|-|-|-|-", false, false},
-        {135, "310", "Linearization Table 4", "Voltage/Current", "*Direct|Square Root|Inverse|-|-|-|-|-", true, false},
+        {135, "310", "Linearization Table 4", "Voltage/Current", "*Direct|Square Root|Inverse|-|-|-|-|-",
+         true, false},
         {135, "057", "No processing", "Smart Input Module",
-         "Output Register 1 (refer datasheet)|Output Register 2|Output Register 3|Output Register 4|Output Register "
+         "Output Register 1 (refer datasheet)|Output Register 2|Output Register 3|Output Register 4|Output "
+         "Register "
          "5|Output Register 6|Output Register 7|-",
          false, true},
         {135, "027", "No processing", "Thermocouple",
@@ -208,10 +222,10 @@ TEST_F(PluginDispatchCodes, ProcessingOfChannel1AndResultSetsTheTableBoxes) {
         auto& w = *child;
         const bool result = c.reg == 136;
         std::vector<platform::CheckBox*> boxes =
-            result ? std::vector<platform::CheckBox*>{w.CheckBox133, w.CheckBox140, w.CheckBox147, w.CheckBox154,
-                                                      w.CheckBox142, w.CheckBox136}
-                   : std::vector<platform::CheckBox*>{w.CheckBox2,   w.CheckBox138, w.CheckBox145, w.CheckBox152,
-                                                      w.CheckBox148, w.CheckBox137};
+            result ? std::vector<platform::CheckBox*>{w.CheckBox133, w.CheckBox140, w.CheckBox147,
+                                                      w.CheckBox154, w.CheckBox142, w.CheckBox136}
+                   : std::vector<platform::CheckBox*>{w.CheckBox2,   w.CheckBox138, w.CheckBox145,
+                                                      w.CheckBox152, w.CheckBox148, w.CheckBox137};
         for (int b = 0; b < 6; ++b) boxes[b]->setChecked(c.before[b] == '1');
         reply(c.reg, c.code);
         EXPECT_EQ((result ? w.ComboBox30 : w.ComboBox14)->Text(), c.processing);
@@ -243,12 +257,9 @@ TEST_F(PluginDispatchCodes, ProgramButtonFunctionAndTareBoxesFromRegister129) {
         QString code;
         QString tare, function, input;
     } cases[] = {
-        {"013", "00010", "Tare", "Channel 3"},
-        {"023", "00000", "Single Point Calibration", "Channel 3"},
-        {"010", "10000", "Tare", "Result"},
-        {"014", "00001", "Tare", "Channel 4"},
-        {"000", "00000", "No Function", "Result"},
-        {"019", "00000", "Tare", ""},
+        {"013", "00010", "Tare", "Channel 3"},     {"023", "00000", "Single Point Calibration", "Channel 3"},
+        {"010", "10000", "Tare", "Result"},        {"014", "00001", "Tare", "Channel 4"},
+        {"000", "00000", "No Function", "Result"}, {"019", "00000", "Tare", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
@@ -329,7 +340,8 @@ TEST_F(PluginDispatchCodes, LoggingSettingsAndWhatTheLoggingPageEnablesFromRegis
     EXPECT_FALSE(w.ComboBox58->Enabled()) << "a time stamp takes the room of registers 3 and 4";
     EXPECT_FALSE(w.ComboBox59->Enabled());
     QString logEnabled;
-    for (platform::CheckBox* b : {w.CheckBox50, w.CheckBox51, w.CheckBox52, w.CheckBox53, w.CheckBox54, w.CheckBox55})
+    for (platform::CheckBox* b :
+         {w.CheckBox50, w.CheckBox51, w.CheckBox52, w.CheckBox53, w.CheckBox54, w.CheckBox55})
         logEnabled += b->Enabled() ? '1' : '0';
     EXPECT_EQ(logEnabled, "100000");
     EXPECT_TRUE(w.CheckBox72->Enabled());
@@ -345,8 +357,11 @@ TEST_F(PluginDispatchCodes, LoggingSettingsAndWhatTheLoggingPageEnablesFromRegis
     const struct {
         QString code;
         platform::RadioButton* trigger;
-    } triggers[] = {{"001", w.RadioButton2}, {"003", w.RadioButton4}, {"004", w.RadioButton5},
-                    {"005", w.RadioButton6}, {"009", w.RadioButton1}};
+    } triggers[] = {{"001", w.RadioButton2},
+                    {"003", w.RadioButton4},
+                    {"004", w.RadioButton5},
+                    {"005", w.RadioButton6},
+                    {"009", w.RadioButton1}};
     for (const auto& t : triggers) {
         reply(137, t.code);
         EXPECT_TRUE(t.trigger->Checked()) << t.code.toStdString();
@@ -414,11 +429,12 @@ TEST_F(PluginDispatchCodes, AReplyThatMovesWritingControlsSendsNothing) {
     };
     for (platform::CheckBox* b : {w.CheckBox68, w.CheckBox1, w.CheckBox71, w.CheckBox74, w.CheckBox77})
         b->OnClick = writer("129");
-    for (platform::CheckBox* b : {w.CheckBox70, w.CheckBox6, w.CheckBox161, w.CheckBox162, w.CheckBox163, w.CheckBox164})
+    for (platform::CheckBox* b :
+         {w.CheckBox70, w.CheckBox6, w.CheckBox161, w.CheckBox162, w.CheckBox163, w.CheckBox164})
         b->OnClick = writer("129");
     w.RadioGroup4->OnClick = writer("132");
-    for (platform::RadioButton* b : {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4,
-                                     w.RadioButton5, w.RadioButton6})
+    for (platform::RadioButton* b :
+         {w.RadioButton1, w.RadioButton2, w.RadioButton3, w.RadioButton4, w.RadioButton5, w.RadioButton6})
         b->OnClick = writer("137");
     for (platform::RadioGroup* g : {w.RadioGroup1, w.RadioGroup2, w.RadioGroup3}) g->OnClick = writer("138");
     w.CheckBox2->OnClick = writer("132");

@@ -31,10 +31,10 @@ QString mapFile() {
 
 // What a row checks of its control.
 enum class Shows {
-    Text,       // a label's caption, a combo's text, a button's caption, a radio group's item
-    Checked,    // "1" or "0"
-    Visible,    // "1" or "0"
-    Enabled,    // "1" or "0"
+    Text,     // a label's caption, a combo's text, a button's caption, a radio group's item
+    Checked,  // "1" or "0"
+    Visible,  // "1" or "0"
+    Enabled,  // "1" or "0"
 };
 
 struct Row {
@@ -100,10 +100,13 @@ class PluginDispatchCodesEndToEnd : public ::testing::Test {
         auto* control = static_cast<platform::Control*>(component);
         const QString kind = component->kind();
         switch (shows) {
-            case Shows::Visible: return control->Visible() ? "1" : "0";
-            case Shows::Enabled: return control->Enabled() ? "1" : "0";
+            case Shows::Visible:
+                return control->Visible() ? "1" : "0";
+            case Shows::Enabled:
+                return control->Enabled() ? "1" : "0";
             case Shows::Checked:
-                if (kind == "CheckBox") return static_cast<platform::CheckBox*>(component)->Checked() ? "1" : "0";
+                if (kind == "CheckBox")
+                    return static_cast<platform::CheckBox*>(component)->Checked() ? "1" : "0";
                 return static_cast<platform::RadioButton*>(component)->Checked() ? "1" : "0";
             case Shows::Text:
                 if (kind == "Label") return static_cast<platform::Label*>(component)->Caption();
@@ -289,13 +292,15 @@ TEST_F(PluginDispatchCodesEndToEnd, EachControlShowsTheMetersValueAndNothingIsWr
     platform::Form* form = childForm();
     ASSERT_NE(form, nullptr);
     for (const Row& row : Rows) {
-        SCOPED_TRACE(testing::Message() << "register " << row.reg << " (" << qPrintable(sim.registerValue(QString::number(row.reg)))
-                                        << "), " << row.control);
+        SCOPED_TRACE(testing::Message()
+                     << "register " << row.reg << " ("
+                     << qPrintable(sim.registerValue(QString::number(row.reg))) << "), " << row.control);
         platform::Component* component = form->FindComponent(QString::fromLatin1(row.control));
         ASSERT_NE(component, nullptr);
         EXPECT_EQ(shown(component, row.shows), row.expected);
     }
-    for (const QByteArray& command : sim.commands()) EXPECT_FALSE(command.startsWith("SW")) << command.constData();
+    for (const QByteArray& command : sim.commands())
+        EXPECT_FALSE(command.startsWith("SW")) << command.constData();
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ TEST_F(PluginDispatchScaling, ValuesShownInTheirLabelsAndSummaries) {
     };
     for (const auto& c : cases) {
         reply(c.index, c.value);
-        for (platform::Label* l : c.labels) EXPECT_EQ(l->Caption(), c.shown) << c.index << " " << l->Name().toStdString();
+        for (platform::Label* l : c.labels)
+            EXPECT_EQ(l->Caption(), c.shown) << c.index << " " << l->Name().toStdString();
     }
     EXPECT_EQ(w.Label265->Caption(), "Smart Module Setup 3") << "the module value leaves its caption";
 }
@@ -93,8 +94,11 @@ TEST_F(PluginDispatchScaling, OffsetsTakeAnOctalPrefixWhileTheirFormatIsOctal) {
         int index;
         platform::ComboBox* format;
         platform::Label* label;
-    } cases[] = {{59, w.ComboBox28, w.Label63}, {60, w.ComboBox12, w.Label67}, {61, w.ComboBox22, w.Label79},
-                 {136, w.ComboBox16, w.Label83}, {137, w.ComboBox20, w.Label75}};
+    } cases[] = {{59, w.ComboBox28, w.Label63},
+                 {60, w.ComboBox12, w.Label67},
+                 {61, w.ComboBox22, w.Label79},
+                 {136, w.ComboBox16, w.Label83},
+                 {137, w.ComboBox20, w.Label75}};
     for (const auto& c : cases) {
         c.format->setItemIndex(11);
         reply(c.index, "17");
@@ -212,15 +216,17 @@ TEST_F(PluginDispatchScaling, TotaliserSourceEnablesItsValuesAndFormatsTheSample
     reply(208, "0");
     EXPECT_EQ(w.ComboBox87->Text(), "OFF");
     EXPECT_EQ(w.Label638->Caption(), "OFF");
-    for (platform::Control* c : std::initializer_list<platform::Control*>{w.Label509, w.Label39, w.ComboBox95, w.Label40})
+    for (platform::Control* c :
+         std::initializer_list<platform::Control*>{w.Label509, w.Label39, w.ComboBox95, w.Label40})
         EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
 
     w.ComboBox12->setItemIndex(2);  // Channel 1 shown "X . XX"
     reply(795, "125");
-    reply(208, "253");              // Channel 1
+    reply(208, "253");  // Channel 1
     EXPECT_EQ(w.ComboBox87->Text(), "Channel 1");
     EXPECT_EQ(w.Label638->Caption(), "Channel 1");
-    for (platform::Control* c : std::initializer_list<platform::Control*>{w.Label509, w.Label39, w.ComboBox95, w.Label40})
+    for (platform::Control* c :
+         std::initializer_list<platform::Control*>{w.Label509, w.Label39, w.ComboBox95, w.Label40})
         EXPECT_TRUE(c->Enabled()) << c->Name().toStdString();
     EXPECT_EQ(w.Label509->Caption(), w.FormatValue("10000", 3));
     EXPECT_EQ(w.Label39->Caption(), w.FormatValue("125", 3));
@@ -270,9 +276,9 @@ TEST_F(PluginDispatchScaling, TotaliserSourcesWaitWhileAHandlerUpdates) {
 TEST_F(PluginDispatchScaling, AReplyThatMovesWritingControlsSendsNothing) {
     auto& w = *child;
     int raised = 0;
-    for (platform::CheckBox* b : {w.CheckBox5, w.CheckBox90, w.CheckBox91, w.CheckBox92, w.CheckBox209, w.CheckBox222,
-                                  w.CheckBox223, w.CheckBox224, w.CheckBox225, w.CheckBox226, w.CheckBox220,
-                                  w.CheckBox221})
+    for (platform::CheckBox* b :
+         {w.CheckBox5, w.CheckBox90, w.CheckBox91, w.CheckBox92, w.CheckBox209, w.CheckBox222, w.CheckBox223,
+          w.CheckBox224, w.CheckBox225, w.CheckBox226, w.CheckBox220, w.CheckBox221})
         b->OnClick = [&w, &raised, b](platform::Component*) {
             ++raised;
             w.SendCommand(QStringLiteral("SW%1,0").arg(b->Tag()));
