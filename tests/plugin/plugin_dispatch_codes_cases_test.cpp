@@ -8,6 +8,7 @@
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;
+using plugintest::OfflineChildTest;
 
 namespace {
 
@@ -454,6 +455,39 @@ TEST_F(PluginDispatchCodes, AReplyThatMovesWritingControlsSendsNothing) {
     // The same handler on a person's click writes.
     w.CheckBox1->Click();
     EXPECT_EQ(host.sent, QStringList({"SW129,0*", "SR129*"}));
+}
+
+// With no port open a write is answered from the register image: a write asked for by a
+// control that a reply moved would change the image; it is dropped instead.
+class PluginDispatchCodesOffline : public OfflineChildTest {};
+
+TEST_F(PluginDispatchCodesOffline, AReplyThatMovesWritingControlsLeavesTheImageAlone) {
+    loadFile({"161*000", "164*000", "169*100"});
+    auto& w = *child;
+    int raised = 0;
+    auto writer = [&](const QString& command) {
+        return [&, command](platform::Component*) {
+            ++raised;
+            w.SendCommand(command);
+        };
+    };
+    w.CheckBox74->OnClick = writer("SW129,000");
+    w.RadioGroup4->OnClick = writer("SW132,000");
+    w.RadioButton4->OnClick = writer("SW137,100");
+    receive("161*013");
+    receive("164*003");
+    receive("169*103");
+    EXPECT_EQ(raised, 3);
+    EXPECT_EQ(cell(161), "013");
+    EXPECT_EQ(cell(164), "003");
+    EXPECT_EQ(cell(169), "103");
+    EXPECT_TRUE(w.CheckBox74->Checked());
+    EXPECT_EQ(w.RadioGroup4->ItemIndex(), 3);
+    EXPECT_TRUE(host.sent.isEmpty());
+
+    // A person's click writes into the image.
+    w.CheckBox74->Click();
+    EXPECT_EQ(cell(161), "000");
 }
 
 }  // namespace
