@@ -207,12 +207,13 @@ TEST_F(PluginDispatchDisplay, EveryControlShowsTheMetersValue) {
         // Trailing characters
         {238, "Edit3", Shown::Text, ""},
         {238, "Label679", Shown::Caption, "OFF"},
-        {239, "Edit11", Shown::Text, "C"},
-        {239, "Label667", Shown::Caption, "C"},
+        {239, "Edit11", Shown::Text, ""},
+        {239, "Label667", Shown::Caption, "OFF"},
         {241, "Edit4", Shown::Text, "%"},
         {241, "Label671", Shown::Caption, "%"},
-        {243, "Edit1", Shown::Text, "L"},
-        {243, "Label678", Shown::Caption, "L"},
+        {242, "Label672", Shown::Caption, "C"},
+        {243, "Edit1", Shown::Text, ""},
+        {243, "Label678", Shown::Caption, "OFF"},
         {258, "Label665", Shown::Caption, "OFF"},
         // Access matrix
         {737, "CheckBox130", Shown::Checked, on},
