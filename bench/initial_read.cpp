@@ -52,6 +52,9 @@ void CedarBInitialRead(benchmark::State& state) {
     QTemporaryDir dir;
     metersim::MeterSim sim;
     sim.loadMap(QStringLiteral(CEDARB_MAP));
+    // A meter without the custom programming option: the upload ends with the initial read
+    // (no macro program is read after it).
+    sim.setRegister(160, QStringLiteral("1"));
     if (!dir.isValid() || !writeSettings(dir, sim.registerValue(153), sim.registerValue(154))) {
         state.SkipWithError("cannot write the settings store");
         return;

@@ -74,4 +74,22 @@ void bitLabels(std::initializer_list<platform::Label*> labels, int value) {
     }
 }
 
+void showLogSlots(TChild& child) {
+    const QString code = child.CodeTexts[169 - 161];
+    const auto digit = [&code](int n) {
+        return n < code.size() && code[n].isDigit() ? code[n].digitValue() : 0;
+    };
+    const bool logging = digit(0) != 0 && child.TablesTwoToFour;
+    const bool noStamp = (digit(1) & 3) == 0;
+    const bool used1 = child.ComboBox56->ItemIndex() != 0;
+    const bool used2 = used1 && child.ComboBox57->ItemIndex() != 0;
+    const bool used3 = used2 && child.ComboBox58->ItemIndex() != 0;
+    child.ComboBox90->setEnabled(logging);
+    child.CheckBox69->setEnabled(logging);
+    child.ComboBox56->setEnabled(logging);
+    child.ComboBox57->setEnabled(logging && used1);
+    child.ComboBox58->setEnabled(logging && used2 && noStamp);
+    child.ComboBox59->setEnabled(logging && used3 && noStamp);
+}
+
 }  // namespace plugin::reply

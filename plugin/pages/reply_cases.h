@@ -54,6 +54,19 @@ QString noWhen65535(const QString& value);
 // bit labels: label n enabled while bit n of the value is set (null labels are skipped).
 void bitLabels(std::initializer_list<platform::Label*> labels, int value);
 
+// The logging controls of the "Data Logging && Printing" page follow one rule, from the
+// logging code (register 137 as cached in CodeTexts: digit 1 the buffer, digit 2 bits 0-1
+// the time stamp) and the items of the logged-register combos "Log No. 1" .. "Log No. 4":
+// - logging is possible while the buffer is not "No Data Logging" and the meter has the
+//   memory for it (TablesTwoToFour, 32 kB or more); the time stamp combo, "Single line per
+//   sample" and "Log No. 1" are usable exactly then;
+// - each later "Log No." is usable only while every one before it logs a register (is not
+//   "OFF");
+// - "Log No. 3" and "Log No. 4" only while there is no time stamp.
+// The cases of the logging code and of the logged registers apply it, and so do the page's
+// handlers that change the buffer, the time stamp or a logged register.
+void showLogSlots(TChild& child);
+
 }  // namespace reply
 
 }  // namespace plugin

@@ -49,6 +49,20 @@ QList<QByteArray> initialRead() {
     return out;
 }
 
+// After the entry table the meter's macro program (the map's is 96 words long) and the second
+// macro area are read.
+QList<QByteArray> programReads() {
+    QList<QByteArray> out;
+    for (int r = 2145; r <= 2145 + 96; ++r) out << "SR" + QByteArray::number(r) + '*';
+    for (int r = 5121; r <= 6144; ++r) out << "SR" + QByteArray::number(r) + '*';
+    return out;
+}
+
+// Every exchange of an upload: the identification, the initial read, the program upload.
+int uploadExchanges() {
+    return 2 + int(initialRead().size() + programReads().size());
+}
+
 bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
     return metersim::MeterSim::waitUntil(cond, timeoutMs);
 }
@@ -113,8 +127,8 @@ class PluginEndToEnd : public ::testing::Test {
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_NE(childWindow(), nullptr);
-        ASSERT_TRUE(
-            waitFor([&] { return sim.commandCount() >= 951 && frame->SendQueueCount() == 0; }, 30000));
+        ASSERT_TRUE(waitFor(
+            [&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; }, 60000));
         metersim::MeterSim::pump(50);
     }
 
@@ -225,10 +239,11 @@ TEST_F(PluginEndToEnd, UploadReadsTheMeterGoesLiveWithABeepAndFillsTheDataTable)
     ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 450));
     EXPECT_EQ(sim.replyCount(), through781);
 
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 951 && frame->SendQueueCount() == 0; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; },
+                        60000));
     metersim::MeterSim::pump(50);
     EXPECT_EQ(platform::beepCount(), beeps + 1);
-    const QList<QByteArray> expected = QList<QByteArray>{"SR153*", "SR154*"} + initialRead();
+    const QList<QByteArray> expected = QList<QByteArray>{"SR153*", "SR154*"} + initialRead() + programReads();
     EXPECT_EQ(sim.commands(), expected);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     EXPECT_EQ(childWindow()->windowTitle(), kModel + "  " + kVersion);
@@ -237,7 +252,7 @@ TEST_F(PluginEndToEnd, UploadReadsTheMeterGoesLiveWithABeepAndFillsTheDataTable)
     // as LF CR); cells of registers not read stay empty.
     QAbstractItemModel* table = dataTable();
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->rowCount(), 273);
+    EXPECT_EQ(table->rowCount(), (6144 + 32) / 8 + 1);  // up to the second macro area
     int checked = 0;
     for (const QByteArray& command : initialRead()) {
         const QString reg = QString::fromLatin1(command.mid(2, command.size() - 3));
