@@ -24,6 +24,7 @@
 #include "platform/errors.h"
 #include "platform/jpeg.h"
 #include "platform/printer.h"
+#include "platform/textfile.h"
 
 // The host's resources (form descriptions, logo, tool bar icons) live in a static library;
 // they are registered explicitly so that the linker keeps them.
@@ -824,9 +825,8 @@ void TMainFrame::Open1Click(platform::Component*) {
             const QByteArray bytes = file.readAll();
             if (file.error() != QFileDevice::NoError) throw platform::Error(file.errorString());
             file.close();
-            // A file holds single-byte characters, as the serial line does: every byte is
-            // one character (Latin-1): the byte B0 (hex) is the degree sign, as on the line.
-            const QString data = QString::fromLatin1(bytes);
+            // A file holds single-byte characters, as the serial line does.
+            const QString data = platform::fileText(bytes);
 
             AppRegistry->writeUserString(QStringLiteral("path"), QFileInfo(fileName).absolutePath());
             StatusText = fileName;
