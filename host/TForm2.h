@@ -22,8 +22,11 @@ class TForm2 : public platform::Form {
     // The file version text of one of our program files ("" when it carries none).
     static QString VersionInfo(const QString& FileName);
 
+    // The client area of the box.
+    static constexpr int ClientWidth = 405;
+    static constexpr int ClientHeight = 369;
+
   private:
-    void fitMemo();
     TMainFrame& mainFrame_;
 };
 

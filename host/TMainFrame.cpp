@@ -24,6 +24,7 @@
 #include "platform/errors.h"
 #include "platform/jpeg.h"
 #include "platform/printer.h"
+#include "platform/textfile.h"
 
 // The host's resources (form descriptions, logo, tool bar icons) live in a static library;
 // they are registered explicitly so that the linker keeps them.
@@ -156,6 +157,8 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     OpenDialog1.defaultExt = QStringLiteral("csv");
     OpenDialog1.filter =
         QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Compiled Macro Code|*.out");
+    OpenDialog1.pathMustExist = true;
+    OpenDialog1.fileMustExist = true;
     SaveDialog1.title = QStringLiteral("Save data to file");
     SaveDialog1.defaultExt = QStringLiteral("csv");
     SaveDialog1.filter = QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Log Data|*.txt");
@@ -809,7 +812,10 @@ void TMainFrame::showFileError() {
 
 void TMainFrame::Open1Click(platform::Component*) {
     OpenDialog1.initialDir = AppRegistry->readUserString(QStringLiteral("path"));
-    const std::optional<QString> chosen = platform::dialogs().openFile(OpenDialog1);
+    std::optional<QString> chosen = platform::dialogs().openFile(OpenDialog1);
+    // Only an existing file is opened: a name that names none is as good as a cancel, so a
+    // mistyped name never closes the window that is up (and its unsaved edits with it).
+    if (chosen && !QFileInfo(*chosen).isFile()) chosen.reset();
     if (chosen) {
         const QString fileName = *chosen;
         bool configuration = false;
@@ -819,7 +825,8 @@ void TMainFrame::Open1Click(platform::Component*) {
             const QByteArray bytes = file.readAll();
             if (file.error() != QFileDevice::NoError) throw platform::Error(file.errorString());
             file.close();
-            const QString data = QString::fromUtf8(bytes);
+            // A file holds single-byte characters, as the serial line does.
+            const QString data = platform::fileText(bytes);
 
             AppRegistry->writeUserString(QStringLiteral("path"), QFileInfo(fileName).absolutePath());
             StatusText = fileName;

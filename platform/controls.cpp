@@ -1349,6 +1349,29 @@ void ComboBox::setText(const QString& t) {
     if (cb->isEditable()) cb->setEditText(t);
 }
 
+int ComboBox::SelStart() const {
+    const QLineEdit* le = static_cast<QComboBox*>(widget_)->lineEdit();
+    if (!le) return 0;
+    return le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
+}
+
+int ComboBox::SelLength() const {
+    const QLineEdit* le = static_cast<QComboBox*>(widget_)->lineEdit();
+    return le ? int(le->selectedText().size()) : 0;
+}
+
+void ComboBox::setSelection(int start, int length) {
+    QLineEdit* le = static_cast<QComboBox*>(widget_)->lineEdit();
+    if (!le) return;
+    const int size = int(le->text().size());
+    start = std::clamp(start, 0, size);
+    length = std::clamp(length, 0, size - start);
+    if (length == 0)
+        le->setCursorPosition(start);
+    else
+        le->setSelection(start, length);
+}
+
 void ComboBox::setMaxLength(int m) {
     maxLength_ = std::max(0, m);
     applyTypingLimit();

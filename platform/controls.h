@@ -380,6 +380,13 @@ class ComboBox : public WinControl {
     void setText(const QString& t);  // no OnChange; selects the matching item, if any
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int m);
+    // The caret and the selection of an editable combo's text: SelStart is the selection's
+    // start, or the caret's position when nothing is selected. A list-only combo has no
+    // caret (0, 0; setSelection does nothing).
+    int SelStart() const;
+    int SelLength() const;
+    // Selects length characters from start, both kept within the text; no OnChange.
+    void setSelection(int start, int length);
     NotifyEvent OnChange;
     // A user's choice of an item: sets it and raises OnChange.
     void userSelect(int index);

@@ -131,9 +131,12 @@ void MenuItem::makeMenu() {
 }
 
 void MenuItem::apply() {
-    action_->setText(qtCaption(caption_));
-    if (menu_) menu_->setTitle(qtCaption(caption_));
-    action_->setSeparator(caption_ == QLatin1String("-"));
+    // A separator shows as a line alone: its "-" caption is no text of the menu (a styled
+    // menu would draw a separator's text beside the line).
+    const bool separator = caption_ == QLatin1String("-");
+    action_->setText(separator ? QString() : qtCaption(caption_));
+    if (menu_) menu_->setTitle(separator ? QString() : qtCaption(caption_));
+    action_->setSeparator(separator);
     action_->setEnabled(enabled_);
     action_->setVisible(visible_);
     if (checked_) action_->setCheckable(true);

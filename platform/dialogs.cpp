@@ -207,7 +207,10 @@ class InteractiveDialogs : public DialogService {
     std::optional<QString> fileDialog(const FileDialogOptions& options, bool save) {
         QFileDialog dialog(dialogParent(), options.title, options.initialDir, toQtFilter(options.filter));
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(!save && options.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        // An open dialog only ever gives an existing file, whatever the options say: a
+        // name that names no file is never handed to the program to open.
+        const bool mustExist = !save || options.fileMustExist;
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && options.overwritePrompt));
         QString ext = options.defaultExt;
         while (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
@@ -216,12 +219,16 @@ class InteractiveDialogs : public DialogService {
             if (dialog.exec() != QDialog::Accepted) return std::nullopt;
             const QStringList chosen = dialog.selectedFiles();
             if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
-            const QString path = withDefaultExt(chosen.first(), ext);
+            QString path = withDefaultExt(chosen.first(), ext);
+            // A typed name without an extension opens the file of that very name when there
+            // is one and none with the default extension.
+            if (!save && !QFileInfo(path).exists() && QFileInfo(chosen.first()).isFile())
+                path = chosen.first();
             const QFileInfo info(path);
             QString problem;
             if (options.pathMustExist && !info.absoluteDir().exists())
                 problem = QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.").arg(path);
-            else if (options.fileMustExist && !info.exists())
+            else if (mustExist && !(save ? info.exists() : info.isFile()))
                 problem = QStringLiteral("%1\nFile not found.\nCheck the file name and try again.").arg(path);
             if (problem.isEmpty()) return path;
             QMessageBox::warning(&dialog, options.title.isEmpty() ? boxTitle({}) : options.title, problem);

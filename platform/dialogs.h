@@ -27,7 +27,7 @@ struct FileDialogOptions {
     QString initialDir;
     bool overwritePrompt = false;
     bool pathMustExist = false;
-    bool fileMustExist = false;
+    bool fileMustExist = false;  // a save dialog's; an open dialog always wants an existing file
 };
 
 class DialogService {

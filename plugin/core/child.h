@@ -68,7 +68,9 @@ class TChild : public platform::Form {
     platform::Label* SerialAddressLabel = nullptr;
 
     // State shared by the window's handlers.
-    platform::Label* EditedLabel = nullptr;            // value label under the in-place editor
+    // The value label under the in-place editor (kept after the editor closes); only the
+    // editors set it, the reply dispatcher's cases never touch it.
+    platform::Label* EditedLabel = nullptr;
     std::unique_ptr<platform::StringList> ReplyQueue;  // received lines waiting for the dispatcher
     platform::CheckBox* ActiveCheckBox = nullptr;
     platform::ComboBox* ActiveComboBox = nullptr;
@@ -281,10 +283,6 @@ class TChild : public platform::Form {
     // that is not registered (or that the deliverable does not publish) stays unbound.
     void registerEditHandler(const QString& name, platform::NotifyEvent handler);
     bool hasEditHandler(const QString& name) const;
-    // The binding table of this deliverable (the reference table with the profile's changes).
-    const std::vector<EditBinding>& editBindings() const {
-        return bindings_;
-    }
     // Handlers of the binding table that are not available yet, in table order.
     QStringList PendingEditHandlers() const;
 
@@ -353,9 +351,6 @@ class TChild : public platform::Form {
     std::map<QString, platform::NotifyEvent> limitHandlers_;
     std::map<QString, platform::KeyPressEvent> keyFilters_;
     std::map<QString, RescaleStep> rescaleSteps_;
-    // The label under the open editor (EditedLabel is also scratch of the dispatcher's
-    // format cases, which may run while an editor is open).
-    platform::Label* editorLabel_ = nullptr;
 };
 
 // Register index of a register text: "A".."Z" give 0..25, a number n gives n + 32.

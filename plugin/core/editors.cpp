@@ -9,6 +9,7 @@
 
 #include "platform/application.h"
 #include "platform/convert.h"
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "plugin/core/child.h"
 #include "plugin/core/numeric_editors.h"
@@ -45,18 +46,13 @@ QString printStringLines(const QString& caption) {
     return t;
 }
 
-// The delay-time registers hold tenths of seconds as an unsigned 16-bit number.
+// The delay-time registers hold tenths of seconds as an unsigned 16-bit number: 1:49:13.5
+// is the longest delay they keep.
 constexpr qint64 MaxDelayTenths = 65535;
 
-// A time in the editor's layout h:mm:ss.t (blanks count as zeros) that a delay register can
-// hold: digits where the layout has them, minutes and seconds below 60, at most 65535 tenths.
-bool delayTimeValid(const QString& time) {
-    if (time.size() != 9 || time[1] != ':' || time[4] != ':' || time[7] != '.') return false;
-    for (int i : {0, 2, 3, 5, 6, 8})
-        if (!time[i].isDigit() && time[i] != ' ') return false;
-    auto digit = [&](int i) { return time[i].isDigit() ? time[i].digitValue() : 0; };
-    if (digit(2) >= 6 || digit(5) >= 6) return false;
-    return convertTime(time).toLongLong() <= MaxDelayTenths;
+// A caption in the time editor's layout h:mm:ss.t.
+bool timeLayout(const QString& text) {
+    return text.size() == 9 && text[1] == ':' && text[4] == ':' && text[7] == '.';
 }
 
 }  // namespace
@@ -77,23 +73,22 @@ void TChild::abandonOpenEditor() {
         dropFocus(editor);
         editor->Hide();
     }
-    if (open && editorLabel_) editorLabel_->Show();
+    if (open && EditedLabel) EditedLabel->Show();
 }
 
 void TChild::openEditor(platform::WinControl* editor, platform::Label* label) {
     abandonOpenEditor();
     EditedLabel = label;
-    editorLabel_ = label;
     editor->setParent(label->Parent());
 }
 
 void TChild::closeEditor(platform::WinControl* editor) {
     editor->Hide();
-    if (editorLabel_) editorLabel_->Show();
+    if (EditedLabel) EditedLabel->Show();
 }
 
 int TChild::registerOfEditedLabel() const {
-    return editorLabel_ ? editorLabel_->Tag() : 0;
+    return EditedLabel ? EditedLabel->Tag() : 0;
 }
 
 // ---- Numeric editor -------------------------------------------------------------------------------
@@ -182,14 +177,14 @@ void TChild::TextLabelKeyPress(Component*, char& Key) {
         Key = 0;
         QString text = Edit7->Text();
         if (text.isEmpty()) return;
-        const int t = editorLabel_ ? editorLabel_->Tag() : -1;
+        const int t = EditedLabel ? EditedLabel->Tag() : -1;
         const QString reg = t >= 7 && t <= 22 ? QString(QChar('A' + t)) : QStringLiteral("A");
         if (!CommandSafe(WriteCommand(reg, text))) {
             platform::beep();
             return;
         }
         while (text.size() < DisplayDigits) text.prepend(QLatin1Char(' '));
-        platform::Label* label = editorLabel_;
+        platform::Label* label = EditedLabel;
         label->setCaption(text);
         if (t >= 7 && t <= 22) WriteRegister(reg, text);
         closeEditor(Edit7);
@@ -212,19 +207,18 @@ void TChild::DblClickDelayTime(Component* Sender) {
     MaskEdit1->setFont(label->Font());
     MaskEdit1->setBounds(label->Left() + label->Width() - MaskEdit1->Width(), label->Top(),
                          MaskEdit1->Width(), label->Height());
-    // The caption holds tenths of seconds or h:mm:ss.t; the editor shows h:mm:ss.t. A caption
-    // without a delay the register can hold (the placeholder "8:88:88.8") starts from an
-    // empty time.
+    // The caption holds tenths of seconds, shown as h:mm:ss.t, or a time in that layout
+    // already (the placeholder "8:88:88.8" too), shown as it is. A caption that is neither
+    // starts from an empty time.
     QString text = QStringLiteral(" :  :  . ");
-    try {
-        const QString caption = label->Caption();
-        QString tenths;
-        if (!caption.contains(':'))
-            tenths = convertTime(convertTime(caption));
-        else if (caption.size() >= 9 && delayTimeValid(caption))
-            tenths = convertTime(caption);
-        if (!tenths.isEmpty() && tenths.toLongLong() <= MaxDelayTenths) text = convertTime(tenths);
-    } catch (const platform::Error&) {
+    const QString caption = label->Caption();
+    if (caption.contains(':')) {
+        if (timeLayout(caption)) text = caption;
+    } else {
+        try {
+            text = ConvertTime(caption);
+        } catch (const platform::Error&) {
+        }
     }
     MaskEdit1->setText(text);
     MaskEdit1->Show();
@@ -237,21 +231,24 @@ void TChild::TimeLabelKeyDown(Component*, unsigned short& Key, unsigned) {
     if (Key == platform::Key::Back || Key == platform::Key::Delete) Key = 0;
 }
 
-// Enter writes the delay in tenths of seconds. A time the register cannot hold (minutes or
-// seconds of 60 or more, more than 65535 tenths) is refused with a beep and stays in the
-// editor to be corrected.
+// Enter writes the delay in tenths of seconds. A time longer than the register holds is
+// refused with a box that says so, and stays in the editor to be corrected: the meter would
+// otherwise keep some other delay than the one typed.
 void TChild::TimeLabelKeyPress(Component*, char& Key) {
     if (Key != '\r') return;
     Key = 0;
     QString text = MaskEdit1->Text();
     text.replace(QLatin1Char(' '), QLatin1Char('0'));
-    if (!delayTimeValid(text)) {
-        platform::beep();
+    MaskEdit1->setText(text);
+    const QString tenths = ConvertTime(text);
+    if (tenths.toLongLong() > MaxDelayTenths) {
+        platform::messageBox(platform::MsgKind::Warning,
+                             QStringLiteral("A delay time can be at most %1.")
+                                 .arg(ConvertTime(QString::number(MaxDelayTenths))),
+                             platform::Buttons::OK);
         return;
     }
-    MaskEdit1->setText(text);
-    const QString tenths = convertTime(text);
-    platform::Label* label = editorLabel_;
+    platform::Label* label = EditedLabel;
     label->setCaption(tenths);
     closeEditor(MaskEdit1);
     const int t = label->Tag();
@@ -287,7 +284,7 @@ void TChild::MemoKeyPress(Component*, char& Key) {
         platform::beep();
         return;
     }
-    platform::Label* label = editorLabel_;
+    platform::Label* label = EditedLabel;
     label->setCaption(text);
     closeEditor(Memo6);
     WriteRegister(QStringLiteral("X"), text);

@@ -141,7 +141,7 @@ bool TChild::NormaliseNumber() {
 
 // The edited number gets as many decimals as the value shown in the label.
 void TChild::PadDecimals() {
-    const QString caption = editorLabel_ ? editorLabel_->Caption() : QString();
+    const QString caption = EditedLabel ? EditedLabel->Caption() : QString();
     int shownLength = int(caption.size());
     if (Edit7->Tag() != 0) --shownLength;
     const int point = int(caption.indexOf('.'));

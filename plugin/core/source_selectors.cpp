@@ -6,9 +6,6 @@
 // totalisers 1-2, peak, valley, tare), 6..11 setpoint values, 50 and 51 the PID outputs, any
 // other number a register read directly. When a code is shown, the live-value registers the
 // polling reads count as their sources.
-#include <QComboBox>
-#include <QLineEdit>
-
 #include "platform/application.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -49,26 +46,6 @@ qint64 sourceCode(const QString& text) {
     if (text.trimmed().isEmpty())
         throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return wholeNumber(text);
-}
-
-// The platform's combo keeps the caret of its text to itself; the source selectors place it.
-QLineEdit* lineEditOf(platform::ComboBox* combo) {
-    auto* box = qobject_cast<QComboBox*>(combo->widget());
-    return box ? box->lineEdit() : nullptr;
-}
-
-int caretOf(platform::ComboBox* combo) {
-    QLineEdit* le = lineEditOf(combo);
-    if (!le) return 0;
-    return le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
-}
-
-void selectText(platform::ComboBox* combo, int start, int length) {
-    QLineEdit* le = lineEditOf(combo);
-    if (!le) return;
-    const int size = int(le->text().size());
-    start = std::min(start, size);
-    le->setSelection(start, std::min(length, size - start));
 }
 
 bool isDigit(char c) {
@@ -229,7 +206,7 @@ void TChild::TrapDel(Component* Sender, unsigned short& Key, unsigned) {
     auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
     if (!combo) return;
     ActiveComboBox = combo;
-    if (Key == platform::Key::Delete && caretOf(combo) < PrefixLength) Key = 0;
+    if (Key == platform::Key::Delete && combo->SelStart() < PrefixLength) Key = 0;
 }
 
 // After "Register: " only a register number can be typed; Enter moves on, which writes it.
@@ -247,8 +224,8 @@ void TChild::IgnoreKeys(Component* Sender, char& Key) {
         Key = 0;
         return;
     }
-    if (caretOf(combo) < PrefixLength) {
-        selectText(combo, PrefixLength, 5);
+    if (combo->SelStart() < PrefixLength) {
+        combo->setSelection(PrefixLength, 5);
         if (!isDigit(Key)) Key = 0;
         return;
     }

@@ -84,10 +84,10 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
     EXPECT_FALSE(box->Image1->Picture().isNull());
     auto* memo = qobject_cast<QPlainTextEdit*>(box->Memo1->widget());
     ASSERT_NE(memo, nullptr);
-    EXPECT_FALSE(memo->isEnabled()) << "nobody types into the memo";
+    EXPECT_TRUE(memo->isReadOnly()) << "nobody types into the memo";
+    EXPECT_EQ(memo->focusPolicy(), Qt::NoFocus);
 
-    // The mouse on the picture, on the memo (disabled, so its click is the box's), and on
-    // the box beside the picture.
+    // The mouse on the picture, on the memo's text, and on the box beside the picture.
     struct Target {
         const char* what;
         std::function<void()> click;
@@ -109,7 +109,6 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
         EXPECT_EQ(result, int(platform::ModalResult::Cancel)) << t.what;
     }
     EXPECT_TRUE(helpCalls.isEmpty());
-    EXPECT_EQ(box->Width(), box->Image1->Width());
 
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tmpPath(QString())));
@@ -120,7 +119,8 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
     EXPECT_EQ(helpCalls, QStringList{QStringLiteral("Utility.hlp#Welcome")});
 }
 
-TEST_F(HostAboutBox, EveryLineOfTheMemoShowsWithoutScrolling) {
+TEST_F(HostAboutBox, TheBoxKeepsItsSizeAndLinesBeyondTheMemoScroll) {
+    // A release text long enough to wrap, and a plug-in line: more than the memo holds.
     {
         platform::SettingsStore store;
         ASSERT_TRUE(store.openKey(kSettingsKey));
@@ -132,21 +132,46 @@ TEST_F(HostAboutBox, EveryLineOfTheMemoShowsWithoutScrolling) {
     host::TForm2* box = f.AboutBox();
     auto* memo = qobject_cast<QPlainTextEdit*>(box->Memo1->widget());
     ASSERT_NE(memo, nullptr);
-    int hidden = -1;
+    QSize client, memoSize;
+    int memoTop = -1, hidden = -1, scrolled = -1, closesOnScroll = -1;
     QStringList lines;
     dialogs->onModal = [&](platform::Form& form) {
         form.window()->show();
         pump(20);
+        client = box->clientWidget()->size();
+        memoSize = box->Memo1->widget()->size();
+        memoTop = box->Memo1->Top();
         lines = box->Memo1->Lines();
-        // The memo cannot be scrolled: whatever lies beyond its height is never seen.
         hidden = memo->verticalScrollBar()->maximum();
+        // The user scrolls to the last line; the box stays up.
+        memo->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        pump(5);
+        scrolled = memo->verticalScrollBar()->value();
+        closesOnScroll = form.getModalResult();
         return 0;
     };
     f.ClickAbout(nullptr);
     ASSERT_TRUE(
         lines.contains(QStringLiteral("Plugin:  DP5-TEST V1.00 : ") + platform::fileVersion(plugin.path())));
-    EXPECT_EQ(hidden, 0);
-    EXPECT_EQ(box->Memo1->Top() + box->Memo1->Height(), box->Height()) << "the memo ends with the box";
+    EXPECT_EQ(client, QSize(405, 369));
+    EXPECT_EQ(memoSize, QSize(405, 209));
+    EXPECT_EQ(memoTop, 369 - 209) << "the memo lies along the bottom";
+    EXPECT_GT(hidden, 0) << "the lines beyond the memo's height are reached by scrolling";
+    EXPECT_EQ(scrolled, hidden);
+    EXPECT_EQ(closesOnScroll, 0) << "scrolling does not close the box";
+    EXPECT_TRUE(memo->verticalScrollBar()->isEnabled());
+
+    // Shown again, it starts at the first line, still the same size.
+    dialogs->onModal = [&](platform::Form& form) {
+        form.window()->show();
+        pump(20);
+        client = box->clientWidget()->size();
+        scrolled = memo->verticalScrollBar()->value();
+        return 0;
+    };
+    f.ClickAbout(nullptr);
+    EXPECT_EQ(client, QSize(405, 369));
+    EXPECT_EQ(scrolled, 0);
 }
 
 // The program file itself carries the version that its About box shows after "Utility: ".

@@ -115,17 +115,50 @@ TEST_F(HostFiles, RowThatIsNotANumberIsAFileError) {
     EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));
     EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
 
-    // A file that cannot be read at all: the same box.
-    openFile(tmpPath(QStringLiteral("missing.cfg")));
-    EXPECT_EQ(messageTexts(), QStringList({kOpenFailed, kOpenFailed}));
-
     // A plug-in that refuses a line: the same, and the plug-in is closed.
     plugin.reset();
     plugin.setReceiveFailsOn(QStringLiteral("8*b"));
     openFile(writeFile(QStringLiteral("refused.cfg"), configuration("DP5-TEST", "DATA START\r\n1,b\r\n")));
-    EXPECT_EQ(messageTexts().size(), 3);
+    EXPECT_EQ(messageTexts(), QStringList({kOpenFailed, kOpenFailed}));
     EXPECT_FALSE(f.PluginLoaded);
     EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
+}
+
+TEST_F(HostFiles, ANameThatNamesNoFileLeavesTheWindowThatIsUpAlone) {
+    host::TMainFrame& f = makeFrame();
+    const QString path = writeFile(QStringLiteral("meter.cfg"), configuration("DP5-TEST", "DATA START\r\n"));
+    openFile(path);
+    ASSERT_TRUE(f.PluginLoaded);
+    ASSERT_FALSE(dialogs->openRequests.empty());
+    EXPECT_TRUE(dialogs->openRequests[0].fileMustExist);
+    plugin.reset();
+
+    // A mistyped name, and a folder's name: nothing is opened, nothing closed.
+    for (const QString& name : {tmpPath(QStringLiteral("meter.cgf")), tmpPath(QString())}) {
+        openFile(name);
+        EXPECT_TRUE(dialogs->messages.empty()) << qPrintable(messageTexts().join('|'));
+        EXPECT_TRUE(f.PluginLoaded) << qPrintable(name);
+        EXPECT_EQ(plugin.calls(), QStringList()) << qPrintable(name);
+        EXPECT_EQ(f.StatusText, path);
+        EXPECT_EQ(f.StatusBar1->PanelText(0), path);
+        EXPECT_TRUE(f.Save1->Enabled());
+    }
+}
+
+TEST_F(HostFiles, SingleByteCharactersOfAFileReachThePluginAsTheyStand) {
+    host::TMainFrame& f = makeFrame();
+    // Latin-1 bytes: B0 the degree sign, E9 e acute.
+    openFile(writeFile(QStringLiteral("latin.cfg"), configuration("DP5-TEST",
+                                                                  "Room at 25\xB0"
+                                                                  "C\r\n"
+                                                                  "DATA START\r\n"
+                                                                  "3,caf\xE9,25\xB0"
+                                                                  "C\r\n")));
+    ASSERT_TRUE(f.PluginLoaded);
+    EXPECT_EQ(plugin.received(),
+              QStringList({QStringLiteral("-1*Room at 25\u00B0C\r\n"), QStringLiteral("24*caf\u00E9"),
+                           QStringLiteral("25*25\u00B0C")}));
+    EXPECT_TRUE(dialogs->messages.empty()) << qPrintable(messageTexts().join('|'));
 }
 
 TEST_F(HostFiles, OpeningAFileForThePluginThatIsUpReloadsIt) {

@@ -252,6 +252,44 @@ TEST(ControlsKeys, EditableComboTypingRaisesChange) {
     EXPECT_EQ(changes, before + 2);
 }
 
+TEST(ControlsKeys, ComboSelectionPlacesWhatTypingReplaces) {
+    ComboBox combo;
+    combo.setItems({"Primary Display", "Register: "});
+    int changes = 0;
+    combo.OnChange = [&](Component*) { ++changes; };
+    combo.setText("Register: 1234");
+
+    struct Case {
+        int start, length;
+        int selStart, selLength;
+        const char* typed;
+        const char* after;
+    };
+    const Case cases[] = {
+        {10, 5, 10, 4, "7", "Register: 7"},      // the number, the length kept within the text
+        {3, 0, 3, 0, "X", "RegXister: 1234"},    // a caret alone inserts
+        {-4, 3, 0, 3, "a", "aister: 1234"},      // a start before the text is its start
+        {40, 2, 14, 0, "5", "Register: 12345"},  // a start past the end is the end
+    };
+    for (const Case& c : cases) {
+        combo.setText("Register: 1234");
+        changes = 0;
+        combo.setSelection(c.start, c.length);
+        EXPECT_EQ(combo.SelStart(), c.selStart) << c.typed;
+        EXPECT_EQ(combo.SelLength(), c.selLength) << c.typed;
+        EXPECT_EQ(changes, 0) << "placing the selection changes nothing";
+        combo.typeText(c.typed);
+        EXPECT_EQ(combo.Text(), QString(c.after));
+    }
+
+    // A list-only combo has no caret.
+    combo.setStyle(ComboBox::DropDownList);
+    combo.setItemIndex(0);
+    combo.setSelection(2, 3);
+    EXPECT_EQ(combo.SelStart(), 0);
+    EXPECT_EQ(combo.SelLength(), 0);
+}
+
 TEST(ControlsKeys, ComboMaxLengthLimitsTypingOnlyNotChosenItems) {
     // The maximum length is for what the user types; an item longer than it, chosen from
     // the list or set from code, shows whole.

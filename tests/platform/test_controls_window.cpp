@@ -110,6 +110,33 @@ TEST(ControlsAlign, AutoSizedPanelFitsItsContent) {
     EXPECT_EQ(panel.Height(), 80 + 2 * static_cast<QFrame*>(panel.widget())->frameWidth());
 }
 
+TEST(ControlsMenu, ASeparatorShowsNoCaptionText) {
+    MenuItem file, sep, sub;
+    file.setCaption("&File");
+    file.add(&sep);
+    sep.setCaption("-");
+    QMenu shown;
+    shown.addAction(sep.action());
+    shown.addAction(file.action());
+    EXPECT_EQ(sep.Caption(), QString("-"));
+    EXPECT_TRUE(sep.action()->isSeparator());
+    EXPECT_EQ(sep.action()->text(), QString()) << "no stray \"-\" beside the line";
+    EXPECT_EQ(sep.action()->iconText(), QString());
+
+    // A separator with items of its own keeps no text either; a caption other than "-" makes
+    // the item an item again.
+    sep.add(&sub);
+    EXPECT_EQ(sep.action()->text(), QString());
+    ASSERT_NE(sep.menu(), nullptr);
+    EXPECT_EQ(sep.menu()->title(), QString());
+    sep.setCaption("&Exit");
+    EXPECT_FALSE(sep.action()->isSeparator());
+    EXPECT_EQ(sep.action()->text(), QString("&Exit"));
+    sep.setCaption("-");
+    EXPECT_TRUE(sep.action()->isSeparator());
+    EXPECT_EQ(sep.action()->text(), QString());
+}
+
 TEST(ControlsMenu, ItemsSeparatorsStateAndClicks) {
     MainMenu menu;
     MenuItem file, open, sep, exit, help, about;

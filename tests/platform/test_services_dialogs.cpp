@@ -330,6 +330,44 @@ TEST(ServicesDialogs, InteractiveOpenDialogWantsAnExistingFile) {
     EXPECT_EQ(accept, QFileDialog::AcceptOpen);
 }
 
+TEST(ServicesDialogs, InteractiveOpenDialogWantsAnExistingFileWhateverTheOptionsSay) {
+    Interactive interactive;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile(dir.filePath(QStringLiteral("meter.cfg"))).open(QIODevice::WriteOnly);
+    FileDialogOptions options;  // fileMustExist left false
+    options.filter = QStringLiteral("Configuration Data|*.cfg");
+    options.initialDir = dir.path();
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        mode = d->fileMode();
+        d->reject();
+    });
+    EXPECT_EQ(dialogs().openFile(options), std::nullopt);
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+
+    // A mistyped name is not taken: the dialog stays up until a file that exists is chosen.
+    bool stayed = false;
+    QString warning;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        typeFileName(d, QStringLiteral("meter.cgf"));
+        // The dialog's own "not found" box comes up; it is read and dismissed.
+        QTimer::singleShot(50, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                warning = box->text();
+                box->accept();
+            }
+        });
+        static_cast<QDialog*>(d)->accept();
+        stayed = d->isVisible();
+        typeFileName(d, QStringLiteral("meter.cfg"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    EXPECT_EQ(dialogs().openFile(options), QDir(dir.path()).filePath(QStringLiteral("meter.cfg")));
+    EXPECT_TRUE(stayed) << "a name that names no file must not close the dialog";
+    EXPECT_TRUE(warning.contains(QStringLiteral("meter.cgf"))) << qPrintable(warning);
+}
+
 TEST(ServicesDialogs, InteractivePortChooserTakesATypedPath) {
     Interactive interactive;
     const QStringList ports = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;
@@ -14,6 +15,8 @@ namespace {
 
 class PluginEditors : public ChildTest {
   protected:
+    platform::ScopedScriptedDialogs dialogs;
+
     void SetUp() override {
         ChildTest::SetUp();
         completeRead();
@@ -140,9 +143,11 @@ TEST_F(PluginEditors, AClosedEditorsLabelIsLeftAsItIs) {
     child->Label47->Hide();  // the channel is no counter any more
     doubleClick(child->Label71, "1");
     EXPECT_FALSE(child->Label47->Visible());
-    // The edit goes to the label under the editor, also when a format reply has used the
-    // shared label reference meanwhile.
-    child->EditedLabel = child->Label590;
+    // The edit goes to the label under the editor, which is the window's edited label, also
+    // when replies were shown meanwhile (their cases keep their labels to themselves).
+    EXPECT_EQ(child->EditedLabel, child->Label71);
+    for (const char* reply : {"238*2", "239*3", "240*1"}) child->ReceiveReply(QString::fromLatin1(reply));
+    EXPECT_EQ(child->EditedLabel, child->Label71);
     host.sent.clear();
     child->Edit7->typeText("2");
     clickElsewhere();
@@ -233,32 +238,57 @@ TEST_F(PluginEditors, TimeEditor) {
     editor->typeKey(platform::Key::Return, '\r');
     EXPECT_EQ(host.sent, QStringList({"SW77,50*", "SR77*"}));
 
-    // The placeholder shown before the meter's value is no delay: the editor starts empty.
-    // A time the register cannot hold is refused with a beep and stays to be corrected.
-    host.sent.clear();
-    doubleClick(child->Label186, "8:88:88.8");
-    EXPECT_EQ(editor->Text(), " :  :  . ");
-    const int beeps = platform::beepCount();
-    for (const char* refused :
-         {"8:88:88.8", "9:99:99.9", "0:60:00.0", "0:00:60.0", "1:49:13.6", "2:00:00.0"}) {
+    // The caption's value is what opens, whatever it is; a caption that is no time opens
+    // empty.
+    struct Opening {
+        const char* caption;
+        const char* shown;
+    };
+    const Opening openings[] = {
+        {"99999", "2:46:39.9"},     {"65535", "1:49:13.5"},     {"70000", "1:56:40.0"},
+        {"0", "0:00:00.0"},         {"8:88:88.8", "8:88:88.8"}, {"9:59:59.9", "9:59:59.9"},
+        {"0:75:00.0", "0:75:00.0"}, {"1:02", " :  :  . "},      {"---", " :  :  . "},
+    };
+    for (const Opening& o : openings) {
+        doubleClick(child->Label186, o.caption);
+        EXPECT_EQ(editor->Text(), o.shown) << o.caption;
+    }
+
+    // Enter writes what the time comes to in tenths, minutes or seconds of 60 and more too.
+    struct Written {
+        const char* typed;
+        QStringList sent;
+    };
+    const Written writes[] = {
+        {"0:60:00.0", {"SW74,36000*", "SR74*"}},
+        {"0:00:75.0", {"SW74,750*", "SR74*"}},
+        {"0:99:99.9", {"SW74,60399*", "SR74*"}},
+        {"1:49:13.5", {"SW74,65535*", "SR74*"}},
+    };
+    for (const Written& w : writes) {
+        host.sent.clear();
+        doubleClick(child->Label186, "8:88:88.8");
+        editor->setText(w.typed);
+        editor->typeKey(platform::Key::Return, '\r');
+        EXPECT_EQ(host.sent, w.sent) << w.typed;
+        EXPECT_FALSE(editor->Visible()) << w.typed;
+    }
+
+    // A time longer than the register keeps is refused with a box that says why, and stays
+    // in the editor to be corrected.
+    for (const char* refused : {"8:88:88.8", "1:49:13.6", "2:46:39.9"}) {
+        host.sent.clear();
+        dialogs->messages.clear();
+        doubleClick(child->Label186, "8:88:88.8");
         editor->setText(refused);
         editor->typeKey(platform::Key::Return, '\r');
         EXPECT_TRUE(host.sent.isEmpty()) << refused;
         EXPECT_TRUE(editor->Visible()) << refused;
         EXPECT_EQ(child->Label186->Caption(), "8:88:88.8");
+        ASSERT_EQ(dialogs->messages.size(), 1u) << refused;
+        EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("A delay time can be at most 1:49:13.5."));
+        EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
     }
-    EXPECT_EQ(platform::beepCount(), beeps + 6);
-    editor->setText("1:49:13.5");
-    editor->typeKey(platform::Key::Return, '\r');
-    EXPECT_EQ(host.sent, QStringList({"SW74,65535*", "SR74*"})) << "the largest delay";
-    EXPECT_FALSE(editor->Visible());
-    // Captions beyond the register open empty as well.
-    for (const char* caption : {"9:59:59.9", "0:75:00.0", "70000", "1:02"}) {
-        doubleClick(child->Label186, caption);
-        EXPECT_EQ(editor->Text(), " :  :  . ") << caption;
-    }
-    doubleClick(child->Label186, "65535");
-    EXPECT_EQ(editor->Text(), "1:49:13.5");
 
     // Leaving it writes nothing.
     host.sent.clear();

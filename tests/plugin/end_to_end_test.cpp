@@ -20,6 +20,8 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "host/TMainFrame.h"
@@ -367,6 +369,70 @@ TEST_F(PluginEndToEnd, ConfigurationFileOpenedOfflineFillsTheImage) {
     EXPECT_EQ(cutOff->text(), "3.2");
     EXPECT_EQ(sim.commandCount(), 0);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// With no port open, opening a configuration file changes no cell of the image that the file
+// does not hold, and the cells it holds show as the file has them (single-byte characters
+// too), also after every page was looked at.
+TEST_F(PluginEndToEnd, AFileOpenedOfflineChangesNoCellItDoesNotHold) {
+    // index -> the file's text; rows of eight cells, empty ones not stored.
+    const std::map<int, QString> cells = {
+        {0, "Tank 1"},
+        {1, QStringLiteral("Caf\u00E9")},
+        {39, "99"},
+        {182, "12"},
+        {185, "CB5-SIM"},
+        {186, "B1.00"},
+        {199, "17"},
+        {795, "12.5"},
+        {796, "3"},
+        {813, "1"},
+        {9, QStringLiteral("25\u00B0C")},
+    };
+    QByteArray file = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Configuration\r\n";
+    file += "Notes\r\nDATA START\r\n";
+    int lastRow = -1;
+    for (const auto& [index, text] : cells) lastRow = std::max(lastRow, index / 8);
+    for (int row = 0; row <= lastRow; ++row) {
+        QString line = QString::number(row);
+        bool any = false;
+        for (int column = 0; column < 8; ++column) {
+            auto it = cells.find(row * 8 + column);
+            line += QLatin1Char(',') + (it == cells.end() ? QString() : it->second);
+            any = any || it != cells.end();
+        }
+        if (any) file += line.toLatin1() + "\r\n";  // the file's bytes are Latin-1
+    }
+    const QString path = tmp_.filePath("small.cfg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+    }
+    const int beeps = platform::beepCount();
+    dialogs->openAnswers.push_back(path);
+    frame->Open1Click(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_FALSE(frame->PortOpen());
+    ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 5000));
+    QTabBar* tabs = childWindow()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int page = 0; page < tabs->count(); ++page) ASSERT_NO_FATAL_FAILURE(showPage(page));
+    metersim::MeterSim::pump(100);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+    EXPECT_EQ(sim.commandCount(), 0);
+
+    QAbstractItemModel* table = dataTable();
+    ASSERT_NE(table, nullptr);
+    QStringList changed;
+    for (int index = 0; index < table->rowCount() * 8; ++index) {
+        auto it = cells.find(index);
+        const QString expected = it == cells.end() ? QString() : it->second;
+        if (shown(table, index) != expected)
+            changed
+                << QStringLiteral("%1: \"%2\" (file \"%3\")").arg(index).arg(shown(table, index), expected);
+    }
+    EXPECT_TRUE(changed.isEmpty()) << qPrintable(changed.join('\n'));
 }
 
 // Saving over a file the user chose: the window cannot write a file in this version, the host
