@@ -190,9 +190,9 @@ TEST_F(PluginCommands, RefreshReadsEverythingAgain) {
 
     // During a re-read lines wait; the completing reply dispatches them again.
     QStringList shown;
-    child->dispatcher().setCase(40, [&](plugin::TChild&, const QString& v) { shown << v; });
+    child->dispatcher().setCase(600, [&](plugin::TChild&, const QString& v) { shown << v; });
     receive("0*A");
-    receive("40*5");
+    receive("600*5");
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(child->ReplyQueue->Count(), 2);
     completeRead();

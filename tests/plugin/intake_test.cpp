@@ -249,12 +249,12 @@ TEST_F(PluginIntake, PagesAreLockedWhileTheHostHasABacklog) {
 // dispatched oldest first, the window goes live and beeps; later lines pass one by one.
 TEST_F(PluginIntake, ReadCompletesAtIndex813) {
     QStringList shown;
-    for (int index : {0, 40, 192, 813, 900})
+    for (int index : {0, 600, 192, 813, 900})
         child->dispatcher().setCase(index, [&shown, index](plugin::TChild& c, const QString& v) {
             shown << QStringLiteral("%1=%2 queued %3").arg(index).arg(v).arg(c.ReplyQueue->Count());
         });
     receive("0*A");
-    receive("40*7");
+    receive("600*7");
     receive("192*16");
     EXPECT_EQ(child->ReplyQueue->Count(), 3);
     EXPECT_TRUE(shown.isEmpty());
@@ -265,7 +265,7 @@ TEST_F(PluginIntake, ReadCompletesAtIndex813) {
     EXPECT_TRUE(child->DataLoaded);
     EXPECT_EQ(platform::beepCount(), beeps + 1);
     EXPECT_EQ(child->ReplyQueue->Count(), 0);
-    EXPECT_EQ(shown, QStringList({"0=A queued 4", "40=7 queued 3", "192=16 queued 2", "813=0 queued 1"}));
+    EXPECT_EQ(shown, QStringList({"0=A queued 4", "600=7 queued 3", "192=16 queued 2", "813=0 queued 1"}));
 
     shown.clear();
     receive("900*x");

@@ -137,8 +137,9 @@ TEST_F(PluginDispatchDisplay, EveryControlShowsTheMetersValue) {
         {12, "Label167", Shown::Caption, "Lo Alm"},
         {12, "Label167", Shown::Enabled, on},
         {13, "Label7", Shown::Caption, "Pump"},
-        {13, "Label168", Shown::Enabled, off},  // setpoint 3 has none
+        {13, "Label168", Shown::Enabled, on},
         {14, "Label169", Shown::Caption, "Valve"},
+        {14, "Label169", Shown::Enabled, off},  // setpoint 4 has no source
         {15, "Label9", Shown::Caption, "Heat"},
         {16, "Label171", Shown::Caption, "Cool"},
         {17, "Label20", Shown::Caption, "Over"},
