@@ -14,6 +14,7 @@
 
 #include "platform/controls.h"
 #include "platform/errors.h"
+#include "platform/repaint_limiter.h"
 
 namespace platform {
 
@@ -337,6 +338,9 @@ void StatusBar::setPanelCount(int n) {
         p.label->setTextFormat(Qt::PlainText);
         p.label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         p.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // The host shows each command it sends in a panel: painted at most once per
+        // repaint interval.
+        p.limiter = new RepaintLimiter(p.label);
         p.label->show();
         panels_.push_back(p);
     }
@@ -353,6 +357,8 @@ void StatusBar::setPanelText(int i, const QString& t) {
     if (i < 0 || i >= int(panels_.size()))
         throw Error(QStringLiteral("List index out of bounds (%1)").arg(i));
     panels_[i].text = t;
+    if (panels_[i].label->text() == t) return;
+    panels_[i].limiter->aboutToChange();
     panels_[i].label->setText(t);
 }
 
