@@ -4,11 +4,13 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <cerrno>
 
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -245,8 +247,24 @@ void ComPort::putString(const QString& text) {
     if (!isOpen()) throw Error("The serial port is not open.");
     const QByteArray bytes = text.toLatin1();
     if (bytes.isEmpty()) return;
-    const qint64 n = serial_->write(bytes);
-    if (n != bytes.size()) {
+    // With nothing queued, the bytes go to the driver at once. QSerialPort's own write
+    // path queues them and turns its write notifier on and off again, which wakes the
+    // event loop twice for every command; the driver takes a command whole anyway. What
+    // the driver does not take now is queued behind, in order.
+    qsizetype direct = 0;
+    if (serial_->bytesToWrite() == 0) {
+        const int fd = static_cast<int>(serial_->handle());
+        ssize_t n = -1;
+        do {
+            n = ::write(fd, bytes.constData(), size_t(bytes.size()));
+        } while (n < 0 && errno == EINTR);
+        if (n > 0) direct = n;
+    }
+    if (direct > 0) appendLog('T', bytes.left(direct));
+    if (direct == bytes.size()) return;
+    const QByteArray rest = bytes.mid(direct);
+    const qint64 n = serial_->write(rest);
+    if (n != rest.size()) {
         const QString why = serial_->errorString();
         appendLog('-', "error: " + why.toLatin1());
         // The caller hears of the failure through the exception; the port closes now, so
@@ -254,7 +272,7 @@ void ComPort::putString(const QString& text) {
         close();
         throw Error(QString("Cannot write to serial port %1: %2").arg(port_, why));
     }
-    appendLog('T', bytes);
+    appendLog('T', rest);
     // Hand the bytes to the driver now rather than at the next turn of the event loop.
     serial_->flush();
 }

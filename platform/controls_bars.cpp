@@ -381,7 +381,10 @@ void StatusBar::arrange() {
     for (int i = 0; i < int(panels_.size()); ++i) {
         const bool last = i + 1 == int(panels_.size());
         const int w = last ? std::max(0, widget_->width() - x) : panels_[i].width;
-        panels_[i].label->setGeometry(x, 0, w, h);
+        // A fixed size: a new text then asks the bar for no new layout (the bar places
+        // its panels itself), which would cost a turn of the event loop per text.
+        panels_[i].label->setFixedSize(w, h);
+        panels_[i].label->move(x, 0);
         x += w;
     }
 }
