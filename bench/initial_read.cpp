@@ -6,9 +6,11 @@
 // It prints, for the initial read's 949 exchanges alone (from the moment the plug-in has
 // queued them to the last reply), the exchanges per second and the ratio of the measured time
 // to the time the same bytes need on the wire at 38400 baud, 8 data bits, no parity, one stop
-// bit (10 bits per character): the software's share of an upload. The whole upload, with the
-// identification's two exchanges and the loading of the plug-in, is shown beside it. Run it
-// from the build tree:
+// bit (10 bits per character): the software's share of an upload. The CPU time the program's
+// thread spent meanwhile is shown as a ratio to the same wire time too (it does not depend on
+// what else the machine runs). The whole upload, with the identification's two exchanges and
+// the loading of the plug-in, is shown beside it. The benchmark waits by running the event
+// loop, as the program does. Run it from the build tree:
 //
 //   build/bin/bench_initial_read [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "host/TMainFrame.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -30,23 +33,9 @@
 
 namespace {
 
+using bench::kReadExchanges;
 constexpr int kIdentification = 2;  // the identification asks for model and version first
-constexpr int kReadExchanges = 949;
 constexpr int kExchanges = kIdentification + kReadExchanges;
-constexpr double kWireBitsPerChar = 10.0;
-constexpr double kWireBaud = 38400.0;
-
-// The settings the program reads: the plug-in folder is this program's own, and the
-// simulated meter's model and version map to the CedarB module.
-bool writeSettings(const QTemporaryDir& dir, const QString& model, const QString& version) {
-    qputenv("CORVANE_SETTINGS", QFile::encodeName(dir.filePath("Corvane.ini")));
-    qputenv("CORVANE_DATA_DIR", QFile::encodeName(dir.filePath("data")));
-    platform::SettingsStore store;
-    if (!store.openKey(QStringLiteral("Software\\Quarnel\\Corvane"), true)) return false;
-    store.writeString("bpls", QCoreApplication::applicationDirPath() + '/');
-    store.writeSubkeyValue(model, version, QStringLiteral("libCedarB.so"));
-    return true;
-}
 
 void CedarBInitialRead(benchmark::State& state) {
     QTemporaryDir dir;
@@ -55,7 +44,7 @@ void CedarBInitialRead(benchmark::State& state) {
     // A meter without the custom programming option: the upload ends with the initial read
     // (no macro program is read after it).
     sim.setRegister(160, QStringLiteral("1"));
-    if (!dir.isValid() || !writeSettings(dir, sim.registerValue(153), sim.registerValue(154))) {
+    if (!dir.isValid() || !bench::writeSettings(dir, sim.registerValue(153), sim.registerValue(154))) {
         state.SkipWithError("cannot write the settings store");
         return;
     }
@@ -68,7 +57,7 @@ void CedarBInitialRead(benchmark::State& state) {
     QStringList errors;
     auto previous = platform::setErrorReporter([&](const QString& m) { errors << m; });
 
-    double uploadSeconds = 0, seconds = 0, wireSeconds = 0;
+    double uploadSeconds = 0, seconds = 0, wireSeconds = 0, cpuSeconds = 0;
     long long exchanges = 0;
     for (auto _ : state) {
         sim.clearTraffic();
@@ -85,9 +74,11 @@ void CedarBInitialRead(benchmark::State& state) {
         timer.start();
         frame->UpLoad(nullptr);  // identifies the meter, loads CedarB, which queues its read
         const qint64 readStartNs = timer.nsecsElapsed();
-        const bool done = metersim::MeterSim::waitUntil(
+        const double cpuStart = bench::threadCpuSeconds();
+        const bool done = bench::runUntil(
             [&] { return sim.replyCount() >= kExchanges && frame->SendQueueCount() == 0; }, 120000);
         const qint64 endNs = timer.nsecsElapsed();
+        const double cpu = bench::threadCpuSeconds() - cpuStart;
         const double elapsed = (endNs - readStartNs) / 1e9;
         if (!done || !frame->PluginLoaded || !errors.isEmpty() ||
             sim.exchanges().size() != size_t(kExchanges)) {
@@ -104,7 +95,8 @@ void CedarBInitialRead(benchmark::State& state) {
             bytes += all[i].command.size() + all[i].reply.size();
         uploadSeconds += endNs / 1e9;
         seconds += elapsed;
-        wireSeconds += bytes * kWireBitsPerChar / kWireBaud;
+        cpuSeconds += cpu;
+        wireSeconds += bench::wireSeconds(bytes);
         exchanges += qint64(all.size()) - kIdentification;
         frame.reset();  // closes the port, unloads the plug-in
     }
@@ -115,14 +107,15 @@ void CedarBInitialRead(benchmark::State& state) {
         state.counters["exchanges_per_s"] = exchanges / seconds;
         state.counters["wire_ms_38400"] = wireSeconds * 1000 / double(state.iterations());
         state.counters["time_to_wire"] = seconds / wireSeconds;
+        state.counters["cpu_to_wire"] = cpuSeconds / wireSeconds;
         state.counters["upload_ms"] = uploadSeconds * 1000 / double(state.iterations());
         const double n = double(state.iterations());
         std::printf(
             "CedarB initial read (%.0f exchanges): %.0f exchanges/s; %.1f ms measured against %.1f ms on "
             "the wire at 38400 baud 8N1 (ratio %.2f); whole upload with identification and loading "
-            "%.1f ms\n",
+            "%.1f ms; CPU %.1f ms (ratio %.3f)\n",
             exchanges / n, exchanges / seconds, seconds * 1000 / n, wireSeconds * 1000 / n,
-            seconds / wireSeconds, uploadSeconds * 1000 / n);
+            seconds / wireSeconds, uploadSeconds * 1000 / n, cpuSeconds * 1000 / n, cpuSeconds / wireSeconds);
     }
 }
 

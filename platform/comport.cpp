@@ -4,11 +4,13 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <cerrno>
 
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -59,8 +61,10 @@ QByteArray escaped(const QByteArray& bytes) {
         if (c >= 0x20 && c < 0x7f && c != '[') {
             out += ch;
         } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
             out += '[';
-            out += QByteArray::number(c, 16).rightJustified(2, '0').toUpper();
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
             out += ']';
         }
     }
@@ -175,6 +179,22 @@ void ComPort::applyRs485() {
     rs485Active_ = ::ioctl(fd, TIOCSRS485, &conf) == 0;
 }
 
+void ComPort::applyLowLatency() {
+    lowLatencyActive_ = false;
+    const int fd = static_cast<int>(serial_->handle());
+    if (fd < 0) return;
+    // Only a serial driver has these settings; a pseudo-terminal refuses the first request.
+    struct serial_struct conf {};
+    if (::ioctl(fd, TIOCGSERIAL, &conf) != 0) return;
+    if ((conf.flags & ASYNC_LOW_LATENCY) == 0) {
+        conf.flags |= ASYNC_LOW_LATENCY;
+        if (::ioctl(fd, TIOCSSERIAL, &conf) != 0) return;
+        // A driver may take the request and ignore the flag: ask what is in force.
+        if (::ioctl(fd, TIOCGSERIAL, &conf) != 0) return;
+    }
+    lowLatencyActive_ = (conf.flags & ASYNC_LOW_LATENCY) != 0;
+}
+
 void ComPort::open() {
     if (isOpen()) return;
     if (port_.isEmpty()) {
@@ -195,14 +215,16 @@ void ComPort::open() {
     applySettings();
     applyParityCheck();
     applyRs485();
+    applyLowLatency();
     // Bytes that reached the device while it was closed belong to no command of ours.
     serial_->clear(QSerialPort::AllDirections);
     serial_->clearError();
-    appendLog('-', QString("open %1 at %2 baud, parity %3%4")
+    appendLog('-', QString("open %1 at %2 baud, parity %3%4%5")
                        .arg(port_)
                        .arg(baud_)
                        .arg(parityName(parity_))
                        .arg(rs485Active_ ? ", RS-485" : "")
+                       .arg(lowLatencyActive_ ? ", low latency" : "")
                        .toLatin1());
     emit opened();
 }
@@ -225,8 +247,24 @@ void ComPort::putString(const QString& text) {
     if (!isOpen()) throw Error("The serial port is not open.");
     const QByteArray bytes = text.toLatin1();
     if (bytes.isEmpty()) return;
-    const qint64 n = serial_->write(bytes);
-    if (n != bytes.size()) {
+    // With nothing queued, the bytes go to the driver at once. QSerialPort's own write
+    // path queues them and turns its write notifier on and off again, which wakes the
+    // event loop twice for every command; the driver takes a command whole anyway. What
+    // the driver does not take now is queued behind, in order.
+    qsizetype direct = 0;
+    if (serial_->bytesToWrite() == 0) {
+        const int fd = static_cast<int>(serial_->handle());
+        ssize_t n = -1;
+        do {
+            n = ::write(fd, bytes.constData(), size_t(bytes.size()));
+        } while (n < 0 && errno == EINTR);
+        if (n > 0) direct = n;
+    }
+    if (direct > 0) appendLog('T', bytes.left(direct));
+    if (direct == bytes.size()) return;
+    const QByteArray rest = bytes.mid(direct);
+    const qint64 n = serial_->write(rest);
+    if (n != rest.size()) {
         const QString why = serial_->errorString();
         appendLog('-', "error: " + why.toLatin1());
         // The caller hears of the failure through the exception; the port closes now, so
@@ -234,7 +272,7 @@ void ComPort::putString(const QString& text) {
         close();
         throw Error(QString("Cannot write to serial port %1: %2").arg(port_, why));
     }
-    appendLog('T', bytes);
+    appendLog('T', rest);
     // Hand the bytes to the driver now rather than at the next turn of the event loop.
     serial_->flush();
 }
@@ -286,23 +324,44 @@ QString ComPort::logPath() const {
     return userDataDir() + "/Utility.LOG";
 }
 
+// The local date and time of now, "yyyy-MM-dd hh:mm:ss.zzz". Every line of the log has one:
+// the date and time up to the second are worked out once per second (a change of the
+// local time's offset falls on a whole second), the milliseconds are added to them.
+QByteArray ComPort::logTime() {
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != logSecond_) {
+        logSecond_ = second;
+        logSecondText_ =
+            QDateTime::fromMSecsSinceEpoch(second * 1000).toString("yyyy-MM-dd hh:mm:ss").toLatin1();
+    }
+    const int milli = int(ms - second * 1000);
+    QByteArray text;
+    text.reserve(logSecondText_.size() + 4);
+    text += logSecondText_;
+    text += '.';
+    text += char('0' + milli / 100);
+    text += char('0' + milli / 10 % 10);
+    text += char('0' + milli % 10);
+    return text;
+}
+
 void ComPort::appendLog(char direction, const QByteArray& bytes) {
     if (!logging_) return;
-    QByteArray line = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz").toLatin1();
+    log_ += logTime();
     switch (direction) {
         case 'T':
-            line += " Out ";
+            log_ += " Out ";
             break;
         case 'R':
-            line += " In  ";
+            log_ += " In  ";
             break;
         default:
-            line += " --- ";
+            log_ += " --- ";
             break;
     }
-    line += direction == '-' ? bytes : escaped(bytes);
-    line += '\n';
-    log_ += line;
+    log_ += direction == '-' ? bytes : escaped(bytes);
+    log_ += '\n';
     // Keep memory in bounds during a long session; the file keeps logSize() bytes anyway.
     if (logSize_ > 0 && log_.size() > 2 * logSize_ + 4096) log_ = tailOf(log_, logSize_);
 }
@@ -353,7 +412,7 @@ void DataPacket::onData(const QByteArray& bytes) {
     QByteArray rest = bytes;
     while (!rest.isEmpty()) {
         if (!enabled_) return;  // bytes that arrive while disabled are not collected
-        const QByteArray end = end_.toLatin1();
+        const QByteArray& end = endBytes_;
         const qsizetype from = std::max<qsizetype>(0, buffer_.size() - end.size() + 1);
         buffer_ += rest;
         rest.clear();

@@ -57,6 +57,11 @@ class ComPort : public QObject {
     // True when the driver took the RS-485 request at the last open (a pseudo-terminal
     // or a plain RS-232 port refuses it; the port then works without it).
     bool rs485Active() const { return rs485Active_; }
+    // True when the driver took the request for low latency at the last open: a USB
+    // serial adapter then hands received bytes on at once instead of holding them for its
+    // latency timer (16 ms by default). A pseudo-terminal has no such setting; the port
+    // then works as it is.
+    bool lowLatencyActive() const { return lowLatencyActive_; }
 
     // Dispatch log: every byte sent and received, with times; written on close to
     // logPath() (default "Utility.LOG" in the user's data folder), cut to logSize() bytes.
@@ -86,12 +91,15 @@ class ComPort : public QObject {
     void applySettings();
     void applyParityCheck();
     void applyRs485();
+    void applyLowLatency();
+    QByteArray logTime();
     void onReadyRead();
     void onError(int error);
     void appendLog(char direction, const QByteArray& bytes);
     void writeLog();
     std::unique_ptr<QSerialPort> serial_;
     bool rs485Active_ = false;
+    bool lowLatencyActive_ = false;
     bool closePending_ = false;
     int connection_ = 0;   // counts the opens
     int dispatching_ = 0;  // inside dataReceived (nested reads count): a handler may destroy the port
@@ -103,6 +111,8 @@ class ComPort : public QObject {
     QString logPath_;
     qint64 logSize_ = 16000000;
     QByteArray log_;
+    qint64 logSecond_ = -1;     // the second logSecondText_ shows
+    QByteArray logSecondText_;  // its local date and time, "yyyy-MM-dd hh:mm:ss"
     int tag_ = 0;
 };
 
@@ -117,7 +127,10 @@ class DataPacket : public QObject {
     ~DataPacket() override;
 
     QString endString() const { return end_; }
-    void setEndString(const QString& e) { end_ = e; }
+    void setEndString(const QString& e) {
+        end_ = e;
+        endBytes_ = e.toLatin1();
+    }
     bool enabled() const { return enabled_; }
     // Enabling starts a new packet with the bytes that arrive from now on; bytes already
     // collected and not ended are kept.
@@ -132,6 +145,7 @@ class DataPacket : public QObject {
     void onData(const QByteArray& bytes);
     QPointer<ComPort> port_;
     QString end_ = "\r\n";
+    QByteArray endBytes_ = "\r\n";  // the end string as it comes on the wire
     bool enabled_ = true;
     QByteArray buffer_;
 };

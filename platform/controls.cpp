@@ -31,6 +31,7 @@
 
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/repaint_limiter.h"
 
 namespace platform {
 
@@ -1796,13 +1797,24 @@ ProgressBar::ProgressBar(Component* owner) : Control(owner, new QProgressBar) {
     auto* bar = static_cast<QProgressBar*>(widget_);
     bar->setTextVisible(false);
     bar->resize(150, 16);
+    limiter_ = new RepaintLimiter(bar);
     apply();
 }
 
+// The host moves the bar with every command it sends: the bar is painted with the window's
+// other paints, at most once per repaint interval.
 void ProgressBar::apply() {
     auto* bar = static_cast<QProgressBar*>(widget_);
-    bar->setRange(min_, std::max(min_, max_));
+    const int top = std::max(min_, max_);
+    if (bar->minimum() == min_ && bar->maximum() == top && bar->value() == position_) return;
+    limiter_->aboutToChange();
+    // QProgressBar repaints at once, synchronously, whenever its value moves a visible
+    // step; with updates off meanwhile, turning them on again schedules the paint instead.
+    const bool scheduled = bar->updatesEnabled();
+    if (scheduled) bar->setUpdatesEnabled(false);
+    bar->setRange(min_, top);
     bar->setValue(position_);
+    if (scheduled) bar->setUpdatesEnabled(true);
 }
 
 void ProgressBar::setMin(int m) {

@@ -36,6 +36,7 @@ class Control;
 class Container;
 class Form;
 class MainMenu;
+class RepaintLimiter;
 class PopupMenu;
 
 using NotifyEvent = std::function<void(Component* sender)>;
@@ -548,6 +549,7 @@ class ProgressBar : public Control {
   private:
     void apply();
     int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
+    RepaintLimiter* limiter_ = nullptr;  // the widget's child
 };
 
 // A grid of text cells. Cells are kept by (column, row) whatever the row count, so cutting
@@ -882,6 +884,7 @@ class StatusBar : public Control {
         QString text;
         int width = 50;
         class QLabel* label = nullptr;
+        RepaintLimiter* limiter = nullptr;  // the label's child
     };
     std::vector<PanelState> panels_;
 };

@@ -14,6 +14,7 @@
 
 #include "platform/controls.h"
 #include "platform/errors.h"
+#include "platform/repaint_limiter.h"
 
 namespace platform {
 
@@ -340,6 +341,9 @@ void StatusBar::setPanelCount(int n) {
         p.label->setTextFormat(Qt::PlainText);
         p.label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         p.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // The host shows each command it sends in a panel: painted at most once per
+        // repaint interval.
+        p.limiter = new RepaintLimiter(p.label);
         p.label->show();
         panels_.push_back(p);
     }
@@ -356,6 +360,8 @@ void StatusBar::setPanelText(int i, const QString& t) {
     if (i < 0 || i >= int(panels_.size()))
         throw Error(QStringLiteral("List index out of bounds (%1)").arg(i));
     panels_[i].text = t;
+    if (panels_[i].label->text() == t) return;
+    panels_[i].limiter->aboutToChange();
     panels_[i].label->setText(t);
 }
 
@@ -378,7 +384,10 @@ void StatusBar::arrange() {
     for (int i = 0; i < int(panels_.size()); ++i) {
         const bool last = i + 1 == int(panels_.size());
         const int w = last ? std::max(0, widget_->width() - x) : panels_[i].width;
-        panels_[i].label->setGeometry(x, 0, w, h);
+        // A fixed size: a new text then asks the bar for no new layout (the bar places
+        // its panels itself), which would cost a turn of the event loop per text.
+        panels_[i].label->setFixedSize(w, h);
+        panels_[i].label->move(x, 0);
         x += w;
     }
 }

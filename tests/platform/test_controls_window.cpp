@@ -12,10 +12,12 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QToolButton>
+#include <functional>
 
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/repaint_limiter.h"
 
 using namespace platform;
 
@@ -445,4 +447,74 @@ TEST(ControlsPopupMenu, RightClickOpensItForTheControl) {
     EXPECT_EQ(popup.PopupComponent(), &grid4);
     fill.action()->trigger();
     EXPECT_EQ(filledOn, &grid4);
+}
+
+namespace {
+// Records every paint of a widget with what it showed at that moment.
+class PaintRecorder : public QObject {
+  public:
+    PaintRecorder(QWidget* w, std::function<QString()> shown) : shown_(std::move(shown)) {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted << shown_();
+        return false;
+    }
+    QStringList painted;
+
+  private:
+    std::function<QString()> shown_;
+};
+}  // namespace
+
+TEST(ControlsRepaint, StatusTextAndProgressChangedPerCommandArePaintedAtMostOncePerInterval) {
+    Form form("TBusy");
+    form.setBounds(0, 0, 400, 200);
+    StatusBar status;
+    status.setParent(&form);
+    status.setAlign(Align::Bottom);
+    status.setPanelCount(2);
+    ProgressBar bar;
+    bar.setParent(&form);
+    bar.setMax(1000);
+    form.Show();
+    ASSERT_TRUE(waitFor([&] { return form.widget()->isVisible(); }));
+    QLabel* label = status.widget()->findChildren<QLabel*>().at(1);
+    auto* q = static_cast<QProgressBar*>(bar.widget());
+    PaintRecorder labelPaints(label, [&] { return label->text(); });
+    PaintRecorder barPaints(q, [&] { return QString::number(q->value()); });
+    QApplication::processEvents();
+    labelPaints.painted.clear();
+    barPaints.painted.clear();
+
+    // One change of each per turn of the event loop, as the host makes them per command.
+    QElapsedTimer clock;
+    clock.start();
+    const int changes = 300;
+    for (int i = 1; i <= changes; ++i) {
+        status.setPanelText(1, QStringLiteral("SR%1*").arg(i));
+        bar.setPosition(changes - i);
+        // What the layer and the widgets hold is current at once.
+        ASSERT_EQ(status.PanelText(1), QStringLiteral("SR%1*").arg(i));
+        ASSERT_EQ(label->text(), QStringLiteral("SR%1*").arg(i));
+        ASSERT_EQ(q->value(), changes - i);
+        QApplication::processEvents();
+    }
+    const qint64 busyMs = clock.elapsed();
+    // Painted after the last change, with the last change.
+    ASSERT_TRUE(waitFor([&] {
+        return !labelPaints.painted.isEmpty() && labelPaints.painted.last() == QStringLiteral("SR300*") &&
+               !barPaints.painted.isEmpty() && barPaints.painted.last() == QStringLiteral("0");
+    }));
+    const qsizetype most = 2 + busyMs / RepaintLimiter::kRepaintInterval;
+    EXPECT_LE(labelPaints.painted.size(), most) << busyMs << " ms";
+    EXPECT_LE(barPaints.painted.size(), most) << busyMs << " ms";
+    EXPECT_LT(labelPaints.painted.size(), changes / 10);
+
+    // After a quiet interval a single change is painted at once, with no wait.
+    waitFor([] { return false; }, 2 * RepaintLimiter::kRepaintInterval);
+    labelPaints.painted.clear();
+    status.setPanelText(1, QStringLiteral("Disconnected"));
+    QApplication::processEvents();
+    EXPECT_EQ(labelPaints.painted, QStringList{QStringLiteral("Disconnected")});
 }

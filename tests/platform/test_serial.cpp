@@ -284,6 +284,19 @@ TEST_F(SerialLink, Rs485RequestOnADeviceWithoutItStillOpens) {
     EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
 }
 
+TEST_F(SerialLink, LowLatencyRequestOnAPseudoTerminalIsRefusedAndTheLinkStillWorks) {
+    // Every open asks the driver for low latency; a pseudo-terminal has no serial driver
+    // settings, so the port runs without it, and says so.
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_FALSE(port->lowLatencyActive());
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+    port->close();
+    ASSERT_NO_THROW(port->open());
+    EXPECT_FALSE(port->lowLatencyActive());
+    EXPECT_EQ(ask("SR154*"), QStringList{"V2.10"});
+    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"}));
+}
+
 TEST_F(SerialLink, LineGoneClosesThePortAndTellsTheOwnerOnce) {
     struct Report {
         QString reason;
