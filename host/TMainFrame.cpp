@@ -14,12 +14,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <cerrno>
 
 #include "host/TForm2.h"
+#include "host/config_reader.h"
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/jpeg.h"
@@ -66,12 +66,6 @@ class ChildWindowGuard : public QObject {
         return QObject::eventFilter(watched, event);
     }
 };
-
-// The whitespace of the file header: space, tab, CR, LF, vertical tab, form feed.
-bool isHeaderSpace(QChar c) {
-    const ushort u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
-}
 
 }  // namespace
 
@@ -453,12 +447,15 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
     ReplyCommand = (*SendQueue)[0];
     SendQueue->Delete(0);
 
+    const std::optional<QString> line = ReceivedLine(ReplyCommand, Data);
+    if (line) ReceiveQueue->Add(*line);
+}
+
+std::optional<QString> TMainFrame::ReceivedLine(const QString& Command, const QString& Data) {
     qsizetype i = 1;
-    while (i < ReplyCommand.size() && ReplyCommand[i].isDigit()) ++i;
-    if (i < ReplyCommand.size() && ReplyCommand[i].toUpper() == QLatin1Char('R')) {
-        const QString reg = CommandRegister(ReplyCommand);
-        ReceiveQueue->Add(QString::number(RegisterIndex(reg)) + QLatin1Char('*') + Data);
-    }
+    while (i < Command.size() && Command[i].isDigit()) ++i;
+    if (i >= Command.size() || Command[i].toUpper() != QLatin1Char('R')) return std::nullopt;
+    return QString::number(RegisterIndex(CommandRegister(Command))) + QLatin1Char('*') + Data;
 }
 
 void TMainFrame::LogDumpSilent(platform::Component*) {
@@ -832,17 +829,13 @@ void TMainFrame::Open1Click(platform::Component*) {
             StatusText = fileName;
             StatusBar1->setPanelText(0, QStringLiteral("Loading File: ") + fileName);
 
-            QStringList words;
-            qsizetype pos = 0;
-            while (words.size() < 4) {
-                while (pos < data.size() && isHeaderSpace(data[pos])) ++pos;
-                const qsizetype start = pos;
-                while (pos < data.size() && !isHeaderSpace(data[pos])) ++pos;
-                words << data.mid(start, pos - start);
-            }
+            const FileHeader header = readFileHeader(data);
+            const QStringList& words = header.words;
+            const qsizetype pos = header.end;
+            const FileKind kind = fileKind(header);
 
-            if (words[0].toUpper() == QStringLiteral("QUARNEL")) {
-                if (words[3].toUpper() == QStringLiteral("CONFIGURATION")) {
+            if (kind != FileKind::Foreign) {
+                if (kind == FileKind::Configuration) {
                     configuration = true;
                     Timer2->setEnabled(false);
                     LogDumpTimer->setEnabled(false);
@@ -886,63 +879,7 @@ void TMainFrame::Open1Click(platform::Component*) {
 }
 
 void TMainFrame::LoadConfigData(qsizetype Start, const QString& Data) {
-    const qsizetype size = Data.size();
-    qsizetype i = Data.indexOf(QLatin1Char('\n'), Start);
-    if (i < 0) return;
-    ++i;
-
-    // Notes: every line up to the one that holds "DATA START", each with its line end. The
-    // line is looked at after every character, so the marker, once there, ends it.
-    const QString dataStart = QStringLiteral("DATA START");
-    QString line;
-    while (i < size) {
-        if (line.endsWith(dataStart)) break;
-        const QChar c = Data[i++];
-        line += c;
-        if (c == QLatin1Char('\n')) {
-            ReceiveQueue->Add(QStringLiteral("-1*") + line);
-            line.clear();
-        }
-    }
-    if (!line.endsWith(dataStart)) return;  // no data part
-    i = Data.indexOf(QLatin1Char('\n'), i);
-    if (i < 0) return;
-    ++i;
-
-    // Data lines "<row>,<c0>,...,<c7>". Rows outside the image and cells past the eighth
-    // column are dropped; a row that is not a number is an error.
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
-    int column = -1;
-    qint64 row = 0;
-    bool rowInImage = false;
-    QString text;
-    auto feed = [&] {
-        if (rowInImage && column >= 0 && column <= 7)
-            ReceiveQueue->Add(QString::number(row * 8 + column) + QLatin1Char('*') + text);
-    };
-    for (; i < size; ++i) {
-        const QChar c = Data[i];
-        if (c == QLatin1Char(',')) {
-            if (column == -1) {
-                if (!number.match(text).hasMatch())
-                    throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-                bool ok = false;
-                row = text.trimmed().toLongLong(&ok);
-                rowInImage = ok && row >= 0 && row < kImageRows;
-            } else {
-                feed();
-            }
-            ++column;
-            text.clear();
-        } else if (c == QLatin1Char('\n')) {
-            feed();
-            text.clear();
-            column = -1;
-        } else if (c != QLatin1Char('\r')) {
-            text += c;
-        }
-    }
-    feed();  // a last line without a line end
+    readConfigBody(Start, Data, [this](const QString& line) { ReceiveQueue->Add(line); });
 }
 
 void TMainFrame::Save1Click(platform::Component*) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "host/host_interface.h"
 #include "platform/comport.h"
@@ -163,6 +164,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     static int RegisterIndex(const QString& Register);
     // The register text of a command ("SR160*" -> "160", "SW12,5*" -> "12,5").
     static QString CommandRegister(const QString& Command);
+    // The received line for the plug-in that a reply to a command makes: "<index>*<reply>"
+    // for a read ("SR160*" -> "192*<reply>"); none for a write or any other command.
+    static std::optional<QString> ReceivedLine(const QString& Command, const QString& Data);
     // The running program's command line.
     static QStringList defaultArguments();
 
@@ -170,8 +174,6 @@ class TMainFrame : public platform::Form, public HostInterface {
     static constexpr int kReplyTimeout = 200;
     static constexpr int kReplyTimeoutAfterDisconnect = 100;
     static constexpr int kLogDumpSilence = 10000;
-    // Rows of the register image a configuration file may address.
-    static constexpr int kImageRows = 1024;
 
   private:
     enum class PacketRoute { Identify, Forward };

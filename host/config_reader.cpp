@@ -1,0 +1,101 @@
+// The header and body reader of the files the host opens.
+#include "host/config_reader.h"
+
+#include <QRegularExpression>
+
+#include "platform/errors.h"
+
+namespace host {
+
+namespace {
+
+// The whitespace of the file header: space, tab, CR, LF, vertical tab, form feed.
+bool isHeaderSpace(QChar c) {
+    const ushort u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
+}
+
+}  // namespace
+
+FileHeader readFileHeader(const QString& data) {
+    FileHeader header;
+    qsizetype pos = 0;
+    while (header.words.size() < 4) {
+        while (pos < data.size() && isHeaderSpace(data[pos])) ++pos;
+        const qsizetype start = pos;
+        while (pos < data.size() && !isHeaderSpace(data[pos])) ++pos;
+        header.words << data.mid(start, pos - start);
+    }
+    header.end = pos;
+    return header;
+}
+
+FileKind fileKind(const FileHeader& header) {
+    if (header.words.size() < 4 || header.words[0].toUpper() != QStringLiteral("QUARNEL"))
+        return FileKind::Foreign;
+    if (header.words[3].toUpper() == QStringLiteral("CONFIGURATION")) return FileKind::Configuration;
+    return FileKind::Other;
+}
+
+void readConfigBody(qsizetype start, const QString& data,
+                    const std::function<void(const QString& line)>& add) {
+    const qsizetype size = data.size();
+    qsizetype i = data.indexOf(QLatin1Char('\n'), start);
+    if (i < 0) return;
+    ++i;
+
+    // Notes: every line up to the one that holds "DATA START", each with its line end. The
+    // line is looked at after every character, so the marker, once there, ends it.
+    const QString dataStart = QStringLiteral("DATA START");
+    QString line;
+    while (i < size) {
+        if (line.endsWith(dataStart)) break;
+        const QChar c = data[i++];
+        line += c;
+        if (c == QLatin1Char('\n')) {
+            add(QStringLiteral("-1*") + line);
+            line.clear();
+        }
+    }
+    if (!line.endsWith(dataStart)) return;  // no data part
+    i = data.indexOf(QLatin1Char('\n'), i);
+    if (i < 0) return;
+    ++i;
+
+    // Data lines "<row>,<c0>,...,<c7>". Rows outside the image and cells past the eighth
+    // column are dropped; a row that is not a number is an error.
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    int column = -1;
+    qint64 row = 0;
+    bool rowInImage = false;
+    QString text;
+    auto feed = [&] {
+        if (rowInImage && column >= 0 && column < kConfigCellsPerRow)
+            add(QString::number(row * kConfigCellsPerRow + column) + QLatin1Char('*') + text);
+    };
+    for (; i < size; ++i) {
+        const QChar c = data[i];
+        if (c == QLatin1Char(',')) {
+            if (column == -1) {
+                if (!number.match(text).hasMatch())
+                    throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+                bool ok = false;
+                row = text.trimmed().toLongLong(&ok);
+                rowInImage = ok && row >= 0 && row < kConfigImageRows;
+            } else {
+                feed();
+            }
+            ++column;
+            text.clear();
+        } else if (c == QLatin1Char('\n')) {
+            feed();
+            text.clear();
+            column = -1;
+        } else if (c != QLatin1Char('\r')) {
+            text += c;
+        }
+    }
+    feed();  // a last line without a line end
+}
+
+}  // namespace host
