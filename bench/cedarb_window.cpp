@@ -21,6 +21,7 @@
 
 #include "bench/bench_support.h"
 #include "host/TMainFrame.h"
+#include "host/config_reader.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "tests/support/meter_sim.h"
@@ -46,7 +47,7 @@ Setup* g_setup = nullptr;
 QByteArray fullConfiguration(const metersim::MeterSim& sim, const QString& model, const QString& version) {
     QByteArray file = "Quarnel " + model.toLatin1() + " " + version.toLatin1() + " Configuration\r\n";
     file += "Pump station 3\r\nsecond notes line\r\nDATA START\r\n";
-    for (int row = 0; row < host::TMainFrame::kImageRows; ++row) {
+    for (int row = 0; row < host::kConfigImageRows; ++row) {
         file += QByteArray::number(row);
         for (int col = 0; col < 8; ++col) {
             const int index = row * 8 + col;

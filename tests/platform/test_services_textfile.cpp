@@ -1,7 +1,7 @@
 // Text of the data files: one byte, one character, both ways, and written whole to a file
 // descriptor.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -18,7 +18,9 @@ TEST(ServicesTextFile, EveryByteIsOneCharacterBothWays) {
         QString text;
     };
     const Case cases[] = {
-        {"25\xB0" "C", QStringLiteral("25\u00B0C")},
+        {"25\xB0"
+         "C",
+         QStringLiteral("25\u00B0C")},
         {"caf\xE9", QStringLiteral("caf\u00E9")},
         {"plain,1\r\n", QStringLiteral("plain,1\r\n")},
         {QByteArray("\x00\x7F\x80\xFF", 4), QString(QChar(0)) + QChar(0x7F) + QChar(0x80) + QChar(0xFF)},
@@ -35,7 +37,9 @@ TEST(ServicesTextFile, WrittenTextHoldsTheSameBytes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("meter.cfg"));
-    const QByteArray original = "Quarnel CB5-SIM B1.00 Configuration\r\nRoom at 25\xB0" "C\r\n3,caf\xE9\r\n";
+    const QByteArray original =
+        "Quarnel CB5-SIM B1.00 Configuration\r\nRoom at 25\xB0"
+        "C\r\n3,caf\xE9\r\n";
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     writeFileText(fd, fileText(original));

@@ -248,11 +248,13 @@ TEST_F(PluginDispatchSetpoints, EverySetpointControlShowsTheMetersValue) {
         auto it = byName.find(QString::fromLatin1(c.control));
         ASSERT_NE(it, byName.end());
         const QString shown = shownBy(it->second);
-        EXPECT_EQ(c.match == Digits ? digitsOf(shown) : shown, QString::fromLatin1(c.expected)) << shown.toStdString();
+        EXPECT_EQ(c.match == Digits ? digitsOf(shown) : shown, QString::fromLatin1(c.expected))
+            << shown.toStdString();
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     // Showing the meter's values wrote nothing back.
-    for (const QByteArray& command : sim.commands()) EXPECT_FALSE(command.startsWith("SW")) << command.toStdString();
+    for (const QByteArray& command : sim.commands())
+        EXPECT_FALSE(command.startsWith("SW")) << command.toStdString();
 }
 
 }  // namespace
