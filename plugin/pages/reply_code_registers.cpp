@@ -358,13 +358,9 @@ void dataLogging(TChild& c, const QString&) {
     const int trigger = digit(code, 3);
     triggers[trigger >= 1 && trigger <= 5 ? trigger : 0]->setChecked(true);
 
+    // The logged registers follow the one rule of the logging page.
+    reply::showLogSlots(c);
     const bool logging = c.ComboBox89->ItemIndex() != 0 && c.TablesTwoToFour;
-    for (platform::Control* control :
-         std::initializer_list<platform::Control*>{c.ComboBox56, c.ComboBox57, c.ComboBox90, c.CheckBox69})
-        control->setEnabled(logging);
-    const bool noStamp = logging && c.ComboBox90->ItemIndex() == 0;
-    c.ComboBox58->setEnabled(noStamp);
-    c.ComboBox59->setEnabled(noStamp);
     platform::CheckBox* logBoxes[] = {c.CheckBox50, c.CheckBox51, c.CheckBox52,
                                       c.CheckBox53, c.CheckBox54, c.CheckBox55};
     platform::CheckBox* triggerBoxes[] = {c.CheckBox72, c.CheckBox80, c.CheckBox81,

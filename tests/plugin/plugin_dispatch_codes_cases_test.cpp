@@ -372,6 +372,22 @@ TEST_F(PluginDispatchCodes, LoggingSettingsAndWhatTheLoggingPageEnablesFromRegis
         EXPECT_FALSE(w.CheckBox50->Enabled());
     }
 
+    // The logged registers follow one rule, whichever reply arrives last: a slot is usable
+    // only while every slot before it logs something.
+    reply(137, "200");
+    reply(723, "0");  // Log No. 1 OFF
+    EXPECT_TRUE(w.ComboBox56->Enabled());
+    EXPECT_FALSE(w.ComboBox57->Enabled());
+    EXPECT_FALSE(w.ComboBox58->Enabled());
+    reply(723, "255");
+    reply(724, "0");
+    EXPECT_TRUE(w.ComboBox57->Enabled());
+    EXPECT_FALSE(w.ComboBox58->Enabled());
+    reply(137, "200");
+    EXPECT_FALSE(w.ComboBox58->Enabled()) << "the logging code applies the same rule";
+    reply(724, "253");
+    EXPECT_TRUE(w.ComboBox58->Enabled());
+
     w.TablesTwoToFour = false;
     reply(137, "100");
     EXPECT_FALSE(w.ComboBox56->Enabled()) << "a meter without the log memory";
