@@ -117,6 +117,10 @@ struct DescValue {
     std::vector<std::pair<QString, DescValue>> map;
     int line = 0;  // 1-based line in the source, 0 when unknown
 
+    // Declared, not implicit: a map holds pairs of this type, which clang's library can
+    // instantiate only while the type's own default constructor is already declared.
+    DescValue() = default;
+
     static DescValue text(const QString& s) {
         DescValue v;
         v.type = Type::Scalar;
