@@ -30,3 +30,66 @@ function(corvane_map_identity map model_var version_var)
   set(${model_var} "${model}" PARENT_SCOPE)
   set(${version_var} "${version}" PARENT_SCOPE)
 endfunction()
+
+# corvane_add_deliverable(<Name> MAP <map file>): one deliverable's plug-in module
+# (lib<Name>.so) from the folder calling it, which holds <Name>.cpp and <Name>.qrc (its form
+# description and model profile as resources) and links the shared plug-in code. The module
+# exports only the entry points and window objects (plugin/core/exports.map) and carries the
+# file version. The simulator map <map file> (relative to the source root) names the meter
+# of this deliverable: its model and version texts (registers 153 and 154) are mapped to the
+# module in the build tree's settings, so that the program run from the build tree loads it
+# for that meter.
+# Every deliverable is listed in the global property CORVANE_DELIVERABLES, which the tests
+# read to depend on every module.
+function(corvane_add_deliverable name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAP" "")
+  if(NOT arg_MAP)
+    message(FATAL_ERROR "corvane_add_deliverable(${name}): MAP <map file> is required")
+  endif()
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "corvane_add_deliverable(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  cmake_path(ABSOLUTE_PATH arg_MAP BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE map)
+  if(NOT EXISTS ${map})
+    message(FATAL_ERROR "corvane_add_deliverable(${name}): no map file ${map}")
+  endif()
+
+  set(exports ${CMAKE_SOURCE_DIR}/plugin/core/exports.map)
+  add_library(${name} MODULE ${name}.cpp ${name}.qrc)
+  target_link_libraries(${name} PRIVATE plugin_core)
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${exports})
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${exports}")
+  # Every symbol the module needs is resolved at link time. Not under the sanitizers: clang
+  # leaves their run time out of shared modules, to be found in the program that loads them.
+  if(NOT CORVANE_SANITIZE)
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
+  corvane_stamp_version(${name})
+
+  corvane_map_identity(${map} model version)
+  if(model STREQUAL "" OR version STREQUAL "")
+    message(FATAL_ERROR "corvane_add_deliverable(${name}): ${map} lacks register 153 or 154")
+  endif()
+
+  get_property(earlier GLOBAL PROPERTY CORVANE_DELIVERABLES)
+  if(TARGET corvane-settings)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_settings_mapped.stamp)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND corvane-settings ${CMAKE_BINARY_DIR}/settings/Corvane.ini
+              map "${model}" "${version}" $<TARGET_FILE_NAME:${name}>
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS corvane-settings ${map}
+      COMMENT "Mapping ${model} ${version} to ${name} in the build tree's settings"
+      VERBATIM)
+    add_custom_target(${name}_settings ALL DEPENDS ${stamp} ${name})
+    # Every deliverable writes the same settings file: one after the other.
+    list(POP_BACK earlier previous)
+    if(previous)
+      add_dependencies(${name}_settings ${previous}_settings)
+    endif()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY CORVANE_DELIVERABLES ${name})
+endfunction()

@@ -117,14 +117,9 @@ struct DescValue {
     std::vector<std::pair<QString, DescValue>> map;
     int line = 0;  // 1-based line in the source, 0 when unknown
 
-    // Declared here and defaulted below the class: a map entry holds a DescValue, and
-    // clang with libstdc++ refuses the implicit members while the pair is incomplete.
-    DescValue();
-    DescValue(const DescValue&);
-    DescValue(DescValue&&) noexcept;
-    DescValue& operator=(const DescValue&);
-    DescValue& operator=(DescValue&&) noexcept;
-    ~DescValue();
+    // Declared, not implicit: a map holds pairs of this type, which clang's library can
+    // instantiate only while the type's own default constructor is already declared.
+    DescValue() = default;
 
     static DescValue text(const QString& s) {
         DescValue v;
@@ -139,13 +134,6 @@ struct DescValue {
     // The value under key in a map (null when absent).
     const DescValue* find(const QString& key) const;
 };
-
-inline DescValue::DescValue() = default;
-inline DescValue::DescValue(const DescValue&) = default;
-inline DescValue::DescValue(DescValue&&) noexcept = default;
-inline DescValue& DescValue::operator=(const DescValue&) = default;
-inline DescValue& DescValue::operator=(DescValue&&) noexcept = default;
-inline DescValue::~DescValue() = default;
 
 // One component of the tree.
 struct ControlDesc {

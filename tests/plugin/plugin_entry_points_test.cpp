@@ -1,6 +1,4 @@
 // The exported entry points as the host calls them.
-#include "plugin/core/entry_points.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
+#include "plugin/core/entry_points.h"
 #include "plugin_fixture.h"
 
 namespace {

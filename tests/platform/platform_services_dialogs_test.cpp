@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -28,15 +29,20 @@ namespace {
 // Runs `act` on the modal widget of type W as soon as it is up (inside its exec loop).
 // A dialog that never comes up, or one that stays up after `act` (a dialog refusing the
 // answer with a box of its own), fails the test and is closed, so the test cannot hang.
+// The watch lasts as long as the returned object: the test keeps it while the dialog runs,
+// and its end stops the watch (nothing of it outlives the test, whose locals `act` uses).
+class ModalWatch {
+  public:
+    QTimer timer;
+    int ticks = 0;
+    bool acted = false;
+    QPointer<QWidget> dialog;
+};
+
 template <class W>
-void whenModal(std::function<void(W*)> act) {
-    struct State {
-        QTimer timer;
-        int ticks = 0;
-        bool acted = false;
-        QPointer<QWidget> dialog;
-    };
-    auto* state = new State;
+[[nodiscard]] std::unique_ptr<ModalWatch> whenModal(std::function<void(W*)> act) {
+    auto watch = std::make_unique<ModalWatch>();
+    ModalWatch* state = watch.get();
     QObject::connect(&state->timer, &QTimer::timeout, [state, act] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!state->acted) {
@@ -48,7 +54,6 @@ void whenModal(std::function<void(W*)> act) {
             }
         } else if (state->dialog.isNull() || !state->dialog->isVisible()) {
             state->timer.stop();
-            QTimer::singleShot(0, [state] { delete state; });
             return;
         }
         if (++state->ticks > 300 || (state->acted && modal != state->dialog)) {
@@ -59,10 +64,10 @@ void whenModal(std::function<void(W*)> act) {
                 ADD_FAILURE() << "unexpected modal state: "
                               << (modal ? modal->metaObject()->className() : "none");
             while (QWidget* open = QApplication::activeModalWidget()) open->close();
-            QTimer::singleShot(0, [state] { delete state; });
         }
     });
     state->timer.start(10);
+    return watch;
 }
 
 // Types a name into the file dialog's name field, as a user does.
@@ -253,7 +258,7 @@ TEST(ServicesDialogs, InteractiveMessageBoxKindsButtonsAndAnswers) {
         QMessageBox::StandardButtons seenButtons;
         QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
         QString seenText, seenTitle;
-        whenModal<QMessageBox>([&](QMessageBox* box) {
+        const auto watch = whenModal<QMessageBox>([&](QMessageBox* box) {
             seenButtons = box->standardButtons();
             seenIcon = box->icon();
             seenText = box->text();
@@ -287,7 +292,7 @@ TEST(ServicesDialogs, InteractiveSaveDialogAppendsTheDefaultExtension) {
     QStringList filters;
     QString title, directory;
     bool confirmsOverwrite = false;
-    whenModal<QFileDialog>([&](QFileDialog* d) {
+    auto watch = whenModal<QFileDialog>([&](QFileDialog* d) {
         filters = d->nameFilters();
         title = d->windowTitle();
         directory = d->directory().absolutePath();
@@ -304,7 +309,7 @@ TEST(ServicesDialogs, InteractiveSaveDialogAppendsTheDefaultExtension) {
     EXPECT_EQ(filters,
               (QStringList{"Configuration Data (*.cfg)", "Linearization Data (*.csv)", "Log Data (*.txt)"}));
 
-    whenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    watch = whenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
     EXPECT_EQ(dialogs().saveFile(options), std::nullopt);
 }
 
@@ -319,7 +324,7 @@ TEST(ServicesDialogs, InteractiveOpenDialogWantsAnExistingFile) {
     options.fileMustExist = true;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
-    whenModal<QFileDialog>([&](QFileDialog* d) {
+    const auto watch = whenModal<QFileDialog>([&](QFileDialog* d) {
         mode = d->fileMode();
         accept = d->acceptMode();
         typeFileName(d, QStringLiteral("meter.cfg"));
@@ -339,7 +344,7 @@ TEST(ServicesDialogs, InteractiveOpenDialogWantsAnExistingFileWhateverTheOptions
     options.filter = QStringLiteral("Configuration Data|*.cfg");
     options.initialDir = dir.path();
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    whenModal<QFileDialog>([&](QFileDialog* d) {
+    auto watch = whenModal<QFileDialog>([&](QFileDialog* d) {
         mode = d->fileMode();
         d->reject();
     });
@@ -349,7 +354,7 @@ TEST(ServicesDialogs, InteractiveOpenDialogWantsAnExistingFileWhateverTheOptions
     // A mistyped name is not taken: the dialog stays up until a file that exists is chosen.
     bool stayed = false;
     QString warning;
-    whenModal<QFileDialog>([&](QFileDialog* d) {
+    watch = whenModal<QFileDialog>([&](QFileDialog* d) {
         typeFileName(d, QStringLiteral("meter.cgf"));
         // The dialog's own "not found" box comes up; it is read and dismissed.
         QTimer::singleShot(50, [&] {
@@ -372,7 +377,7 @@ TEST(ServicesDialogs, InteractivePortChooserTakesATypedPath) {
     Interactive interactive;
     const QStringList ports = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")};
     QStringList offered;
-    whenModal<QDialog>([&](QDialog* d) {
+    auto watch = whenModal<QDialog>([&](QDialog* d) {
         auto* combo = d->findChild<QComboBox*>();
         ASSERT_NE(combo, nullptr);
         EXPECT_TRUE(combo->isEditable());
@@ -383,16 +388,16 @@ TEST(ServicesDialogs, InteractivePortChooserTakesATypedPath) {
     EXPECT_EQ(dialogs().choosePort(ports), QStringLiteral("/dev/pts/9"));
     EXPECT_EQ(offered, ports);
 
-    whenModal<QDialog>([](QDialog* d) { d->accept(); });  // the first port as offered
+    watch = whenModal<QDialog>([](QDialog* d) { d->accept(); });  // the first port as offered
     EXPECT_EQ(dialogs().choosePort(ports), QStringLiteral("/dev/ttyS0"));
-    whenModal<QDialog>([](QDialog* d) { d->reject(); });
+    watch = whenModal<QDialog>([](QDialog* d) { d->reject(); });
     EXPECT_EQ(dialogs().choosePort(ports), std::nullopt);
 }
 
 TEST(ServicesDialogs, InteractivePrinterSetup) {
     Interactive interactive;
     QPrinter printer(QPrinter::ScreenResolution);
-    whenModal<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
+    const auto watch = whenModal<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
     EXPECT_FALSE(dialogs().printerSetup(printer));
 }
 

@@ -1,11 +1,10 @@
 // The frame of the reply dispatcher: one line per change of the reply queue, the guard
 // kinds of the cases, and what a case that fails leaves behind.
-#include "plugin/pages/dispatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "plugin/pages/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;

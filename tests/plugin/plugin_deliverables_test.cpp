@@ -1,0 +1,241 @@
+// Every deliverable end to end, one row each: the real program window, run on the build
+// tree's settings, loads the deliverable's module for its simulated meter, reads the meter
+// with the deliverable's initial read, polls the live values of the Display page as a user
+// ticking every "Current Value" box would, and never writes to the meter. Each page of the
+// window is then rendered to <build>/pages/<Name>/<page index>-<caption>.png for people to
+// look at (the test checks that each page renders, not what it looks like).
+// A new deliverable is one more row in the table below.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+
+#include "host/TMainFrame.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "plugin/core/profile.h"
+#include "tests/support/meter_sim.h"
+
+namespace {
+
+// One deliverable: its module's name, its model profile and its simulator map, both paths
+// relative to the source root. The model and version of its meter are those of the map.
+struct Deliverable {
+    const char* name;
+    const char* profile;
+    const char* map;
+};
+
+void PrintTo(const Deliverable& d, std::ostream* os) {
+    *os << d.name;
+}
+
+const Deliverable kDeliverables[] = {
+    {"CedarB", "plugins/CedarB/profile.yaml", "tests/support/maps/cedarb.map"},
+};
+
+QString sourcePath(const char* relative) {
+    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../") +
+                           QLatin1String(relative));
+}
+
+QString buildDir() {
+    return qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR")
+               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+               : qEnvironmentVariable("CORVANE_BUILD_DIR");
+}
+
+// A caption as a file name: "Data Logging && Printing" gives "Data_Logging_and_Printing".
+QString fileNameOf(QString caption) {
+    caption.replace(QStringLiteral("&&"), QStringLiteral(" and "));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    while (caption.startsWith(QLatin1Char('_'))) caption.remove(0, 1);
+    while (caption.endsWith(QLatin1Char('_'))) caption.chop(1);
+    return caption;
+}
+
+// The number of distinct colours in the picture, counted up to a few.
+int colours(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height() && seen.size() < 8; y += 3)
+        for (int x = 0; x < image.width() && seen.size() < 8; x += 3) seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+// The window polls its live values every 500 ms; the test polls for 10 s of the window's
+// time on the platform timers' half time scale.
+constexpr double kPollTimeScale = 0.5;
+constexpr int kPollMeterMs = 10000;
+
+class PluginDeliverables : public ::testing::TestWithParam<Deliverable> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        // The build tree's own settings, as scripts/run uses them (they map each deliverable's
+        // simulated meter to its module), copied so that the program's writes stay here.
+        const QString settings = buildDir() + QStringLiteral("/settings/Corvane.ini");
+        ASSERT_TRUE(QFile::copy(settings, tmp_.filePath(QStringLiteral("Corvane.ini"))))
+            << qPrintable(settings);
+        qputenv("CORVANE_SETTINGS", QFile::encodeName(tmp_.filePath(QStringLiteral("Corvane.ini"))));
+        qputenv("CORVANE_DATA_DIR", QFile::encodeName(tmp_.filePath(QStringLiteral("data"))));
+        previousReporter_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
+        sim.loadMap(sourcePath(GetParam().map));
+        sim.start();
+        frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
+        frame->Show();
+    }
+
+    void TearDown() override {
+        frame.reset();
+        sim.stop();
+        platform::Timer::setTimeScale(1.0);
+        platform::setErrorReporter(previousReporter_);
+        qunsetenv("CORVANE_SETTINGS");
+        qunsetenv("CORVANE_DATA_DIR");
+    }
+
+    QMdiSubWindow* subWindow() const {
+        const auto subs = frame->mdiArea()->subWindowList();
+        return subs.isEmpty() ? nullptr : subs.first();
+    }
+
+    QList<QByteArray> writes() const {
+        QList<QByteArray> out;
+        for (const QByteArray& c : sim.commands())
+            if (c.startsWith("SW")) out << c;
+        return out;
+    }
+
+    platform::ScopedScriptedDialogs dialogs;
+    metersim::MeterSim sim;
+    std::unique_ptr<host::TMainFrame> frame;
+    QStringList errors;
+
+  private:
+    QTemporaryDir tmp_;
+    platform::ErrorReporter previousReporter_;
+};
+
+TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
+    const Deliverable& d = GetParam();
+    const QString name = QLatin1String(d.name);
+    const QString model = sim.registerValue(153);
+    const QString version = sim.registerValue(154);
+    ASSERT_FALSE(model.isEmpty());
+    ASSERT_FALSE(version.isEmpty());
+    const plugin::ModelProfile profile = plugin::loadModelProfile(sourcePath(d.profile));
+
+    // Connect and Upload: the host identifies the meter and loads the deliverable's module.
+    dialogs->portAnswers.push_back(sim.devicePath());
+    frame->ToogleConnection(nullptr);
+    ASSERT_TRUE(frame->PortOpen());
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    EXPECT_TRUE(frame->LoadedPackage.endsWith("/lib" + name + ".so")) << qPrintable(frame->LoadedPackage);
+    QMdiSubWindow* sub = subWindow();
+    ASSERT_NE(sub, nullptr);
+    QWidget* window = sub->widget();
+
+    // The meter receives the identification and then exactly the profile's initial read.
+    QList<QByteArray> expected{"SR153*", "SR154*"};
+    for (const QString& read : profile.initialReadCommands()) expected << read.toLatin1() + '*';
+    ASSERT_TRUE(metersim::MeterSim::waitUntil(
+        [&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; }, 60000))
+        << sim.commandCount() << " of " << expected.size() << " commands";
+    metersim::MeterSim::pump(50);
+    // A meter with the custom programming option fitted is then asked for its macro program:
+    // reads of the macro areas only.
+    const QList<QByteArray> received = sim.commands();
+    EXPECT_EQ(received.mid(0, expected.size()), expected);
+    for (const QByteArray& c : received.mid(expected.size())) {
+        const int reg = c.startsWith("SR") ? c.mid(2, c.size() - 3).toInt() : -1;
+        EXPECT_TRUE(reg >= 2049 && reg <= 6144) << c.constData() << " after the initial read";
+    }
+    EXPECT_EQ(window->windowTitle(), model + "  " + version);
+
+    // The Display page: the user ticks every "Current Value" box and the window polls.
+    QTabBar* tabs = window->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    QGroupBox* current = nullptr;
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        if (g->title() == QStringLiteral("Current Value")) current = g;
+    ASSERT_NE(current, nullptr);
+    const QList<QCheckBox*> boxes = current->findChildren<QCheckBox*>();
+    ASSERT_FALSE(boxes.isEmpty());
+    platform::Timer::setTimeScale(kPollTimeScale);
+    sim.clearTraffic();
+    for (QCheckBox* box : boxes) {
+        ASSERT_FALSE(box->isChecked()) << qPrintable(box->text());
+        box->click();
+        EXPECT_TRUE(box->isChecked()) << qPrintable(box->text());
+    }
+    metersim::MeterSim::pump(int(kPollMeterMs * kPollTimeScale));
+    platform::Timer::setTimeScale(1.0);
+    // Only reads went out, cycle after cycle: each ticked box's value has a read of its own,
+    // and every read of the cycle is repeated.
+    const QList<QByteArray> polled = sim.commands();
+    QMap<QByteArray, int> times;
+    for (const QByteArray& c : polled) {
+        EXPECT_TRUE(c.startsWith("SR")) << c.constData();
+        ++times[c];
+    }
+    EXPECT_GE(times.size(), boxes.size()) << polled.size() << " commands polled";
+    for (auto it = times.cbegin(); it != times.cend(); ++it)
+        EXPECT_GE(it.value(), 5) << it.key().constData() << " was polled too seldom";
+
+    // Every page at the window's 800 x 600 design size, as a user's tab click shows it.
+    QDir folder(buildDir() + QStringLiteral("/pages/") + name);
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    for (const QFileInfo& old : folder.entryInfoList({QStringLiteral("*.png")}, QDir::Files))
+        QFile::remove(old.filePath());
+    const QSize designSize(800, 600);
+    sub->resize(sub->size() + designSize - window->size());
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), designSize);
+    ASSERT_GT(tabs->count(), 1);
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        tabs->setCurrentIndex(i);
+        metersim::MeterSim::pump(20);
+        const QString path =
+            folder.filePath(QStringLiteral("%1-%2.png").arg(i).arg(fileNameOf(tabs->tabText(i))));
+        ASSERT_TRUE(window->grab().toImage().save(path));
+        QImage written(path);
+        ASSERT_FALSE(written.isNull()) << path.toStdString();
+        EXPECT_EQ(written.size(), designSize);
+        EXPECT_GT(colours(written), 1) << "a page of one flat colour: " << path.toStdString();
+    }
+    EXPECT_EQ(folder.entryList({QStringLiteral("*.png")}, QDir::Files).size(), tabs->count());
+
+    // Whatever the window read, polled or showed, nothing was written to the meter.
+    ASSERT_TRUE(metersim::MeterSim::waitUntil([&] { return frame->SendQueueCount() == 0; }, 10000));
+    metersim::MeterSim::pump(50);
+    EXPECT_EQ(writes(), QList<QByteArray>());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, PluginDeliverables, ::testing::ValuesIn(kDeliverables),
+                         [](const ::testing::TestParamInfo<Deliverable>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
