@@ -102,7 +102,7 @@ void installTexts(ReplyDispatcher& d) {
         {23, {&TChild::Label35, &TChild::Label288}},
     };
     for (const auto& [index, labels] : texts)
-        d.setCase(index, [labels](TChild& c, const QString& value) {
+        d.setCase(index, [labels = labels](TChild& c, const QString& value) {
             for (LabelOf label : labels) (c.*label)->setCaption(value);
         });
 
@@ -198,8 +198,9 @@ void installFormats(ReplyDispatcher& d) {
         {257, {&TChild::ComboBox28, &TChild::ComboBox29, &TChild::Label644}},
     };
     for (const auto& [index, controls] : formats)
-        d.setCase(index,
-                  [controls](TChild& c, const QString& value) { showDisplayFormat(c, controls, value); });
+        d.setCase(index, [controls = controls](TChild& c, const QString& value) {
+            showDisplayFormat(c, controls, value);
+        });
 
     const std::pair<int, TrailingControls> trailing[] = {
         {238, {&TChild::Edit3, &TChild::Label679}},  {239, {&TChild::Edit11, &TChild::Label667}},
@@ -208,8 +209,9 @@ void installFormats(ReplyDispatcher& d) {
         {244, {&TChild::Edit2, &TChild::Label677}},  {258, {&TChild::Edit6, &TChild::Label665}},
     };
     for (const auto& [index, controls] : trailing)
-        d.setCase(index,
-                  [controls](TChild& c, const QString& value) { showTrailingChar(c, controls, value); });
+        d.setCase(index, [controls = controls](TChild& c, const QString& value) {
+            showTrailingChar(c, controls, value);
+        });
 }
 
 void installAccessMatrix(ReplyDispatcher& d) {
