@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -687,11 +689,23 @@ bool MeterSim::waitForReplies(int n, int timeoutMs) const {
 
 bool MeterSim::waitUntil(const std::function<bool()>& cond, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Between checks the thread sleeps in the event loop, woken by the next event (a reply on
+    // the port, a timer) or by this tick at the latest, as the program itself would: a fixed
+    // sleep per check would add its length to every exchange.
+    std::unique_ptr<QTimer> tick;
+    if (QCoreApplication::instance()) {
+        tick = std::make_unique<QTimer>();
+        tick->setTimerType(Qt::PreciseTimer);
+        tick->start(1);
+    }
     for (;;) {
         if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (cond()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        QThread::usleep(500);
+        if (tick)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        else
+            QThread::usleep(500);
     }
 }
 
