@@ -122,18 +122,18 @@ TEST(ControlsFlags, OwnFlagsSurviveHiddenOrDisabledParents) {
 
 TEST(ControlsWidgets, EachControlsWidgetLeadsBackToTheControl) {
     Form form("TWidgets");
-    GroupBox group;
-    group.setParent(&form);
-    CheckBox box;
-    box.setParent(&group);
+    Panel panel;
+    Button button;
     Label label;
-    label.setParent(&group);
-    for (Control* c : std::initializer_list<Control*>{&form, &group, &box, &label})
+    panel.setParent(&form);
+    button.setParent(&panel);
+    label.setParent(&panel);
+    for (Control* c : std::initializer_list<Control*>{&form, &panel, &button, &label})
         EXPECT_EQ(Control::ofWidget(c->widget()), c) << c->kind().toStdString();
     // Widgets that no control carries: Qt's own inner widgets, a plain widget, none.
     QWidget plain;
     EXPECT_EQ(Control::ofWidget(&plain), nullptr);
-    QWidget inner(box.widget());
+    QWidget inner(button.widget());
     EXPECT_EQ(Control::ofWidget(&inner), nullptr);
     EXPECT_EQ(Control::ofWidget(nullptr), nullptr);
 }

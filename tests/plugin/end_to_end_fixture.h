@@ -78,8 +78,10 @@ inline QString readControl(const platform::Component* c, Shown what) {
             if (auto text = caption(c)) return *text;
             break;
         case Shown::Item:
-            if (auto* cb = dynamic_cast<const platform::ComboBox*>(c)) return QString::number(cb->ItemIndex());
-            if (auto* g = dynamic_cast<const platform::RadioGroup*>(c)) return QString::number(g->ItemIndex());
+            if (auto* cb = dynamic_cast<const platform::ComboBox*>(c))
+                return QString::number(cb->ItemIndex());
+            if (auto* g = dynamic_cast<const platform::RadioGroup*>(c))
+                return QString::number(g->ItemIndex());
             break;
         case Shown::Checked:
             if (auto* b = dynamic_cast<const platform::CheckBox*>(c)) return flag(b->Checked());
@@ -92,7 +94,8 @@ inline QString readControl(const platform::Component* c, Shown what) {
             if (auto* ctl = dynamic_cast<const platform::Control*>(c)) return flag(ctl->Visible());
             break;
         case Shown::Position:
-            if (auto* bar = dynamic_cast<const platform::TrackBar*>(c)) return QString::number(bar->Position());
+            if (auto* bar = dynamic_cast<const platform::TrackBar*>(c))
+                return QString::number(bar->Position());
             break;
     }
     return QStringLiteral("<not a control of that kind>");
@@ -203,11 +206,12 @@ class EndToEndTest : public ::testing::Test {
         ASSERT_NE(childWindow(), nullptr);
         if (await == Await::InitialRead) {
             const int commands = 2 + int(initialRead().size());
-            ASSERT_TRUE(
-                waitFor([&] { return sim.commandCount() >= commands && frame->SendQueueCount() == 0; }, 30000));
-        } else {
             ASSERT_TRUE(waitFor(
-                [&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; }, 60000));
+                [&] { return sim.commandCount() >= commands && frame->SendQueueCount() == 0; }, 30000));
+        } else {
+            ASSERT_TRUE(
+                waitFor([&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; },
+                        60000));
         }
         metersim::MeterSim::pump(50);
     }
