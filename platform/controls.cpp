@@ -466,6 +466,10 @@ Container::~Container() {
     children_.clear();
 }
 
+Control* Control::ofWidget(const QWidget* widget) {
+    return ControlEvents::controlOf(widget);
+}
+
 Form* Control::form() const {
     for (const Control* c = this; c; c = c->parent_) {
         if (auto* f = dynamic_cast<const Form*>(c)) return const_cast<Form*>(f);

@@ -128,6 +128,9 @@ class Control : public Component {
 
     // The form this control lives on, or null.
     Form* form() const;
+    // The control a widget belongs to (its own widget, a container's client widget or a
+    // widget the control watches), or null for a widget no control carries.
+    static Control* ofWidget(const QWidget* widget);
 
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;

@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -117,6 +118,24 @@ TEST(ControlsFlags, OwnFlagsSurviveHiddenOrDisabledParents) {
     EXPECT_FALSE(label.widget()->isVisibleTo(form.clientWidget()));
     EXPECT_TRUE(box.Showing());
     EXPECT_TRUE(box.widget()->isVisibleTo(form.clientWidget()));
+}
+
+TEST(ControlsWidgets, EachControlsWidgetLeadsBackToTheControl) {
+    Form form("TWidgets");
+    Panel panel;
+    Button button;
+    Label label;
+    panel.setParent(&form);
+    button.setParent(&panel);
+    label.setParent(&panel);
+    for (Control* c : std::initializer_list<Control*>{&form, &panel, &button, &label})
+        EXPECT_EQ(Control::ofWidget(c->widget()), c) << c->kind().toStdString();
+    // Widgets that no control carries: Qt's own inner widgets, a plain widget, none.
+    QWidget plain;
+    EXPECT_EQ(Control::ofWidget(&plain), nullptr);
+    QWidget inner(button.widget());
+    EXPECT_EQ(Control::ofWidget(&inner), nullptr);
+    EXPECT_EQ(Control::ofWidget(nullptr), nullptr);
 }
 
 TEST(ControlsEvents, RadioGroupItemFromCodeClicksAtOnce) {

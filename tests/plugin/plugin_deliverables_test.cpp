@@ -9,29 +9,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QMap>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
-#include <QTemporaryDir>
-#include <memory>
 #include <ostream>
 
-#include "host/TMainFrame.h"
-#include "platform/application.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
+#include "end_to_end_fixture.h"
 #include "plugin/core/profile.h"
-#include "tests/support/meter_sim.h"
 
 namespace {
 
@@ -51,16 +41,8 @@ const Deliverable kDeliverables[] = {
     {"CedarB", "plugins/CedarB/profile.yaml", "tests/support/maps/cedarb.map"},
 };
 
-QString sourcePath(const char* relative) {
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../") +
-                           QLatin1String(relative));
-}
-
-QString buildDir() {
-    return qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR")
-               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-               : qEnvironmentVariable("CORVANE_BUILD_DIR");
-}
+using plugintest::buildDir;
+using plugintest::sourcePath;
 
 // A caption as a file name: "Data Logging && Printing" gives "Data_Logging_and_Printing".
 QString fileNameOf(QString caption) {
@@ -85,36 +67,14 @@ int colours(const QImage& image) {
 constexpr double kPollTimeScale = 0.5;
 constexpr int kPollMeterMs = 10000;
 
-class PluginDeliverables : public ::testing::TestWithParam<Deliverable> {
+// The program runs on a copy of the build tree's own settings (they map each deliverable's
+// simulated meter to its module); the simulator runs on the deliverable's map.
+class PluginDeliverables : public plugintest::EndToEndTest,
+                           public ::testing::WithParamInterface<Deliverable> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        // The build tree's own settings, as scripts/run uses them (they map each deliverable's
-        // simulated meter to its module), copied so that the program's writes stay here.
-        const QString settings = buildDir() + QStringLiteral("/settings/Corvane.ini");
-        ASSERT_TRUE(QFile::copy(settings, tmp_.filePath(QStringLiteral("Corvane.ini"))))
-            << qPrintable(settings);
-        qputenv("CORVANE_SETTINGS", QFile::encodeName(tmp_.filePath(QStringLiteral("Corvane.ini"))));
-        qputenv("CORVANE_DATA_DIR", QFile::encodeName(tmp_.filePath(QStringLiteral("data"))));
-        previousReporter_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
-        sim.loadMap(sourcePath(GetParam().map));
-        sim.start();
-        frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
-        frame->Show();
-    }
-
-    void TearDown() override {
-        frame.reset();
-        sim.stop();
-        platform::Timer::setTimeScale(1.0);
-        platform::setErrorReporter(previousReporter_);
-        qunsetenv("CORVANE_SETTINGS");
-        qunsetenv("CORVANE_DATA_DIR");
-    }
-
-    QMdiSubWindow* subWindow() const {
-        const auto subs = frame->mdiArea()->subWindowList();
-        return subs.isEmpty() ? nullptr : subs.first();
+    PluginDeliverables() {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(GetParam().map);
     }
 
     QList<QByteArray> writes() const {
@@ -123,15 +83,6 @@ class PluginDeliverables : public ::testing::TestWithParam<Deliverable> {
             if (c.startsWith("SW")) out << c;
         return out;
     }
-
-    platform::ScopedScriptedDialogs dialogs;
-    metersim::MeterSim sim;
-    std::unique_ptr<host::TMainFrame> frame;
-    QStringList errors;
-
-  private:
-    QTemporaryDir tmp_;
-    platform::ErrorReporter previousReporter_;
 };
 
 TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
@@ -144,9 +95,7 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
     const plugin::ModelProfile profile = plugin::loadModelProfile(sourcePath(d.profile));
 
     // Connect and Upload: the host identifies the meter and loads the deliverable's module.
-    dialogs->portAnswers.push_back(sim.devicePath());
-    frame->ToogleConnection(nullptr);
-    ASSERT_TRUE(frame->PortOpen());
+    ASSERT_NO_FATAL_FAILURE(connect());
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
     EXPECT_TRUE(frame->LoadedPackage.endsWith("/lib" + name + ".so")) << qPrintable(frame->LoadedPackage);

@@ -1,116 +1,17 @@
 // CedarB end to end: the real program window uploads the simulated meter, and the pages of
 // the meter clock, data logging, linearization tables and custom programming show the
 // meter's values; the meter's macro program is read after its entry table.
-//
-// The fixture is the minimum of the host end-to-end test's: settings in a temporary folder
-// that map the simulator's model to the CedarB module of the build tree, a scripted port
-// chooser, the simulator on its map.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTemporaryDir>
-#include <QVariant>
 #include <functional>
-#include <memory>
 
-#include "host/TMainFrame.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/settings.h"
-#include "plugin/core/child.h"
-#include "tests/support/meter_sim.h"
+#include "end_to_end_fixture.h"
 
 namespace {
 
-const QString kModel = QStringLiteral("CB5-SIM");
-const QString kVersion = QStringLiteral("B1.00");
-
-QString mapFile() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../support/maps/cedarb.map");
-}
-
-QList<QByteArray> reads(int first, int last) {
-    QList<QByteArray> out;
-    for (int r = first; r <= last; ++r) out << "SR" + QByteArray::number(r) + '*';
-    return out;
-}
-
-// CedarB's initial read, in order.
-QList<QByteArray> initialRead() {
-    QList<QByteArray> out;
-    for (char c = 'A'; c <= 'X'; ++c) out << QByteArray("SR") + c + '*';
-    for (int r = 1; r <= 831; ++r)
-        if (r != 722 && r != 727) out << "SR" + QByteArray::number(r) + '*';
-    return out + reads(2049, 2144);
-}
-
-// The map's macro program is 96 words long: its words 2145-2241, then the second area.
-constexpr int kProgramLength = 96;
-const QList<QByteArray> kProgramReads = reads(2145, 2145 + kProgramLength) + reads(5121, 6144);
-
-class PluginDispatchClockLog : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        qputenv("CORVANE_SETTINGS", QFile::encodeName(tmp_.filePath("Corvane.ini")));
-        qputenv("CORVANE_DATA_DIR", QFile::encodeName(tmp_.filePath("data")));
-        {
-            platform::SettingsStore store;
-            ASSERT_TRUE(store.openKey(QStringLiteral("Software\\Quarnel\\Corvane"), true));
-            store.writeString("bpls", QCoreApplication::applicationDirPath() + '/');
-            store.writeSubkeyValue(kModel, kVersion, QStringLiteral("libCedarB.so"));
-        }
-        previousReporter_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
-        sim.loadMap(mapFile());
-        sim.start();
-        frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
-        frame->Show();
-    }
-
-    void TearDown() override {
-        frame.reset();
-        sim.stop();
-        platform::setErrorReporter(previousReporter_);
-        qunsetenv("CORVANE_SETTINGS");
-        qunsetenv("CORVANE_DATA_DIR");
-    }
-
-    // Connects, uploads, and waits until the initial read and the program upload are in.
-    void uploadAll() {
-        dialogs->portAnswers.push_back(sim.devicePath());
-        frame->ToogleConnection(nullptr);
-        ASSERT_TRUE(frame->PortOpen());
-        frame->UpLoad(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        const int all = 2 + int(initialRead().size() + kProgramReads.size());
-        ASSERT_TRUE(metersim::MeterSim::waitUntil(
-            [&] { return sim.replyCount() >= all && frame->SendQueueCount() == 0; }, 60000));
-        metersim::MeterSim::pump(50);
-    }
-
-    // The plug-in's window behind the child window the host shows (the platform layer keeps
-    // each widget's control with it).
-    plugin::TChild* child() const {
-        const auto subs = frame->mdiArea()->subWindowList();
-        if (subs.isEmpty()) return nullptr;
-        const QVariant control = subs.first()->widget()->property("platformControl");
-        if (!control.isValid()) return nullptr;
-        return static_cast<plugin::TChild*>(static_cast<platform::Control*>(control.value<void*>()));
-    }
-
-    platform::ScopedScriptedDialogs dialogs;
-    metersim::MeterSim sim;
-    std::unique_ptr<host::TMainFrame> frame;
-    QStringList errors;
-    QTemporaryDir tmp_;
-
-  private:
-    platform::ErrorReporter previousReporter_;
-};
+// The program window on settings that map the simulator's model to the build tree's CedarB
+// module, uploaded with its macro program.
+class PluginDispatchClockLog : public plugintest::EndToEndTest {};
 
 TEST_F(PluginDispatchClockLog, ThePagesShowTheMetersClockLogTablesAndMacros) {
     ASSERT_NO_FATAL_FAILURE(uploadAll());
@@ -119,7 +20,7 @@ TEST_F(PluginDispatchClockLog, ThePagesShowTheMetersClockLogTablesAndMacros) {
 
     // After the entry table, the program the table describes and the second macro area are
     // read, once; nothing is written.
-    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"} + initialRead() + kProgramReads));
+    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"} + initialRead() + programReads()));
     EXPECT_EQ(c->MacroLength, kProgramLength);
     EXPECT_EQ(c->imageCell(2146 + 32), sim.registerValue(2146));
     EXPECT_EQ(c->imageCell(6144 + 32), "4660");

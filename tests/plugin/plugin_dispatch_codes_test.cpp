@@ -4,38 +4,12 @@
 // serial port and totaliser values shows the map's value, and nothing is written back.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTemporaryDir>
-#include <memory>
-
-#include "host/TMainFrame.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/form.h"
-#include "platform/settings.h"
-#include "tests/support/meter_sim.h"
+#include "end_to_end_fixture.h"
 
 namespace {
 
-const QString kModel = QStringLiteral("CB5-SIM");
-const QString kVersion = QStringLiteral("B1.00");
-
-QString mapFile() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../support/maps/cedarb.map");
-}
-
-// What a row checks of its control.
-enum class Shows {
-    Text,     // a label's caption, a combo's text, a button's caption, a radio group's item
-    Checked,  // "1" or "0"
-    Visible,  // "1" or "0"
-    Enabled,  // "1" or "0"
-};
+// What a row reads of its control.
+using Shows = plugintest::Shown;
 
 struct Row {
     int reg;  // the register whose value the control shows
@@ -44,91 +18,7 @@ struct Row {
     QString expected;
 };
 
-class PluginDispatchCodesEndToEnd : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        qputenv("CORVANE_SETTINGS", QFile::encodeName(tmp_.filePath("Corvane.ini")));
-        qputenv("CORVANE_DATA_DIR", QFile::encodeName(tmp_.filePath("data")));
-        {
-            platform::SettingsStore store;
-            ASSERT_TRUE(store.openKey(QStringLiteral("Software\\Quarnel\\Corvane"), true));
-            store.writeString("bpls", QCoreApplication::applicationDirPath() + '/');
-            store.writeString("testfiles", QCoreApplication::applicationDirPath() + '/');
-            store.writeSubkeyValue(kModel, kVersion, QStringLiteral("libCedarB.so"));
-        }
-        previousReporter_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
-        sim.loadMap(mapFile());
-        sim.start();
-        frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
-        frame->Show();
-    }
-
-    void TearDown() override {
-        frame.reset();
-        sim.stop();
-        platform::setErrorReporter(previousReporter_);
-        qunsetenv("CORVANE_SETTINGS");
-        qunsetenv("CORVANE_DATA_DIR");
-    }
-
-    // Connects to the simulator and uploads the meter; waits until the whole read is in.
-    void uploadAll() {
-        dialogs->portAnswers.push_back(sim.devicePath());
-        frame->ToogleConnection(nullptr);
-        ASSERT_TRUE(frame->PortOpen());
-        frame->UpLoad(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_TRUE(metersim::MeterSim::waitUntil(
-            [&] { return sim.commandCount() >= 951 && frame->SendQueueCount() == 0; }, 30000));
-        metersim::MeterSim::pump(50);
-    }
-
-    // The plug-in window's form, reached through the control its widgets carry.
-    platform::Form* childForm() const {
-        const auto subs = frame->mdiArea()->subWindowList();
-        if (subs.isEmpty()) return nullptr;
-        for (QWidget* w : subs.first()->widget()->findChildren<QWidget*>()) {
-            const QVariant v = w->property("platformControl");  // set by the platform layer
-            if (!v.isValid()) continue;
-            if (auto* c = static_cast<platform::Control*>(v.value<void*>())) return c->form();
-        }
-        return nullptr;
-    }
-
-    static QString shown(platform::Component* component, Shows shows) {
-        auto* control = static_cast<platform::Control*>(component);
-        const QString kind = component->kind();
-        switch (shows) {
-            case Shows::Visible:
-                return control->Visible() ? "1" : "0";
-            case Shows::Enabled:
-                return control->Enabled() ? "1" : "0";
-            case Shows::Checked:
-                if (kind == "CheckBox")
-                    return static_cast<platform::CheckBox*>(component)->Checked() ? "1" : "0";
-                return static_cast<platform::RadioButton*>(component)->Checked() ? "1" : "0";
-            case Shows::Text:
-                if (kind == "Label") return static_cast<platform::Label*>(component)->Caption();
-                if (kind == "ComboBox") return static_cast<platform::ComboBox*>(component)->Text();
-                if (kind == "RadioButton") return static_cast<platform::RadioButton*>(component)->Caption();
-                if (kind == "RadioGroup")
-                    return QString::number(static_cast<platform::RadioGroup*>(component)->ItemIndex());
-                if (kind == "GroupBox") return static_cast<platform::GroupBox*>(component)->Caption();
-                return "<kind " + kind + ">";
-        }
-        return {};
-    }
-
-    platform::ScopedScriptedDialogs dialogs;
-    metersim::MeterSim sim;
-    std::unique_ptr<host::TMainFrame> frame;
-    QStringList errors;
-    QTemporaryDir tmp_;
-
-  private:
-    platform::ErrorReporter previousReporter_;
-};
+class PluginDispatchCodesEndToEnd : public plugintest::EndToEndTest {};
 
 const Row Rows[] = {
     // 129: no program button function, input "Channel 2"
@@ -157,7 +47,7 @@ const Row Rows[] = {
     {132, "ComboBox14", Shows::Text, "Linearization Table 1"},
     {132, "CheckBox2", Shows::Checked, "1"},
     {132, "CheckBox148", Shows::Checked, "0"},
-    {132, "RadioGroup4", Shows::Text, "0"},
+    {132, "RadioGroup4", Shows::Item, "0"},
     // 133: channel 2 disabled, processing digit out of the list
     {133, "Label688", Shows::Text, "006"},
     {133, "ComboBox21", Shows::Text, "Disabled"},
@@ -194,9 +84,9 @@ const Row Rows[] = {
     {137, "RadioButton1", Shows::Checked, "1"},
     // 138: pins
     {138, "Label707", Shows::Text, "165"},
-    {138, "RadioGroup3", Shows::Text, "1"},
-    {138, "RadioGroup1", Shows::Text, "6"},
-    {138, "RadioGroup2", Shows::Text, "5"},
+    {138, "RadioGroup3", Shows::Item, "1"},
+    {138, "RadioGroup1", Shows::Item, "6"},
+    {138, "RadioGroup2", Shows::Item, "5"},
     {138, "CheckBox164", Shows::Visible, "0"},
     // Scale factors (five display digits), offsets
     {24, "Label60", Shows::Text, "1.5000"},
@@ -287,7 +177,7 @@ const Row Rows[] = {
 };
 
 TEST_F(PluginDispatchCodesEndToEnd, EachControlShowsTheMetersValueAndNothingIsWritten) {
-    ASSERT_NO_FATAL_FAILURE(uploadAll());
+    ASSERT_NO_FATAL_FAILURE(uploadAll(Await::InitialRead));
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     platform::Form* form = childForm();
     ASSERT_NE(form, nullptr);
@@ -297,7 +187,7 @@ TEST_F(PluginDispatchCodesEndToEnd, EachControlShowsTheMetersValueAndNothingIsWr
                      << qPrintable(sim.registerValue(QString::number(row.reg))) << "), " << row.control);
         platform::Component* component = form->FindComponent(QString::fromLatin1(row.control));
         ASSERT_NE(component, nullptr);
-        EXPECT_EQ(shown(component, row.shows), row.expected);
+        EXPECT_EQ(plugintest::readControl(component, row.shows), row.expected);
     }
     for (const QByteArray& command : sim.commands())
         EXPECT_FALSE(command.startsWith("SW")) << command.constData();

@@ -3,112 +3,15 @@
 // meter's registers hold.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTemporaryDir>
-#include <memory>
-
-#include "host/TMainFrame.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/form.h"
-#include "platform/settings.h"
-#include "tests/support/meter_sim.h"
+#include "end_to_end_fixture.h"
 
 namespace {
 
-const QString kModel = QStringLiteral("CB5-SIM");
-const QString kVersion = QStringLiteral("B1.00");
-
-QString mapFile() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../support/maps/cedarb.map");
-}
+using plugintest::Shown;
 
 // The program window with the CedarB module registered for the simulated meter, connected
-// to the simulator (the setup of the plug-in's end-to-end tests, reduced to an upload).
-class PluginDispatchDisplay : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        qputenv("CORVANE_SETTINGS", QFile::encodeName(tmp_.filePath("Corvane.ini")));
-        qputenv("CORVANE_DATA_DIR", QFile::encodeName(tmp_.filePath("data")));
-        {
-            platform::SettingsStore store;
-            ASSERT_TRUE(store.openKey(QStringLiteral("Software\\Quarnel\\Corvane"), true));
-            store.writeString("bpls", QCoreApplication::applicationDirPath() + '/');
-            store.writeString("testfiles", QCoreApplication::applicationDirPath() + '/');
-            store.writeSubkeyValue(kModel, kVersion, QStringLiteral("libCedarB.so"));
-        }
-        ASSERT_TRUE(QFileInfo::exists(QCoreApplication::applicationDirPath() + "/libCedarB.so"));
-        previousReporter_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
-        sim.loadMap(mapFile());
-        sim.start();
-        frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
-        frame->Show();
-    }
-
-    void TearDown() override {
-        frame.reset();
-        sim.stop();
-        platform::Timer::setTimeScale(1.0);
-        platform::setErrorReporter(previousReporter_);
-        qunsetenv("CORVANE_SETTINGS");
-        qunsetenv("CORVANE_DATA_DIR");
-    }
-
-    // Connects to the simulator and uploads the meter: waits until the whole read is in.
-    void upload() {
-        dialogs->portAnswers.push_back(sim.devicePath());
-        frame->ToogleConnection(nullptr);
-        ASSERT_TRUE(frame->PortOpen());
-        frame->UpLoad(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_TRUE(metersim::MeterSim::waitUntil(
-            [&] { return sim.commandCount() >= 951 && frame->SendQueueCount() == 0; }, 30000));
-        metersim::MeterSim::pump(50);
-        window = windowForm();
-        ASSERT_NE(window, nullptr);
-    }
-
-    // The plug-in's form: the form of any control in the MDI area's window.
-    platform::Form* windowForm() const {
-        const auto subs = frame->mdiArea()->subWindowList();
-        if (subs.isEmpty()) return nullptr;
-        QList<QWidget*> widgets{subs.first()->widget()};
-        widgets += subs.first()->widget()->findChildren<QWidget*>();
-        for (QWidget* w : widgets) {
-            const QVariant v = w->property("platformControl");
-            if (!v.isValid()) continue;
-            auto* control = static_cast<platform::Control*>(v.value<void*>());
-            if (auto* form = dynamic_cast<platform::Form*>(control)) return form;
-            if (control && control->form()) return control->form();
-        }
-        return nullptr;
-    }
-
-    template <class T>
-    T* control(const QString& name) const {
-        return dynamic_cast<T*>(window->FindComponent(name));
-    }
-
-    platform::ScopedScriptedDialogs dialogs;
-    metersim::MeterSim sim;
-    std::unique_ptr<host::TMainFrame> frame;
-    platform::Form* window = nullptr;
-    QStringList errors;
-    QTemporaryDir tmp_;
-
-  private:
-    platform::ErrorReporter previousReporter_;
-};
-
-// What a row of the table looks at.
-enum class Shown { Caption, Text, Item, Checked, Enabled, Visible, Position };
+// to the simulator and uploaded.
+class PluginDispatchDisplay : public plugintest::EndToEndTest {};
 
 struct Row {
     int index;  // the register index whose reply sets the control
@@ -117,10 +20,8 @@ struct Row {
     QString expected;
 };
 
-QString shownBy(const Row& row, platform::Component* c);
-
 TEST_F(PluginDispatchDisplay, EveryControlShowsTheMetersValue) {
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadAll(Await::InitialRead));
     const QString on = QStringLiteral("1"), off = QStringLiteral("0");
     const Row rows[] = {
         // Text registers
@@ -239,45 +140,16 @@ TEST_F(PluginDispatchDisplay, EveryControlShowsTheMetersValue) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.index << " " << row.control);
-        platform::Component* c = window->FindComponent(QString::fromLatin1(row.control));
+        platform::Component* c = control<platform::Component>(QString::fromLatin1(row.control));
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(shownBy(row, c), row.expected);
+        EXPECT_EQ(plugintest::readControl(c, row.what), row.expected);
     }
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
-QString shownBy(const Row& row, platform::Component* c) {
-    auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
-    switch (row.what) {
-        case Shown::Caption:
-            if (auto* l = dynamic_cast<platform::Label*>(c)) return l->Caption();
-            break;
-        case Shown::Text:
-            if (auto* cb = dynamic_cast<platform::ComboBox*>(c)) return cb->Text();
-            if (auto* e = dynamic_cast<platform::Edit*>(c)) return e->Text();
-            break;
-        case Shown::Item:
-            if (auto* cb = dynamic_cast<platform::ComboBox*>(c)) return QString::number(cb->ItemIndex());
-            break;
-        case Shown::Checked:
-            if (auto* b = dynamic_cast<platform::CheckBox*>(c)) return flag(b->Checked());
-            break;
-        case Shown::Enabled:
-            if (auto* ctl = dynamic_cast<platform::Control*>(c)) return flag(ctl->Enabled());
-            break;
-        case Shown::Visible:
-            if (auto* ctl = dynamic_cast<platform::Control*>(c)) return flag(ctl->Visible());
-            break;
-        case Shown::Position:
-            if (auto* bar = dynamic_cast<platform::TrackBar*>(c)) return QString::number(bar->Position());
-            break;
-    }
-    return QStringLiteral("<not a control of that kind>");
-}
-
 // A live value shows once its box is checked: the poll reads it and the reply is shown.
 TEST_F(PluginDispatchDisplay, ACheckedLiveValueShowsThePolledValue) {
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadAll(Await::InitialRead));
     platform::Timer::setTimeScale(0.1);
     sim.clearTraffic();
     auto* display = control<platform::CheckBox>("CheckBox7");

@@ -2,106 +2,20 @@
 // the real program: every setpoint control shows what the meter's registers hold.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QTemporaryDir>
-#include <QWidget>
-#include <map>
-#include <memory>
-
-#include "host/TMainFrame.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/settings.h"
-#include "tests/support/meter_sim.h"
+#include "end_to_end_fixture.h"
 
 namespace {
 
-const QString kModel = QStringLiteral("CB5-SIM");
-const QString kVersion = QStringLiteral("B1.00");
-
-QString mapFile() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../support/maps/cedarb.map");
-}
+using plugintest::Shown;
 
 // The program with the CedarB module registered for the simulated meter, connected to it.
-class PluginDispatchSetpoints : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        qputenv("CORVANE_SETTINGS", QFile::encodeName(tmp_.filePath("Corvane.ini")));
-        qputenv("CORVANE_DATA_DIR", QFile::encodeName(tmp_.filePath("data")));
-        {
-            platform::SettingsStore store;
-            ASSERT_TRUE(store.openKey(QStringLiteral("Software\\Quarnel\\Corvane"), true));
-            store.writeString("bpls", QCoreApplication::applicationDirPath() + '/');
-            store.writeString("testfiles", QCoreApplication::applicationDirPath() + '/');
-            store.writeSubkeyValue(kModel, kVersion, QStringLiteral("libCedarB.so"));
-        }
-        previousReporter_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
-        sim.loadMap(mapFile());
-        sim.start();
-        frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
-        frame->Show();
-        dialogs->portAnswers.push_back(sim.devicePath());
-        frame->ToogleConnection(nullptr);
-        ASSERT_TRUE(frame->PortOpen());
-    }
+class PluginDispatchSetpoints : public plugintest::EndToEndTest {};
 
-    void TearDown() override {
-        frame.reset();
-        sim.stop();
-        platform::setErrorReporter(previousReporter_);
-        qunsetenv("CORVANE_SETTINGS");
-        qunsetenv("CORVANE_DATA_DIR");
-    }
-
-    void uploadAll() {
-        frame->UpLoad(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_NE(childWindow(), nullptr);
-        ASSERT_TRUE(metersim::MeterSim::waitUntil(
-            [&] { return sim.commandCount() >= 951 && frame->SendQueueCount() == 0; }, 30000));
-        metersim::MeterSim::pump(50);
-    }
-
-    QWidget* childWindow() const {
-        const auto subs = frame->mdiArea()->subWindowList();
-        return subs.isEmpty() ? nullptr : subs.first()->widget();
-    }
-
-    // The window's controls by name.
-    std::map<QString, platform::Control*> controls() const {
-        std::map<QString, platform::Control*> out;
-        for (QWidget* w : childWindow()->findChildren<QWidget*>()) {
-            const QVariant v = w->property("platformControl");
-            if (!v.isValid()) continue;
-            auto* c = static_cast<platform::Control*>(v.value<void*>());
-            if (c && !c->Name().isEmpty()) out[c->Name()] = c;
-        }
-        return out;
-    }
-
-    platform::ScopedScriptedDialogs dialogs;
-    metersim::MeterSim sim;
-    std::unique_ptr<host::TMainFrame> frame;
-    QStringList errors;
-    QTemporaryDir tmp_;
-
-  private:
-    platform::ErrorReporter previousReporter_;
-};
-
-// What a control shows: a label's caption, a combo's text, a box's "checked"/"unchecked".
-QString shownBy(platform::Control* c) {
-    if (auto* l = dynamic_cast<platform::Label*>(c)) return l->Caption();
-    if (auto* b = dynamic_cast<platform::ComboBox*>(c)) return b->Text();
-    if (auto* x = dynamic_cast<platform::CheckBox*>(c)) return x->Checked() ? "checked" : "unchecked";
-    return QStringLiteral("?");
+// What a control shows: a box's "checked"/"unchecked", else its text.
+QString shownBy(platform::Component* c) {
+    if (dynamic_cast<platform::CheckBox*>(c))
+        return plugintest::readControl(c, Shown::Checked) == "1" ? "checked" : "unchecked";
+    return plugintest::readControl(c, Shown::Text);
 }
 
 // A scaled value's digits: the source's display format may add a point, leading zeros or a
@@ -115,8 +29,7 @@ QString digitsOf(const QString& text) {
 }
 
 TEST_F(PluginDispatchSetpoints, EverySetpointControlShowsTheMetersValue) {
-    ASSERT_NO_FATAL_FAILURE(uploadAll());
-    const auto byName = controls();
+    ASSERT_NO_FATAL_FAILURE(uploadAll(Await::InitialRead));
     enum Match { Exact, Digits };
     const struct {
         int reg;
@@ -245,9 +158,9 @@ TEST_F(PluginDispatchSetpoints, EverySetpointControlShowsTheMetersValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "register " << c.reg << " " << c.control);
-        auto it = byName.find(QString::fromLatin1(c.control));
-        ASSERT_NE(it, byName.end());
-        const QString shown = shownBy(it->second);
+        platform::Control* found = control<platform::Control>(QString::fromLatin1(c.control));
+        ASSERT_NE(found, nullptr);
+        const QString shown = shownBy(found);
         EXPECT_EQ(c.match == Digits ? digitsOf(shown) : shown, QString::fromLatin1(c.expected))
             << shown.toStdString();
     }

@@ -5,16 +5,11 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -22,116 +17,25 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
-#include <memory>
 
-#include "host/TMainFrame.h"
+#include "end_to_end_fixture.h"
 #include "platform/application.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/settings.h"
-#include "tests/support/meter_sim.h"
 
 namespace {
 
-const QString kModel = QStringLiteral("CB5-SIM");
-const QString kVersion = QStringLiteral("B1.00");
-
-QString mapFile() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../support/maps/cedarb.map");
-}
-
-// The commands of CedarB's initial read, in order.
-QList<QByteArray> initialRead() {
-    QList<QByteArray> out;
-    for (char c = 'A'; c <= 'X'; ++c) out << QByteArray("SR") + c + '*';
-    for (int r = 1; r <= 831; ++r)
-        if (r != 722 && r != 727) out << "SR" + QByteArray::number(r) + '*';
-    for (int r = 2049; r <= 2144; ++r) out << "SR" + QByteArray::number(r) + '*';
-    return out;
-}
-
-// After the entry table the meter's macro program (the map's is 96 words long) and the second
-// macro area are read.
-QList<QByteArray> programReads() {
-    QList<QByteArray> out;
-    for (int r = 2145; r <= 2145 + 96; ++r) out << "SR" + QByteArray::number(r) + '*';
-    for (int r = 5121; r <= 6144; ++r) out << "SR" + QByteArray::number(r) + '*';
-    return out;
-}
-
-// Every exchange of an upload: the identification, the initial read, the program upload.
-int uploadExchanges() {
-    return 2 + int(initialRead().size() + programReads().size());
-}
-
-bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
-    return metersim::MeterSim::waitUntil(cond, timeoutMs);
-}
-
-class PluginEndToEnd : public ::testing::Test {
+class PluginEndToEnd : public plugintest::EndToEndTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp_.isValid());
-        qputenv("CORVANE_SETTINGS", QFile::encodeName(tmp_.filePath("Corvane.ini")));
-        qputenv("CORVANE_DATA_DIR", QFile::encodeName(tmp_.filePath("data")));
-        {
-            platform::SettingsStore store;
-            ASSERT_TRUE(store.openKey(QStringLiteral("Software\\Quarnel\\Corvane"), true));
-            store.writeString("bpls", QCoreApplication::applicationDirPath() + '/');
-            store.writeString("testfiles", QCoreApplication::applicationDirPath() + '/');
-            store.writeSubkeyValue(kModel, kVersion, QStringLiteral("libCedarB.so"));
-        }
-        ASSERT_TRUE(QFileInfo::exists(QCoreApplication::applicationDirPath() + "/libCedarB.so"));
-        previousReporter_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
-        sim.loadMap(mapFile());
-        sim.start();
-        frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
-        frame->Show();
-    }
-
-    void TearDown() override {
-        frame.reset();
-        sim.stop();
-        platform::Timer::setTimeScale(1.0);
-        platform::setErrorReporter(previousReporter_);
-        qunsetenv("CORVANE_SETTINGS");
-        qunsetenv("CORVANE_DATA_DIR");
-    }
-
-    void connect() {
-        dialogs->portAnswers.push_back(sim.devicePath());
-        frame->ToogleConnection(nullptr);
-        ASSERT_TRUE(frame->PortOpen());
-    }
-
-    // The plug-in's window in the MDI area.
-    QWidget* childWindow() const {
-        const auto subs = frame->mdiArea()->subWindowList();
-        return subs.isEmpty() ? nullptr : subs.first()->widget();
-    }
-
     // The Data Table: the grid with eight columns.
     QAbstractItemModel* dataTable() const {
-        QWidget* child = childWindow();
-        if (!child) return nullptr;
-        for (QTableView* view : child->findChildren<QTableView*>())
+        QWidget* window = childWindow();
+        if (!window) return nullptr;
+        for (QTableView* view : window->findChildren<QTableView*>())
             if (view->model() && view->model()->columnCount() == 8) return view->model();
         return nullptr;
     }
 
     QString shown(QAbstractItemModel* table, int index) const {
         return table->data(table->index(index / 8, index % 8), Qt::DisplayRole).toString();
-    }
-
-    // Uploads the meter and waits until the whole initial read is in.
-    void uploadAll() {
-        frame->UpLoad(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_NE(childWindow(), nullptr);
-        ASSERT_TRUE(waitFor(
-            [&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; }, 60000));
-        metersim::MeterSim::pump(50);
     }
 
     // A user's click on a page's tab.
@@ -191,7 +95,7 @@ class PluginEndToEnd : public ::testing::Test {
         file += "24,,,,,,,,17\r\n";            // index 199: register 167
         file += "99,,,,12.5,3,,,\r\n";         // indexes 795, 796: the cut-off values
         file += "101,,,,,,1,,\r\n";            // index 813 completes the read
-        const QString path = tmp_.filePath("cedarb_offline.cfg");
+        const QString path = tmp.filePath("cedarb_offline.cfg");
         {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -208,15 +112,6 @@ class PluginEndToEnd : public ::testing::Test {
             if (box->text() == text) return box;
         return nullptr;
     }
-
-    platform::ScopedScriptedDialogs dialogs;
-    metersim::MeterSim sim;
-    std::unique_ptr<host::TMainFrame> frame;
-    QStringList errors;
-    QTemporaryDir tmp_;
-
-  private:
-    platform::ErrorReporter previousReporter_;
 };
 
 TEST_F(PluginEndToEnd, UploadReadsTheMeterGoesLiveWithABeepAndFillsTheDataTable) {
@@ -403,7 +298,7 @@ TEST_F(PluginEndToEnd, AFileOpenedOfflineChangesNoCellItDoesNotHold) {
         }
         if (any) file += line.toLatin1() + "\r\n";  // the file's bytes are Latin-1
     }
-    const QString path = tmp_.filePath("small.cfg");
+    const QString path = tmp.filePath("small.cfg");
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -1,0 +1,253 @@
+#pragma once
+// The plug-in's end-to-end fixture: the real program window (TMainFrame) with scripted
+// dialogs, the meter simulator over a pseudo-terminal, an error reporter that collects the
+// messages shown, and the program's settings in a temporary folder. Helpers connect and
+// upload, find the plug-in's window, its form and its controls by name, and read what a
+// control shows.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "host/TMainFrame.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/form.h"
+#include "platform/settings.h"
+#include "plugin/core/child.h"
+#include "tests/support/meter_sim.h"
+
+namespace plugintest {
+
+// A file of the source tree, by its path from the tree's root.
+inline QString sourcePath(const QString& relative) {
+    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../") +
+                           relative);
+}
+
+// The build tree: the folder CTest names, else the one above the test program's.
+inline QString buildDir() {
+    return qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR")
+               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+               : qEnvironmentVariable("CORVANE_BUILD_DIR");
+}
+
+// What of a control a test reads, as a text.
+enum class Shown {
+    Caption,   // a label's, box's, button's or container's caption
+    Text,      // a combo box's or edit's text; the caption of a control with no text of its own
+    Item,      // a combo box's or radio group's item index
+    Checked,   // a check box or radio button: "1" or "0"
+    Enabled,   // the control's own flag: "1" or "0"
+    Visible,   // the control's own flag: "1" or "0"
+    Position,  // a track bar's position
+};
+
+// What the control shows of the kind asked for.
+inline QString readControl(const platform::Component* c, Shown what) {
+    const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    const auto caption = [](const platform::Component* c) -> std::optional<QString> {
+        if (auto* l = dynamic_cast<const platform::Label*>(c)) return l->Caption();
+        if (auto* b = dynamic_cast<const platform::CheckBox*>(c)) return b->Caption();
+        if (auto* r = dynamic_cast<const platform::RadioButton*>(c)) return r->Caption();
+        if (auto* b = dynamic_cast<const platform::Button*>(c)) return b->Caption();
+        if (auto* g = dynamic_cast<const platform::Container*>(c)) return g->Caption();
+        return std::nullopt;
+    };
+    switch (what) {
+        case Shown::Caption:
+            if (auto text = caption(c)) return *text;
+            break;
+        case Shown::Text:
+            if (auto* cb = dynamic_cast<const platform::ComboBox*>(c)) return cb->Text();
+            if (auto* e = dynamic_cast<const platform::Edit*>(c)) return e->Text();
+            if (auto text = caption(c)) return *text;
+            break;
+        case Shown::Item:
+            if (auto* cb = dynamic_cast<const platform::ComboBox*>(c))
+                return QString::number(cb->ItemIndex());
+            if (auto* g = dynamic_cast<const platform::RadioGroup*>(c))
+                return QString::number(g->ItemIndex());
+            break;
+        case Shown::Checked:
+            if (auto* b = dynamic_cast<const platform::CheckBox*>(c)) return flag(b->Checked());
+            if (auto* r = dynamic_cast<const platform::RadioButton*>(c)) return flag(r->Checked());
+            break;
+        case Shown::Enabled:
+            if (auto* ctl = dynamic_cast<const platform::Control*>(c)) return flag(ctl->Enabled());
+            break;
+        case Shown::Visible:
+            if (auto* ctl = dynamic_cast<const platform::Control*>(c)) return flag(ctl->Visible());
+            break;
+        case Shown::Position:
+            if (auto* bar = dynamic_cast<const platform::TrackBar*>(c))
+                return QString::number(bar->Position());
+            break;
+    }
+    return QStringLiteral("<not a control of that kind>");
+}
+
+// The program window with the simulated meter on a pseudo-terminal. By default the settings
+// map the simulator's model to the build tree's CedarB module and the simulator runs on
+// CedarB's map; a test changes `settings` or `mapFile` in its constructor.
+class EndToEndTest : public ::testing::Test {
+  protected:
+    // The model and version of the simulated CedarB meter.
+    static inline const QString kModel = QStringLiteral("CB5-SIM");
+    static inline const QString kVersion = QStringLiteral("B1.00");
+    // The CedarB map's macro program is 96 words long.
+    static constexpr int kProgramLength = 96;
+
+    // Where the program's settings come from.
+    enum class Settings {
+        CedarB,     // a new store: the build tree's CedarB module for the simulated model
+        BuildTree,  // a copy of the build tree's own settings, as scripts/run uses them
+    };
+    // What uploadAll waits for once the upload is started.
+    enum class Await {
+        Program,      // the initial read, then the macro program read after it
+        InitialRead,  // the initial read's commands only
+    };
+
+    Settings settings = Settings::CedarB;
+    QString mapFile = sourcePath(QStringLiteral("tests/support/maps/cedarb.map"));
+
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        const QString ini = tmp.filePath(QStringLiteral("Corvane.ini"));
+        if (settings == Settings::BuildTree) {
+            // Copied, so that the program's writes stay here.
+            const QString built = buildDir() + QStringLiteral("/settings/Corvane.ini");
+            ASSERT_TRUE(QFile::copy(built, ini)) << qPrintable(built);
+        }
+        qputenv("CORVANE_SETTINGS", QFile::encodeName(ini));
+        qputenv("CORVANE_DATA_DIR", QFile::encodeName(tmp.filePath(QStringLiteral("data"))));
+        if (settings == Settings::CedarB) {
+            {
+                platform::SettingsStore store;
+                ASSERT_TRUE(store.openKey(QStringLiteral("Software\\Quarnel\\Corvane"), true));
+                store.writeString("bpls", QCoreApplication::applicationDirPath() + '/');
+                store.writeString("testfiles", QCoreApplication::applicationDirPath() + '/');
+                store.writeSubkeyValue(kModel, kVersion, QStringLiteral("libCedarB.so"));
+            }
+            ASSERT_TRUE(QFileInfo::exists(QCoreApplication::applicationDirPath() + "/libCedarB.so"));
+        }
+        previousReporter_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
+        sim.loadMap(mapFile);
+        sim.start();
+        frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
+        frame->Show();
+    }
+
+    void TearDown() override {
+        frame.reset();
+        sim.stop();
+        platform::Timer::setTimeScale(1.0);
+        platform::setErrorReporter(previousReporter_);
+        qunsetenv("CORVANE_SETTINGS");
+        qunsetenv("CORVANE_DATA_DIR");
+    }
+
+    static bool waitFor(const std::function<bool()>& cond, int timeoutMs) {
+        return metersim::MeterSim::waitUntil(cond, timeoutMs);
+    }
+
+    // Reads of the registers first to last, in order.
+    static QList<QByteArray> reads(int first, int last) {
+        QList<QByteArray> out;
+        for (int r = first; r <= last; ++r) out << "SR" + QByteArray::number(r) + '*';
+        return out;
+    }
+
+    // The commands of CedarB's initial read, in order.
+    static QList<QByteArray> initialRead() {
+        QList<QByteArray> out;
+        for (char c = 'A'; c <= 'X'; ++c) out << QByteArray("SR") + c + '*';
+        for (int r = 1; r <= 831; ++r)
+            if (r != 722 && r != 727) out << "SR" + QByteArray::number(r) + '*';
+        return out + reads(2049, 2144);
+    }
+
+    // After the entry table the meter's macro program (words 2145 on) and the second macro
+    // area are read.
+    static QList<QByteArray> programReads() { return reads(2145, 2145 + kProgramLength) + reads(5121, 6144); }
+
+    // Every exchange of an upload: the identification, the initial read, the program read.
+    static int uploadExchanges() { return 2 + int(initialRead().size() + programReads().size()); }
+
+    // Chooses the simulator's port in the port dialog.
+    void connect() {
+        dialogs->portAnswers.push_back(sim.devicePath());
+        frame->ToogleConnection(nullptr);
+        ASSERT_TRUE(frame->PortOpen());
+    }
+
+    // Connects unless connected, uploads the meter and waits until the reads are in.
+    void uploadAll(Await await = Await::Program) {
+        if (!frame->PortOpen()) {
+            ASSERT_NO_FATAL_FAILURE(connect());
+        }
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NE(childWindow(), nullptr);
+        if (await == Await::InitialRead) {
+            const int commands = 2 + int(initialRead().size());
+            ASSERT_TRUE(waitFor(
+                [&] { return sim.commandCount() >= commands && frame->SendQueueCount() == 0; }, 30000));
+        } else {
+            ASSERT_TRUE(
+                waitFor([&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; },
+                        60000));
+        }
+        metersim::MeterSim::pump(50);
+    }
+
+    // The plug-in's window in the MDI area, and the widget it shows.
+    QMdiSubWindow* subWindow() const {
+        const auto subs = frame->mdiArea()->subWindowList();
+        return subs.isEmpty() ? nullptr : subs.first();
+    }
+    QWidget* childWindow() const {
+        QMdiSubWindow* sub = subWindow();
+        return sub ? sub->widget() : nullptr;
+    }
+
+    // The plug-in's form: the control behind the window's widget.
+    platform::Form* childForm() const {
+        platform::Control* c = platform::Control::ofWidget(childWindow());
+        return c ? c->form() : nullptr;
+    }
+    plugin::TChild* child() const { return static_cast<plugin::TChild*>(childForm()); }
+
+    // A control of the plug-in's form by name, if it is of the kind asked for.
+    template <class T>
+    T* control(const QString& name) const {
+        platform::Form* form = childForm();
+        return form ? dynamic_cast<T*>(form->FindComponent(name)) : nullptr;
+    }
+
+    platform::ScopedScriptedDialogs dialogs;
+    metersim::MeterSim sim;
+    std::unique_ptr<host::TMainFrame> frame;
+    QStringList errors;
+    QTemporaryDir tmp;
+
+  private:
+    platform::ErrorReporter previousReporter_;
+};
+
+}  // namespace plugintest
