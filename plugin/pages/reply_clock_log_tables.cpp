@@ -47,10 +47,11 @@ std::optional<int> clockCell(TChild& child, int index, int low, int high, int fa
     return fallback;
 }
 
-// The meter time from the image: hours 0..23, minutes and seconds 0..59. A time that cannot
-// be read leaves the label as it was.
+// The meter time from the image: an hour outside 0..24 and a minute or second outside 0..59
+// is replaced by 0. A time that cannot be read (a cell with no number, hour 24) leaves the
+// label as it was.
 void showTime(TChild& child) {
-    const auto h = clockCell(child, Hours, 0, 23, 0);
+    const auto h = clockCell(child, Hours, 0, 24, 0);
     const auto m = clockCell(child, Minutes, 0, 59, 0);
     const auto s = clockCell(child, Seconds, 0, 59, 0);
     if (!h || !m || !s) return;
