@@ -59,11 +59,13 @@ struct TrailingControls {
 
 // Display format case: the first digit of the three-digit format text is the rounding (item
 // of the rounding combo), the other two the format code (item of the format combo). A text
-// of fewer than three digits counts as padded with leading zeros ("6" is "006").
+// of fewer than three digits counts as padded with leading zeros ("6" is "006"); the summary
+// shows the value as the meter sent it.
 void showDisplayFormat(TChild& child, const FormatControls& c, const QString& value) {
-    const QString text = PadZeros(digitsOnlyValue(value));
+    const QString digits = digitsOnlyValue(value);
+    const QString text = PadZeros(digits);
     (child.*c.rounding)->setItemIndex(text[0].digitValue());
-    (child.*c.summary)->setCaption(text);
+    (child.*c.summary)->setCaption(digits);
     QString code = text;
     code[0] = QLatin1Char('0');
     (child.*c.format)->setItemIndex(formatOfCode(platform::strToInt(code)));

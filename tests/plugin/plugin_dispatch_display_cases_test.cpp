@@ -64,10 +64,10 @@ TEST_F(PluginDispatchDisplayCases, DisplayFormatSetsRoundingFormatAndSummaryOfEa
         {"035", 0, 8, "035"},
         {"011", 0, 9, "011"},
         {"031", 0, 10, "031"},
-        {"6", 0, 1, "006"},  // fewer than three digits: padded
-                             // before the rounding digit is
-                             // read
-        {"70", 0, 11, "070"},
+        {"6", 0, 1, "6"},  // fewer than three digits: padded before the
+                           // rounding digit is read; the summary shows
+                           // the value as sent
+        {"70", 0, 11, "70"},
         {"1002", 1, 5, "1002"},
     };
     for (const auto& s : sources)

@@ -90,7 +90,7 @@ TEST_F(PluginDispatchDisplay, EveryControlShowsTheMetersValue) {
         {232, "Label647", Shown::Caption, "2002"},
         {233, "ComboBox23", Shown::Item, "0"},
         {233, "ComboBox22", Shown::Item, "1"},
-        {233, "Label648", Shown::Caption, "006"},
+        {233, "Label648", Shown::Caption, "6"},  // as sent; read as "006"
         {234, "ComboBox17", Shown::Item, "3"},
         {234, "ComboBox16", Shown::Item, "9"},
         {234, "Label653", Shown::Caption, "311"},
