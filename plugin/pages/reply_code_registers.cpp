@@ -215,7 +215,7 @@ void channel2Input(TChild& c, const QString&) {
     const QString code = codeText(c, 133);
     c.Label688->setCaption(code);
     const int subType = digit(code, 2);
-    const int type = channel2Type(digit(code, 1) * 10 + subType);
+    const int type = channel2Type(platform::strToInt(code) / 10);
     if (type >= 0) c.ComboBox21->setItemIndex(type);
     c.GroupBox21->setCaption(selectedText(c.ComboBox21));
     c.UpdateDigitalInputs();

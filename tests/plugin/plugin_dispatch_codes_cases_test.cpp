@@ -139,6 +139,10 @@ TEST_F(PluginDispatchCodes, Channel2InputAndProcessingFromRegister133) {
         {"070", "Smart Input Module",
          "Output Register 1 (refer datasheet)|Output Register 2|Output Register 3|*Output Register 4|-|-|-|-",
          "No processing", "00000"},
+        // the whole code divided by 10 is 145: no type, so it stays; digits 2 and 3 still count
+        {"1450", "Smart Input Module",
+         "*Output Register 1 (refer datasheet)|Output Register 2|Output Register 3|Output Register 4|-|-|-|-",
+         "Linearization Tables Combined", "00001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
