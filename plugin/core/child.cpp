@@ -6,6 +6,7 @@
 #include "plugin/core/edit_bindings.h"
 #include "plugin/core/numeric_editors.h"
 #include "plugin/pages/dispatcher.h"
+#include "plugin/pages/page_handlers.h"
 
 namespace plugin {
 
@@ -48,6 +49,7 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
 
     registerEditHandler("PollEnable", [this](Component* s) { PollEnable(s); });
     publishHandlers();
+    installPageHandlers(*this);
     installReplyCases(*this, *dispatcher_);
 
     bindings_ = deliverableEditBindings(profile_);
@@ -94,6 +96,10 @@ QString TChild::imageCell(int index) const {
 
 void TChild::registerEditHandler(const QString& name, platform::NotifyEvent handler) {
     editHandlers_[name] = std::move(handler);
+}
+
+void TChild::publishHandler(const QString& name, platform::Handler handler) {
+    if (profile_.publishes(name)) publish(name, std::move(handler));
 }
 
 bool TChild::hasEditHandler(const QString& name) const {

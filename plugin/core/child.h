@@ -282,6 +282,9 @@ class TChild : public platform::Form {
     // Edit handlers that AttachEditHandlers binds by name. A handler of the binding table
     // that is not registered (or that the deliverable does not publish) stays unbound.
     void registerEditHandler(const QString& name, platform::NotifyEvent handler);
+    // Publishes a handler for the form description to bind by name, when the deliverable has
+    // it (a description naming a handler the deliverable lacks then fails to load).
+    void publishHandler(const QString& name, platform::Handler handler);
     bool hasEditHandler(const QString& name) const;
     // Handlers of the binding table that are not available yet, in table order.
     QStringList PendingEditHandlers() const;

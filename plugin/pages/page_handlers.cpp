@@ -1,0 +1,14 @@
+#include "plugin/pages/page_handlers.h"
+
+namespace plugin {
+
+void installPageHandlers(TChild& child) {
+    installSetpointPageHandlers(child);
+    installInputPageHandlers(child);
+    installTarePinHandlers(child);
+    installAccessMatrixHandlers(child);
+    installLoggingSerialHandlers(child);
+    installLinearizationHandlers(child);
+}
+
+}  // namespace plugin

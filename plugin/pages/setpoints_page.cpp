@@ -1,0 +1,9 @@
+// Setpoints page handlers.
+#include "plugin/core/child.h"
+#include "plugin/pages/page_handlers.h"
+
+namespace plugin {
+
+void installSetpointPageHandlers(TChild&) {}
+
+}  // namespace plugin
