@@ -5,6 +5,7 @@
 #include "plugin/core/code_line.h"
 #include "plugin/core/edit_bindings.h"
 #include "plugin/core/numeric_editors.h"
+#include "plugin/pages/bulk_transfers.h"
 #include "plugin/pages/dispatcher.h"
 #include "plugin/pages/page_handlers.h"
 
@@ -72,6 +73,8 @@ TChild::~TChild() {
     // raise while they are taken down (a page change, a focus leaving a page, a timer)
     // must reach a handler of this window, nor a received line the dispatcher.
     ReplyQueue->OnChange = nullptr;
+    downloadWatch_.reset();
+    replacedWatch_.reset();
     if (Timer1) Timer1->setEnabled(false);
     if (Timer2) Timer2->setEnabled(false);
     if (PageControl1) PageControl1->OnChange = nullptr;
@@ -150,6 +153,7 @@ bool TChild::SendCommand(const QString& text) {
     // A reply never writes: what the controls moved by a dispatcher case ask for is dropped.
     if (!dispatcher_->mayHandlersSend()) return false;
     if (portOpen()) {
+        ++commandsQueued_;
         host_->SendQueueAdd((text + QLatin1Char('*')).toUtf8().constData());
         return true;
     }
@@ -165,19 +169,16 @@ void TChild::AnswerOffline(const QString& text) {
     codeLine_->answerOffline(*this, text);
 }
 
+// True only when the page's transfer queued its commands for the meter.
 bool TChild::DownloadToMeter() {
     switch (PageControl1->ActivePageIndex()) {
         case LinearizationPage:
-            DownloadLinTables();
-            break;
+            return DownloadLinTables();
         case CustomProgrammingPage:
-            DownloadProgram();
-            break;
+            return DownloadProgram();
         default:
-            DownloadConfiguration(profile_.downloadBound);
-            break;
+            return DownloadConfiguration(profile_.downloadBound);
     }
-    return true;
 }
 
 bool TChild::UploadFromMeter() {

@@ -28,6 +28,7 @@ class HostInterface;
 namespace plugin {
 
 class CodeLine;
+class DownloadWatch;
 class ReplyDispatcher;
 
 // The display format and trailing character values of a source are shown with.
@@ -120,11 +121,23 @@ class TChild : public platform::Form {
     static constexpr int LoggingPage = 10;
     static constexpr int CustomProgrammingPage = 13;
 
-    // Bulk transfers. A transfer this version does not carry tells the user so (a warning
-    // box) and sends nothing.
-    void DownloadConfiguration(int bound);
-    void DownloadLinTables();
-    void DownloadProgram();
+    // Bulk transfers. Each builds all of its commands first and queues them only when every
+    // one of them can be sent to a live meter; otherwise it tells the user why (a warning
+    // box) and sends nothing. False when nothing was queued.
+    bool DownloadConfiguration(int bound);
+    bool DownloadLinTables();
+    bool DownloadProgram();
+    // The commands of one linearization table, taken from the page (table 1-4).
+    QStringList DownloadLinTable(int table) const;
+    // A queued download is watched until the meter has answered its last command; when the
+    // port closes before that (disconnected, or the meter stayed silent and the host gave up)
+    // the user is told how many of its commands the meter never answered.
+    void CheckDownload();
+    bool DownloadPending() const;
+    // Commands this window has added to the host's send queue since it opened.
+    qint64 CommandsQueued() const {
+        return commandsQueued_;
+    }
 
     // Data files. SaveFile writes into the file the host created, with the writer of the
     // active page (9 linearization tables, 10 the log, any other the configuration); a writer
@@ -157,6 +170,9 @@ class TChild : public platform::Form {
     void StopClock(platform::Component* Sender);
     void ChangePage(platform::Component* Sender);
     void SetClock(platform::Component* Sender);
+    // The PC clock into registers 213-219 (seconds, minutes, hours, weekday, day, month,
+    // year), then their read-backs: what SetClock sends.
+    QStringList ClockCommands() const;
 
     // The reply dispatcher: the change event of ReplyQueue once the initial read is complete.
     void DispatchReply(platform::StringList* Sender);
@@ -354,6 +370,12 @@ class TChild : public platform::Form {
     std::map<QString, platform::NotifyEvent> limitHandlers_;
     std::map<QString, platform::KeyPressEvent> keyFilters_;
     std::map<QString, RescaleStep> rescaleSteps_;
+    qint64 commandsQueued_ = 0;
+    std::unique_ptr<DownloadWatch> downloadWatch_;
+    // The watch a newer download replaced: kept until the next one, since it may be the
+    // watch whose report the user is reading while the newer download starts.
+    std::unique_ptr<DownloadWatch> replacedWatch_;
+    bool queueTransfer(const QStringList& commands, const QString& what);
 };
 
 // Register index of a register text: "A".."Z" give 0..25, a number n gives n + 32.

@@ -124,10 +124,12 @@ void _KillChild() {
     ChildForm = nullptr;
 }
 
+// True only when the download's commands were queued for the meter.
 bool _Download() {
-    if (!ChildForm) return true;
-    plugin::entry([] { ChildForm->DownloadToMeter(); });
-    return true;
+    if (!ChildForm) return false;
+    bool queued = false;
+    plugin::entry([&] { queued = ChildForm->DownloadToMeter(); });
+    return queued;
 }
 
 void _PrintPage() {

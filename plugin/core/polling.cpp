@@ -78,13 +78,19 @@ void TChild::ChangePage(platform::Component*) {
 
 // Writes the PC's date and time into the meter clock, then reads the clock back.
 void TChild::SetClock(platform::Component*) {
+    for (const QString& command : ClockCommands()) SendCommand(command);
+}
+
+QStringList TChild::ClockCommands() const {
     const QDate date = Now().date();
     const int weekday = Now().date().dayOfWeek() % 7 + 1;  // Sunday 1 .. Saturday 7
     const QTime time = Now().time();
     const int values[] = {time.second(), time.minute(), time.hour(),      weekday,
                           date.day(),    date.month(),  date.year() % 100};
-    for (int i = 0; i < 7; ++i) SendCommand(QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]));
-    for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
+    QStringList commands;
+    for (int i = 0; i < 7; ++i) commands << QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]);
+    for (int r = 213; r <= 219; ++r) commands << QStringLiteral("SR%1").arg(r);
+    return commands;
 }
 
 }  // namespace plugin

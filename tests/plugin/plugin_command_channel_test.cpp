@@ -235,45 +235,48 @@ TEST_F(PluginCommands, RefreshOnTheLinearizationPage) {
 }
 
 // A download is chosen by the active page: the linearization tables, the macro program, or
-// the configuration up to the deliverable's download bound. None of them is carried by this
-// version: the user is told so and nothing is sent.
+// the configuration up to the deliverable's download bound.
 TEST_F(PluginCommands, DownloadIsChosenByThePage) {
-    const QString config =
-        "Downloading the configuration (registers 1 to 805) is not available in this version.";
     const struct {
         int page;
-        QString shown;
+        QStringList firstSent;
     } cases[] = {
-        {9, "Downloading linearization tables is not available in this version."},
-        {13, "Downloading a macro program is not available in this version."},
-        {0, config},
-        {10, config},
-        {12, config},
-        {15, config},
+        {9, {"SW711,-----*", "SR711*"}},  // table 1: no table dialog here
+        {13, {"SW160,16*", "SW160,0*"}},  // the program: the code grid is empty
+        {0, {"SW160,16*", "SWA,*"}},      // the configuration
+        {10, {"SW160,16*", "SWA,*"}},    {12, {"SW160,16*", "SWA,*"}}, {15, {"SW160,16*", "SWA,*"}},
     };
     completeRead();
+    child->Label248->setCaption("-----");
+    child->CheckBox219->setChecked(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         platform::ScopedScriptedDialogs dialogs;
         host.sent.clear();
         child->PageControl1->setActivePageIndex(c.page);
         EXPECT_TRUE(child->DownloadToMeter());
-        ASSERT_EQ(dialogs->messages.size(), 1u);
-        EXPECT_EQ(dialogs->messages[0].text, c.shown);
-        EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
-        EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
-        EXPECT_TRUE(host.sent.isEmpty());
+        EXPECT_TRUE(dialogs->messages.empty());
+        EXPECT_EQ(host.sent.mid(0, 2), c.firstSent);
     }
 
-    // The bound comes from the deliverable's profile.
-    plugin::ModelProfile profile = plugintest::cedarBProfile();
-    profile.downloadBound = 803;
-    open(profile);
-    platform::ScopedScriptedDialogs dialogs;
-    child->DownloadToMeter();
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text,
-              "Downloading the configuration (registers 1 to 802) is not available in this version.");
+    // The bound comes from the deliverable's profile: register 805 is written with 806 only.
+    const struct {
+        int bound;
+        bool writes805;
+    } bounds[] = {{806, true}, {803, false}};
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(b.bound);
+        plugin::ModelProfile profile = plugintest::cedarBProfile();
+        profile.downloadBound = b.bound;
+        open(profile);
+        completeRead();
+        receive("837*5");
+        receive("834*2");
+        host.sent.clear();
+        EXPECT_TRUE(child->DownloadToMeter());
+        EXPECT_EQ(host.sent.contains("SW805,5*"), b.writes805);
+        EXPECT_TRUE(host.sent.contains("SW802,2*"));
+    }
 }
 
 }  // namespace

@@ -77,11 +77,16 @@ TEST_F(PluginEntryPoints, RefreshReadsAgainAndDownloadNeverPretends) {
     EXPECT_EQ(host.sent.size(), 949);
     host.sent.clear();
     platform::ScopedScriptedDialogs dialogs;
-    EXPECT_TRUE(_Download());
+    // While the settings are being read again nothing is downloaded, and _Download says so.
+    EXPECT_FALSE(_Download());
     EXPECT_TRUE(host.sent.isEmpty());
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_TRUE(dialogs->messages[0].text.contains("not available"))
-        << dialogs->messages[0].text.toStdString();
+    EXPECT_EQ(dialogs->messages[0].text,
+              "The meter's settings are still being read.\r\nNothing was downloaded.");
+    // Once they are in, the configuration goes.
+    _ReceiveData("813*0");
+    EXPECT_TRUE(_Download());
+    EXPECT_FALSE(host.sent.isEmpty());
 }
 
 // The writer is chosen by the active page. None is carried by this version: the save fails

@@ -1,0 +1,47 @@
+#pragma once
+// The watch over a queued download: the host sends the queued commands one at a time, and
+// the window follows them until the meter has answered the last of them. A download whose
+// commands are still waiting when the port closes (the user disconnected, or the meter stayed
+// silent until the host gave up looking for it) was interrupted: the user is told how many of
+// its commands the meter never answered.
+#include <QString>
+#include <memory>
+
+#include "platform/controls.h"
+
+namespace plugin {
+
+class TChild;
+
+class DownloadWatch {
+  public:
+    // The download's commands are the last `commands` the window added to the host's queue.
+    DownloadWatch(TChild& child, const QString& what, int commands);
+    ~DownloadWatch();
+    DownloadWatch(const DownloadWatch&) = delete;
+    DownloadWatch& operator=(const DownloadWatch&) = delete;
+
+    // Commands of the download still waiting in the host's queue (the one in flight counts).
+    int remaining() const;
+    int total() const { return total_; }
+    // Looks at the host's queue and port: true while the download is still under way.
+    // An interruption is reported here, once.
+    bool check();
+    // Ends the watch without a report (a newer download watches its commands).
+    void stop() { timer_->setEnabled(false); }
+    // Still watching: the download has neither ended nor been reported interrupted.
+    bool active() const { return timer_->Enabled(); }
+
+    // How often the watch looks (ms).
+    static constexpr int Interval = 100;
+
+  private:
+    TChild& child_;
+    QString what_;
+    int total_;
+    qint64 queuedAtEnd_;
+    int lastRemaining_;
+    std::unique_ptr<platform::Timer> timer_;
+};
+
+}  // namespace plugin
