@@ -172,8 +172,8 @@ bool TChild::queueTransfer(const QStringList& commands, const QString& what) {
         return false;
     }
 
-    // What an earlier download still has waiting is watched together with this one.
-    const int earlier = downloadWatch_ ? downloadWatch_->remaining() : 0;
+    // What an earlier download, still watched, has waiting is watched together with this one.
+    const int earlier = downloadWatch_ && downloadWatch_->active() ? downloadWatch_->remaining() : 0;
     const qint64 before = commandsQueued_;
     for (const QString& command : commands) {
         // A port that closes while the commands are queued takes the rest with it: nothing

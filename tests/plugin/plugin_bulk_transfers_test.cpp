@@ -454,6 +454,66 @@ TEST_F(PluginBulkTransfersEndToEnd, ConfigurationDownloadWritesTheImageBack) {
     EXPECT_EQ(sim.registerValue(219), "26");
 }
 
+// A configuration file opened with no port open, then downloaded to the meter: the file's
+// cells go, in order, and nothing the file does not hold is written; the meter then holds
+// the file.
+TEST_F(PluginBulkTransfersEndToEnd, AConfigurationFileIsDownloadedAsItStands) {
+    QByteArray file = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Configuration\r\n";
+    file += "Pump station 3\r\nDATA START\r\n";
+    file += "0,Tank 1,Tank 2,,,,,,\r\n";   // registers A, B
+    file += "4,,11,22.5,,,,,\r\n";         // registers 1, 2
+    file += "23,,CB5-SIM,B1.00,,,,,\r\n";  // registers 153, 154: never written
+    file += "24,17,,,,,,,\r\n";            // register 160
+    file += "41,7,,,,,,,\r\n";             // register 296
+    file += "101,,,,,,5,,\r\n";            // register 781: completes the read
+    const QString path = tmp.filePath("download.cfg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+    }
+    dialogs->openAnswers.push_back(path);
+    frame->Open1Click(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    plugin::TChild* c = child();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(waitFor([&] { return c->DataLoaded; }, 5000));
+    c->Now = fixedNow;
+    c->PageControl1->setActivePageIndex(1);
+    EXPECT_EQ(c->OptionFlags, 17);
+    ASSERT_NO_FATAL_FAILURE(connect());
+
+    QList<QByteArray> expected{"SR153*", "SR154*", "SW160,17*", "SWA,Tank 1*", "SRA*", "SWB,Tank 2*", "SRB*"};
+    for (char l = 'C'; l <= 'X'; ++l) expected << QByteArray("SW") + l + ",*" << QByteArray("SR") + l + "*";
+    expected << "SW1,11*"
+             << "SR1*"
+             << "SW2,22.5*"
+             << "SR2*"
+             << "SW160,17*"
+             << "SR160*"
+             << "SW296,7*"
+             << "SR296*"
+             << "SW781,5*"
+             << "SR781*";
+    for (const QString& command : clockCommands()) expected << bytes(command);
+    expected << "SW160,1*";
+
+    ASSERT_NO_FATAL_FAILURE(downloadAndWait(30000));
+    // (After it the clock's read-backs may make the window read the clock once more.)
+    EXPECT_EQ(QString::fromLatin1(received(expected.size()).join(' ')),
+              QString::fromLatin1(expected.join(' ')));
+    EXPECT_FALSE(sim.commands().join(' ').contains("SW3,"));
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(sim.registerValue("A"), "Tank 1");
+    EXPECT_EQ(sim.registerValue("B"), "Tank 2");
+    EXPECT_EQ(sim.registerValue(1), "11");
+    EXPECT_EQ(sim.registerValue(2), "22.5");
+    EXPECT_EQ(sim.registerValue(296), "7");
+    EXPECT_EQ(sim.registerValue(781), "5");
+    EXPECT_EQ(sim.registerValue(160), "1");
+    EXPECT_EQ(sim.registerValue(153), kModel);
+}
+
 // Tables 1 and 3 chosen in the table dialog: 132 commands each, from the page; the meter then
 // holds the page's points, dates and serial numbers.
 TEST_F(PluginBulkTransfersEndToEnd, LinearizationTablesAreWrittenFromThePage) {
