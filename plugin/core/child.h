@@ -133,6 +133,7 @@ class TChild : public platform::Form {
     // port closes before that (disconnected, or the meter stayed silent and the host gave up)
     // the user is told how many of its commands the meter never answered.
     void CheckDownload();
+    // A download's commands wait in the host's queue and no interruption was reported.
     bool DownloadPending() const;
     // Commands this window has added to the host's send queue since it opened.
     qint64 CommandsQueued() const {

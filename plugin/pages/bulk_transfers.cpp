@@ -118,11 +118,17 @@ bool DownloadWatch::check() {
     // No question box while the dispatcher shows a value: the next look tells.
     if (child_.ShowingReply()) return true;
     timer_->setEnabled(false);
-    warn(QStringLiteral("The download of the %1 was interrupted: the meter has not answered %2 of its %3 "
-                        "commands.\r\nThe meter may hold only part of the %1.")
-             .arg(what_)
-             .arg(unanswered)
-             .arg(total_));
+    QString text = QStringLiteral(
+                       "The download of the %1 was interrupted: the meter has not answered %2 of its %3 "
+                       "commands.\r\nThe meter may hold only part of the %1.")
+                       .arg(what_)
+                       .arg(unanswered)
+                       .arg(total_);
+    // The host keeps what waits in its queue and sends it once the port is open again.
+    if (now > 0)
+        text +=
+            QStringLiteral("\r\nThe commands still waiting go to the meter when the port is opened again.");
+    warn(text);
     return false;
 }
 
@@ -131,7 +137,7 @@ void TChild::CheckDownload() {
 }
 
 bool TChild::DownloadPending() const {
-    return downloadWatch_ && downloadWatch_->active();
+    return downloadWatch_ && downloadWatch_->active() && downloadWatch_->remaining() > 0;
 }
 
 // ---- Queueing ----------------------------------------------------------------------------

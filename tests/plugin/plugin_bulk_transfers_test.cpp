@@ -301,11 +301,14 @@ TEST_F(PluginBulkTransfers, TheProgramGoesFromTheCodeGrid) {
 // and when the port closes before that the user is told how many of its commands the meter
 // never answered. Commands the window queued after the download wait behind it.
 TEST_F(PluginBulkTransfers, AnInterruptedDownloadSaysSo) {
-    const auto interrupted = [](int n) {
-        return QStringLiteral(
-                   "The download of the configuration was interrupted: the meter has not answered %1 of its "
-                   "1280 commands.\r\nThe meter may hold only part of the configuration.")
-            .arg(n);
+    const auto interrupted = [](int n, bool waiting = true) {
+        QString text =
+            QStringLiteral(
+                "The download of the configuration was interrupted: the meter has not answered %1 of "
+                "its 1280 commands.\r\nThe meter may hold only part of the configuration.")
+                .arg(n);
+        if (waiting) text += "\r\nThe commands still waiting go to the meter when the port is opened again.";
+        return text;
     };
     const struct {
         const char* name;
@@ -321,7 +324,7 @@ TEST_F(PluginBulkTransfers, AnInterruptedDownloadSaysSo) {
         {"done, later reads waiting", -1, 5, 5, true, std::nullopt, false},
         {"port closed", -1, 300, 0, false, interrupted(300), false},
         {"port closed, later reads waiting", -1, 305, 5, false, interrupted(300), false},
-        {"queue emptied with the port", 40, 0, 0, false, interrupted(40), false},
+        {"queue emptied with the port", 40, 0, 0, false, interrupted(40, false), false},
         {"port closed after the end", 0, 0, 0, false, std::nullopt, false},
     };
     fillImage();
@@ -608,9 +611,13 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
         if (!frame->PluginLoaded) {
             ASSERT_NO_FATAL_FAILURE(uploadAll());
         } else {
-            // Connected again, the host sends what was left waiting in its queue.
+            // Connected again, the host sends what was left waiting in its queue: the rest of
+            // the download, down to its last command.
+            sim.clearTraffic();
             ASSERT_NO_FATAL_FAILURE(connect());
             ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
+            EXPECT_TRUE(
+                sim.commands().contains(bytes(QStringLiteral("SW160,%1").arg(child()->OptionFlags & ~16))));
         }
         plugin::TChild* c = child();
         ASSERT_NE(c, nullptr);
@@ -639,7 +646,8 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
         const QString shown = dialogs->messages.back().text;
         const QRegularExpression pattern(
             "^The download of the configuration was interrupted: the meter has not answered (\\d+) of its "
-            "(\\d+) commands.\r\nThe meter may hold only part of the configuration.$");
+            "(\\d+) commands.\r\nThe meter may hold only part of the configuration.\r\nThe commands still "
+            "waiting go to the meter when the port is opened again.$");
         const QRegularExpressionMatch m = pattern.match(shown);
         ASSERT_TRUE(m.hasMatch()) << qPrintable(shown);
         EXPECT_EQ(m.captured(2).toInt(), total);
