@@ -250,6 +250,13 @@ void StringGrid::setEditable(bool e) {
     refresh();
 }
 
+void StringGrid::setScrollBars(bool s) {
+    scrollBars_ = s;
+    const Qt::ScrollBarPolicy policy = s ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    view_->setVerticalScrollBarPolicy(policy);
+    view_->setHorizontalScrollBarPolicy(policy);
+}
+
 void StringGrid::userEdit(int col, int row, const QString& text) {
     setCell(col, row, text);
     if (OnSetEditText) OnSetEditText(this, col, row, text);
