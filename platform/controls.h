@@ -596,6 +596,14 @@ class StringGrid : public WinControl {
     // on); a grid without them shows what fits and leaves scrolling to its container.
     bool ScrollBars() const { return scrollBars_; }
     void setScrollBars(bool s);
+    // Tab and Shift+Tab move between the grid's cells in reading order (default off); from
+    // the last cell (or back from the first) they move on to the next control.
+    bool TabsMoveCells() const { return tabsMoveCells_; }
+    void setTabsMoveCells(bool t) { tabsMoveCells_ = t; }
+    // A Tab in the grid: selects the next cell (the previous one backwards) and returns true,
+    // also when OnSelectCell refuses the move; false when there is no such cell or Tab does
+    // not move between cells here (the focus then moves on).
+    bool tabToNextCell(bool forward);
     SelectCellEvent OnSelectCell;
     // Raised after the user edited a cell's text.
     std::function<void(Component* sender, int col, int row, const QString& value)> OnSetEditText;
@@ -616,6 +624,7 @@ class StringGrid : public WinControl {
     int col_ = 0, row_ = 0;
     bool editable_ = false;
     bool scrollBars_ = true;
+    bool tabsMoveCells_ = false;
     bool movingFromCode_ = false;
     std::vector<std::vector<QString>> cells_;  // [row][col]
     QTableView* view_ = nullptr;

@@ -257,6 +257,23 @@ void StringGrid::setScrollBars(bool s) {
     view_->setHorizontalScrollBarPolicy(policy);
 }
 
+bool StringGrid::tabToNextCell(bool forward) {
+    if (!tabsMoveCells_) return false;
+    int c = col_, r = row_;
+    if (forward) {
+        if (++c >= colCount_) {
+            c = fixedCols_;
+            ++r;
+        }
+    } else if (--c < fixedCols_) {
+        c = colCount_ - 1;
+        --r;
+    }
+    if (r < fixedRows_ || r >= rowCount_ || c < fixedCols_ || c >= colCount_) return false;
+    selectCell(c, r);
+    return true;
+}
+
 void StringGrid::userEdit(int col, int row, const QString& text) {
     setCell(col, row, text);
     if (OnSetEditText) OnSetEditText(this, col, row, text);

@@ -147,6 +147,12 @@ class FormEvents : public QObject {
                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && w &&
                     form_->frameGuard_ && form_->frame_->isAncestorOf(w) && form_->controlOfWidget(w)) {
                     bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                    // A grid whose Tab moves between its cells keeps it until its last cell.
+                    if (auto* grid = dynamic_cast<StringGrid*>(form_->controlOfWidget(w))) {
+                        bool moved = false;
+                        guarded([&] { moved = grid->tabToNextCell(forward); });
+                        if (moved) return true;
+                    }
                     guarded([&] { form_->SelectNext(forward); });
                     return true;
                 }
@@ -948,6 +954,7 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
             return true;
         }
         if (key == "editable") return x->setEditable(toBool(d, key, v)), true;
+        if (key == "tabs") return x->setTabsMoveCells(toBool(d, key, v)), true;
         if (key == "scrollBars") {
             const QString t = v.scalar.trimmed().toLower();
             if (t != "none" && t != "both")

@@ -16,7 +16,8 @@ static void registerDialogForms() {
 
 namespace plugin {
 
-TDLGForm::TDLGForm(platform::Component* owner, bool tablesTwoToFour) : Form(QStringLiteral("TDLGForm"), owner) {
+TDLGForm::TDLGForm(platform::Component* owner, bool tablesTwoToFour)
+    : Form(QStringLiteral("TDLGForm"), owner) {
     registerDialogForms();
     declare(CheckBox1, QStringLiteral("CheckBox1"));
     declare(CheckBox2, QStringLiteral("CheckBox2"));

@@ -70,7 +70,9 @@ class PluginLinearizationPage : public plugintest::ChildTest {
     // A user's click on a cell; false when the grid keeps its current cell.
     static bool click(StringGrid* grid, int col, int row) { return grid->selectCell(col, row); }
     // A user's typing of a cell's whole text.
-    static void type(StringGrid* grid, const QString& text) { grid->userEdit(grid->Col(), grid->Row(), text); }
+    static void type(StringGrid* grid, const QString& text) {
+        grid->userEdit(grid->Col(), grid->Row(), text);
+    }
     static void enter(StringGrid* grid) { grid->typeKey(platform::Key::Return, '\r'); }
 
     // A right click on the grid, then a choice in its menu.
@@ -90,11 +92,24 @@ TEST_F(PluginLinearizationPage, ATableValueIsASignedWholeNumberInTheMetersRange)
         const char* text;
         bool valid;
     } cases[] = {
-        {"0", true},         {"7", true},         {"007", true},      {"-5", true},
-        {"8388607", true},   {"-8388608", true},  {"8388608", false}, {"-8388609", false},
-        {"", false},         {"-", false},        {"+5", false},      {" 5", false},
-        {"5 ", false},       {"1.5", false},      {"12a", false},     {"--1", false},
-        {"99999999999999999999", false},          {"0000000000000000000012", true},
+        {"0", true},
+        {"7", true},
+        {"007", true},
+        {"-5", true},
+        {"8388607", true},
+        {"-8388608", true},
+        {"8388608", false},
+        {"-8388609", false},
+        {"", false},
+        {"-", false},
+        {"+5", false},
+        {" 5", false},
+        {"5 ", false},
+        {"1.5", false},
+        {"12a", false},
+        {"--1", false},
+        {"99999999999999999999", false},
+        {"0000000000000000000012", true},
     };
     for (const auto& c : cases) {
         child->NumberValid = !c.valid;
@@ -218,6 +233,17 @@ TEST_F(PluginLinearizationPage, EnterStepsFromXToYToTheNextRowsX) {
     EXPECT_EQ(grid->Cell(1, 3), "250");
     EXPECT_EQ(grid->Col(), 2);
     EXPECT_EQ(grid->Row(), 10);
+
+    // Tab moves between the cells the same way, and out of the table after its last y.
+    ASSERT_TRUE(grid->TabsMoveCells());
+    ASSERT_TRUE(click(grid, 1, 20));
+    type(grid, "-1");
+    EXPECT_TRUE(grid->tabToNextCell(true));
+    EXPECT_EQ(grid->Cell(1, 0), "-1");
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 20);
+    ASSERT_TRUE(click(grid, 2, 31));
+    EXPECT_FALSE(grid->tabToNextCell(true));
 }
 
 // Entering a row scrolls the tables' box so that the row shows.
@@ -283,7 +309,8 @@ TEST_F(PluginLinearizationPage, DefaultsFollowTheDisplayDigits) {
 }
 
 TEST_F(PluginLinearizationPage, EveryTableGridHasTheMenuTheEventsAndItsTableNumber) {
-    const StringGrid* grids[] = {child->StringGrid3, child->StringGrid4, child->StringGrid5, child->StringGrid6};
+    const StringGrid* grids[] = {child->StringGrid3, child->StringGrid4, child->StringGrid5,
+                                 child->StringGrid6};
     for (int t = 1; t <= 4; ++t) {
         const StringGrid* grid = grids[t - 1];
         EXPECT_EQ(plugin::linTableNumber(grid), t);
@@ -332,7 +359,8 @@ TEST_F(PluginLinTableDialog, TheTicksChooseTheTablesAndAClosedDialogChoosesNone)
             shownForm = _DLGForm;
             captions << form.Caption();
             for (int i = 1; i <= 4; ++i) {
-                auto* box = dynamic_cast<platform::CheckBox*>(form.FindComponent(QStringLiteral("CheckBox%1").arg(i)));
+                auto* box = dynamic_cast<platform::CheckBox*>(
+                    form.FindComponent(QStringLiteral("CheckBox%1").arg(i)));
                 if (!box) {
                     ADD_FAILURE() << "no CheckBox" << i;
                     return 0;
@@ -353,8 +381,8 @@ TEST_F(PluginLinTableDialog, TheTicksChooseTheTablesAndAClosedDialogChoosesNone)
         EXPECT_EQ(child->SelectLinTables(), c.mask);
         EXPECT_EQ(dialogs->modalForms, std::vector<QString>{"TDLGForm"});
         EXPECT_EQ(captions, QStringList({"Linearization Table Selection", "Linearization Table 1",
-                                         "Linearization Table 2", "Linearization Table 3", "Linearization Table 4",
-                                         "&OK"}));
+                                         "Linearization Table 2", "Linearization Table 3",
+                                         "Linearization Table 4", "&OK"}));
         const QString others = c.tablesTwoToFour ? "1" : "0";
         EXPECT_EQ(enabled, QStringList({"1", others, others, others}));
         EXPECT_NE(shownForm, nullptr) << "the dialog is the plug-in's dialog object while shown";
@@ -403,7 +431,9 @@ TEST_F(PluginLinTableDialog, UploadOnTheLinearizationPageReadsTheChosenTables) {
 
 class PluginLinearizationEndToEnd : public plugintest::EndToEndTest {
   protected:
-    StringGrid* grid(int table) const { return control<StringGrid>(QStringLiteral("StringGrid%1").arg(table + 2)); }
+    StringGrid* grid(int table) const {
+        return control<StringGrid>(QStringLiteral("StringGrid%1").arg(table + 2));
+    }
 
     void showLinearizationPage() {
         auto* pages = control<platform::PageControl>("PageControl1");
@@ -416,7 +446,8 @@ class PluginLinearizationEndToEnd : public plugintest::EndToEndTest {
     void answerDialog(std::set<int> tables, bool ok) {
         dialogs->onModal = [tables, ok](platform::Form& form) {
             for (int t : tables)
-                if (auto* box = dynamic_cast<platform::CheckBox*>(form.FindComponent(QStringLiteral("CheckBox%1").arg(t))))
+                if (auto* box = dynamic_cast<platform::CheckBox*>(
+                        form.FindComponent(QStringLiteral("CheckBox%1").arg(t))))
                     box->Click();
             if (auto* button = dynamic_cast<platform::Button*>(form.FindComponent("Button1")); button && ok)
                 button->Click();
@@ -433,7 +464,8 @@ TEST_F(PluginLinearizationEndToEnd, UploadReadsTheTablesTickedInTheDialog) {
     ASSERT_TRUE(child()->TablesTwoToFour) << "the map's log memory holds tables 2 to 4";
 
     const auto tableReads = [](int t) {
-        QList<QByteArray> out = {"SR" + QByteArray::number(710 + t) + '*', "SR" + QByteArray::number(714 + t) + '*'};
+        QList<QByteArray> out = {"SR" + QByteArray::number(710 + t) + '*',
+                                 "SR" + QByteArray::number(714 + t) + '*'};
         return out + reads(193 + 64 * t, 256 + 64 * t);
     };
     struct Shown {
@@ -459,7 +491,11 @@ TEST_F(PluginLinearizationEndToEnd, UploadReadsTheTablesTickedInTheDialog) {
           {"Label248", -1, 0, "2412"},
           {"Label458", -1, 0, "99"},
           {"StringGrid4", 1, 0, "-10.5"}}},
-        {"table 4", {4}, true, tableReads(4), {{"StringGrid6", 1, 0, "100"}, {"StringGrid6", 2, 0, "1"}, {"Label561", -1, 0, "65535"}}},
+        {"table 4",
+         {4},
+         true,
+         tableReads(4),
+         {{"StringGrid6", 1, 0, "100"}, {"StringGrid6", 2, 0, "1"}, {"Label561", -1, 0, "65535"}}},
         {"nothing ticked", {}, true, {}, {}},
         {"the dialog closed", {2}, false, {}, {}},
     };
@@ -478,8 +514,9 @@ TEST_F(PluginLinearizationEndToEnd, UploadReadsTheTablesTickedInTheDialog) {
         answerDialog(c.ticked, c.ok);
         frame->UpLoad(nullptr);
         if (!c.commands.isEmpty()) {
-            ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= c.commands.size() && frame->SendQueueCount() == 0; },
-                                20000));
+            ASSERT_TRUE(
+                waitFor([&] { return sim.replyCount() >= c.commands.size() && frame->SendQueueCount() == 0; },
+                        20000));
         }
         metersim::MeterSim::pump(100);
         EXPECT_EQ(dialogs->modalForms, std::vector<QString>{"TDLGForm"});
