@@ -44,6 +44,21 @@ void onChangeCell(TChild& child, EnteredValues& entered, StringGrid* grid, int c
         entered.byGrid.erase(grid);
 }
 
+// Leaving a table for another control is no move between its cells, but a changed x is
+// sorted all the same, so that no table is left out of order by a click elsewhere. (A
+// cell without a valid value keeps its text: the focus is not held in the table.)
+void onTableExit(EnteredValues& entered, StringGrid* grid) {
+    const auto value = linValue(grid->Cell(grid->Col(), grid->Row()));
+    if (!value) return;
+    auto it = entered.byGrid.find(grid);
+    if (it != entered.byGrid.end() && it->second == *value) return;
+    SortLinRow(grid);
+    if (const auto now = linValue(grid->Cell(grid->Col(), grid->Row())))
+        entered.byGrid[grid] = *now;
+    else
+        entered.byGrid.erase(grid);
+}
+
 // Enter (on release): from x to the same row's y, from y to the next row's x; nothing on the
 // last row's y. Each move goes through the grid's cell change, which may refuse it.
 void onKeyStringGrid(StringGrid* grid, unsigned short key) {
@@ -167,6 +182,9 @@ void installLinearizationHandlers(TChild& child) {
             if (auto* grid = dynamic_cast<StringGrid*>(s))
                 onChangeCell(child, *entered, grid, col, row, canSelect);
         }));
+    child.publishHandler("LinTableExit", platform::NotifyEvent([entered](Component* s) {
+                             if (auto* grid = dynamic_cast<StringGrid*>(s)) onTableExit(*entered, grid);
+                         }));
     child.publishHandler("OnKeyStringGrid",
                          platform::KeyEvent([](Component* s, unsigned short& key, unsigned) {
                              if (auto* grid = dynamic_cast<StringGrid*>(s)) onKeyStringGrid(grid, key);

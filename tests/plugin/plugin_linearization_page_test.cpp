@@ -193,6 +193,32 @@ TEST_F(PluginLinearizationPage, EachTableRemembersItsOwnEnteredValue) {
     EXPECT_EQ(two->Cell(1, 8), "700");
 }
 
+// A click into another control leaves the table as well: a changed x is sorted then too.
+TEST_F(PluginLinearizationPage, LeavingATableForAnotherControlSortsAChangedX) {
+    StringGrid* grid = hundreds();
+    child->StringGrid4->setEnabled(true);
+    ASSERT_TRUE(child->setActiveControl(grid));
+    ASSERT_TRUE(click(grid, 1, 10));
+    type(grid, "250");
+    ASSERT_TRUE(child->setActiveControl(child->StringGrid4));
+    EXPECT_EQ(grid->Cell(1, 3), "250");
+    EXPECT_EQ(grid->Cell(2, 3), "1001");
+    EXPECT_TRUE(sortedByX(grid));
+
+    // Unchanged since it was entered: an unsorted value a file put there stays.
+    grid->setCell(1, 20, "-9");
+    ASSERT_TRUE(child->setActiveControl(grid));
+    ASSERT_TRUE(click(grid, 1, 20));
+    ASSERT_TRUE(child->setActiveControl(child->StringGrid4));
+    EXPECT_EQ(grid->Cell(1, 20), "-9");
+
+    // A cell without a valid value keeps its text when the focus goes elsewhere.
+    ASSERT_TRUE(child->setActiveControl(grid));
+    type(grid, "x");
+    ASSERT_TRUE(child->setActiveControl(child->StringGrid4));
+    EXPECT_EQ(grid->Cell(1, 20), "x");
+}
+
 TEST_F(PluginLinearizationPage, ACellWithoutAValidValueCannotBeLeft) {
     for (const char* text : {"", "-", "abc", "12a", "1.5", "8388608", "-8388609", "+5"}) {
         SCOPED_TRACE(text);
