@@ -44,14 +44,15 @@ void onChangeCell(TChild& child, EnteredValues& entered, StringGrid* grid, int c
         entered.byGrid.erase(grid);
 }
 
-// Leaving a table for another control is no move between its cells, but a changed x is
-// sorted all the same, so that no table is left out of order by a click elsewhere. (A
-// cell without a valid value keeps its text: the focus is not held in the table.)
+// Leaving a table for another control is no move between its cells, but an x changed since
+// its cell was entered is sorted all the same, so that no table is left out of order by a
+// click elsewhere. Nothing else is touched: a table as the meter or a file gave it stays as
+// it is, and a cell without a valid value keeps its text (the focus is not held there).
 void onTableExit(EnteredValues& entered, StringGrid* grid) {
     const auto value = linValue(grid->Cell(grid->Col(), grid->Row()));
     if (!value) return;
     auto it = entered.byGrid.find(grid);
-    if (it != entered.byGrid.end() && it->second == *value) return;
+    if (it == entered.byGrid.end() || it->second == *value) return;
     SortLinRow(grid);
     if (const auto now = linValue(grid->Cell(grid->Col(), grid->Row())))
         entered.byGrid[grid] = *now;

@@ -212,6 +212,14 @@ TEST_F(PluginLinearizationPage, LeavingATableForAnotherControlSortsAChangedX) {
     ASSERT_TRUE(child->setActiveControl(child->StringGrid4));
     EXPECT_EQ(grid->Cell(1, 20), "-9");
 
+    // A table only passed through, no cell entered: nothing moves.
+    StringGrid* three = child->StringGrid5;
+    three->setEnabled(true);
+    three->setCell(1, 0, "500000");
+    ASSERT_TRUE(child->setActiveControl(three));
+    ASSERT_TRUE(child->setActiveControl(child->StringGrid4));
+    EXPECT_EQ(three->Cell(1, 0), "500000");
+
     // A cell without a valid value keeps its text when the focus goes elsewhere.
     ASSERT_TRUE(child->setActiveControl(grid));
     type(grid, "x");
