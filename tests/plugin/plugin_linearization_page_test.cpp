@@ -436,6 +436,13 @@ TEST_F(PluginLinTableDialog, OkEndsTheDialogWithSixteenPlusTheTicks) {
     dialog.CheckBox4->Click();
     dialog.Button1->Click();
     EXPECT_EQ(dialog.getModalResult(), 16 + 2 + 8);
+
+    // Without tables 2 to 4 a box of theirs never counts, even ticked from code.
+    plugin::TDLGForm single(nullptr, false);
+    single.CheckBox3->setChecked(true);
+    single.CheckBox1->Click();
+    single.Button1->Click();
+    EXPECT_EQ(single.getModalResult(), 16 + 1);
 }
 
 // On the linearization page an upload reads the tables chosen in the dialog.
