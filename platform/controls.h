@@ -592,6 +592,18 @@ class StringGrid : public WinControl {
     std::pair<int, int> MouseToCell(int x, int y) const;
     bool Editable() const { return editable_; }
     void setEditable(bool e);
+    // Whether the grid shows scroll bars of its own where its cells do not fit (default
+    // on); a grid without them shows what fits and leaves scrolling to its container.
+    bool ScrollBars() const { return scrollBars_; }
+    void setScrollBars(bool s);
+    // Tab and Shift+Tab move between the grid's cells in reading order (default off); from
+    // the last cell (or back from the first) they move on to the next control.
+    bool TabsMoveCells() const { return tabsMoveCells_; }
+    void setTabsMoveCells(bool t) { tabsMoveCells_ = t; }
+    // A Tab in the grid: selects the next cell (the previous one backwards) and returns true,
+    // also when OnSelectCell refuses the move; false when there is no such cell or Tab does
+    // not move between cells here (the focus then moves on).
+    bool tabToNextCell(bool forward);
     SelectCellEvent OnSelectCell;
     // Raised after the user edited a cell's text.
     std::function<void(Component* sender, int col, int row, const QString& value)> OnSetEditText;
@@ -611,6 +623,8 @@ class StringGrid : public WinControl {
     int defaultRowHeight_ = 24;
     int col_ = 0, row_ = 0;
     bool editable_ = false;
+    bool scrollBars_ = true;
+    bool tabsMoveCells_ = false;
     bool movingFromCode_ = false;
     std::vector<std::vector<QString>> cells_;  // [row][col]
     QTableView* view_ = nullptr;
@@ -754,6 +768,9 @@ class MenuItem : public Component {
     void setChecked(bool c);
     int HelpContext() const { return helpContext_; }
     void setHelpContext(int h) { helpContext_ = h; }
+    // The item's hint, shown as its tool tip and status tip.
+    QString Hint() const { return hint_; }
+    void setHint(const QString& h);
     void add(MenuItem* child);
     const std::vector<MenuItem*>& items() const { return items_; }
     MenuItem* parentItem() const { return parentItem_; }
@@ -771,6 +788,7 @@ class MenuItem : public Component {
   private:
     void apply();
     QString caption_;
+    QString hint_;
     bool enabled_ = true, visible_ = true, checked_ = false;
     int helpContext_ = 0;
     friend class MainMenu;

@@ -138,6 +138,8 @@ void MenuItem::apply() {
     action_->setText(separator ? QString() : qtCaption(caption_));
     if (menu_) menu_->setTitle(separator ? QString() : qtCaption(caption_));
     action_->setSeparator(separator);
+    action_->setToolTip(hint_);
+    action_->setStatusTip(hint_);
     action_->setEnabled(enabled_);
     action_->setVisible(visible_);
     if (checked_) action_->setCheckable(true);
@@ -146,6 +148,11 @@ void MenuItem::apply() {
 
 void MenuItem::setCaption(const QString& c) {
     caption_ = c;
+    apply();
+}
+
+void MenuItem::setHint(const QString& h) {
+    hint_ = h;
     apply();
 }
 

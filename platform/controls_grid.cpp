@@ -250,6 +250,30 @@ void StringGrid::setEditable(bool e) {
     refresh();
 }
 
+void StringGrid::setScrollBars(bool s) {
+    scrollBars_ = s;
+    const Qt::ScrollBarPolicy policy = s ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    view_->setVerticalScrollBarPolicy(policy);
+    view_->setHorizontalScrollBarPolicy(policy);
+}
+
+bool StringGrid::tabToNextCell(bool forward) {
+    if (!tabsMoveCells_) return false;
+    int c = col_, r = row_;
+    if (forward) {
+        if (++c >= colCount_) {
+            c = fixedCols_;
+            ++r;
+        }
+    } else if (--c < fixedCols_) {
+        c = colCount_ - 1;
+        --r;
+    }
+    if (r < fixedRows_ || r >= rowCount_ || c < fixedCols_ || c >= colCount_) return false;
+    selectCell(c, r);
+    return true;
+}
+
 void StringGrid::userEdit(int col, int row, const QString& text) {
     setCell(col, row, text);
     if (OnSetEditText) OnSetEditText(this, col, row, text);

@@ -147,6 +147,12 @@ class FormEvents : public QObject {
                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && w &&
                     form_->frameGuard_ && form_->frame_->isAncestorOf(w) && form_->controlOfWidget(w)) {
                     bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                    // A grid whose Tab moves between its cells keeps it until its last cell.
+                    if (auto* grid = dynamic_cast<StringGrid*>(form_->controlOfWidget(w))) {
+                        bool moved = false;
+                        guarded([&] { moved = grid->tabToNextCell(forward); });
+                        if (moved) return true;
+                    }
                     guarded([&] { form_->SelectNext(forward); });
                     return true;
                 }
@@ -948,6 +954,13 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
             return true;
         }
         if (key == "editable") return x->setEditable(toBool(d, key, v)), true;
+        if (key == "tabs") return x->setTabsMoveCells(toBool(d, key, v)), true;
+        if (key == "scrollBars") {
+            const QString t = v.scalar.trimmed().toLower();
+            if (t != "none" && t != "both")
+                fail(d, QString("scrollBars: \"%1\" is not none or both").arg(v.scalar));
+            return x->setScrollBars(t == "both"), true;
+        }
         if (key == "cells") {
             if (!v.isList()) fail(d, "cells: a list of rows is expected");
             for (size_t r = 0; r < v.list.size(); ++r) {
@@ -984,6 +997,7 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
         if (key == "visible") return x->setVisible(toBool(d, key, v)), true;
         if (key == "checked") return x->setChecked(toBool(d, key, v)), true;
         if (key == "helpContext") return x->setHelpContext(toInt(d, key, v)), true;
+        if (key == "hint") return x->setHint(toText(d, key, v)), true;
     }
     if (auto* x = dynamic_cast<ToolBar*>(c)) {
         if (key == "indent") return x->setIndent(toInt(d, key, v)), true;

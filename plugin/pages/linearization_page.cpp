@@ -1,9 +1,209 @@
-// Linearization page handlers.
+// The "Linearization" page's handlers: a table cell can be left only with a valid value, a
+// changed x moves its row to its place so that every table stays sorted by x, Enter steps
+// from x to y to the next row's x, and the grids' menu fills a table down from a row or
+// resets it to the default points. The table selection dialog chooses the tables an upload
+// of this page reads. Nothing here writes to the meter.
+#include "plugin/pages/linearization_page.h"
+
+#include <map>
+#include <memory>
+
+#include "platform/controls.h"
 #include "plugin/core/child.h"
+#include "plugin/pages/lin_table_dialog.h"
 #include "plugin/pages/page_handlers.h"
 
 namespace plugin {
 
-void installLinearizationHandlers(TChild&) {}
+using platform::Component;
+using platform::StringGrid;
+
+namespace {
+
+constexpr int XColumn = 1;
+constexpr int YColumn = 2;
+
+// Per table grid, the value of the cell when it was entered (none before the first entry, or
+// when the cell entered held no number): leaving a cell with another value sorts its row.
+struct EnteredValues {
+    std::map<const StringGrid*, int> byGrid;
+};
+
+void onChangeCell(TChild& child, EnteredValues& entered, StringGrid* grid, int col, int row,
+                  bool& canSelect) {
+    const QString left = grid->Cell(grid->Col(), grid->Row());
+    canSelect = ValidLinValue(child, left);
+    if (!canSelect) return;  // the selection stays on the invalid cell
+    const int value = *linValue(left);
+    auto it = entered.byGrid.find(grid);
+    if (it == entered.byGrid.end() || it->second != value) SortLinRow(grid);
+    if (child.ScrollBox2) child.ScrollBox2->setVertScrollPosition(row * grid->DefaultRowHeight());
+    if (const auto now = linValue(grid->Cell(col, row)))
+        entered.byGrid[grid] = *now;
+    else
+        entered.byGrid.erase(grid);
+}
+
+// Leaving a table for another control is no move between its cells, but an x changed since
+// its cell was entered is sorted all the same, so that no table is left out of order by a
+// click elsewhere. Nothing else is touched: a table as the meter or a file gave it stays as
+// it is, and a cell without a valid value keeps its text (the focus is not held there).
+void onTableExit(EnteredValues& entered, StringGrid* grid) {
+    const auto value = linValue(grid->Cell(grid->Col(), grid->Row()));
+    if (!value) return;
+    auto it = entered.byGrid.find(grid);
+    if (it == entered.byGrid.end() || it->second == *value) return;
+    SortLinRow(grid);
+    if (const auto now = linValue(grid->Cell(grid->Col(), grid->Row())))
+        entered.byGrid[grid] = *now;
+    else
+        entered.byGrid.erase(grid);
+}
+
+// Enter (on release): from x to the same row's y, from y to the next row's x; nothing on the
+// last row's y. Each move goes through the grid's cell change, which may refuse it.
+void onKeyStringGrid(StringGrid* grid, unsigned short key) {
+    if (key != platform::Key::Return) return;
+    if (grid->Col() == XColumn)
+        grid->selectCell(YColumn, grid->Row());
+    else if (grid->Col() == YColumn && grid->Row() < grid->RowCount() - 1)
+        grid->selectCell(XColumn, grid->Row() + 1);
+}
+
+// The table grid the grids' menu was opened on.
+StringGrid* popupGrid(Component* sender) {
+    auto* item = dynamic_cast<platform::MenuItem*>(sender);
+    if (!item || !item->popupMenu()) return nullptr;
+    return dynamic_cast<StringGrid*>(item->popupMenu()->PopupComponent());
+}
+
+}  // namespace
+
+std::optional<int> linValue(const QString& text) {
+    qsizetype i = 0;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative) i = 1;
+    if (i >= text.size()) return std::nullopt;
+    qint64 magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < '0' || c > '9') return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > qint64(LinValueHighest) + 1) magnitude = qint64(LinValueHighest) + 2;  // out of range
+    }
+    const qint64 value = negative ? -magnitude : magnitude;
+    if (value < LinValueLowest || value > LinValueHighest) return std::nullopt;
+    return int(value);
+}
+
+bool ValidLinValue(TChild& child, const QString& text) {
+    child.NumberValid = false;
+    if (linValue(text)) child.NumberValid = true;
+    return child.NumberValid;
+}
+
+// The row travels up past every row with a greater x, down to row 0, and down past every row
+// with a smaller x; the rows passed move one place the other way. A neighbour whose x is no
+// number (a file may put one there) stops the move.
+void SortLinRow(StringGrid* grid) {
+    if (!grid || grid->Col() != XColumn) return;
+    int r = grid->Row();
+    const auto x = linValue(grid->Cell(XColumn, r));
+    if (!x) return;
+    const QString yText = grid->Cell(YColumn, r);
+    const auto y = linValue(yText);
+    const auto moveFrom = [grid](int from, int to) {
+        grid->setCell(XColumn, to, grid->Cell(XColumn, from));
+        grid->setCell(YColumn, to, grid->Cell(YColumn, from));
+    };
+    for (;;) {
+        if (r <= 0) break;
+        const auto above = linValue(grid->Cell(XColumn, r - 1));
+        if (!above || *above <= *x) break;
+        moveFrom(r - 1, r);
+        --r;
+    }
+    const int last = grid->RowCount() - 1;
+    for (;;) {
+        if (r >= last) break;
+        const auto below = linValue(grid->Cell(XColumn, r + 1));
+        if (!below || *below >= *x) break;
+        moveFrom(r + 1, r);
+        ++r;
+    }
+    grid->setCell(XColumn, r, QString::number(*x));
+    grid->setCell(YColumn, r, y ? QString::number(*y) : yText);
+}
+
+void FillDown(StringGrid* grid, int fromRow) {
+    if (!grid || fromRow < 0) return;
+    const QString x = grid->Cell(XColumn, fromRow);
+    const QString y = grid->Cell(YColumn, fromRow);
+    for (int r = fromRow + 1; r < grid->RowCount(); ++r) {
+        grid->setCell(XColumn, r, x);
+        grid->setCell(YColumn, r, y);
+    }
+}
+
+void FillDefaultPoints(StringGrid* grid, int displayDigits) {
+    if (!grid) return;
+    const int step = displayDigits > 5 ? 10000 : 1000;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        const QString value = QString::number(r * step);
+        grid->setCell(XColumn, r, value);
+        grid->setCell(YColumn, r, value);
+    }
+}
+
+int linTableNumber(const StringGrid* grid) {
+    const int n = grid ? grid->Tag() : 0;
+    return n >= 1 && n <= 4 ? n : 0;
+}
+
+StringGrid* linTableGrid(const TChild& child, int table) {
+    switch (table) {
+        case 1:
+            return child.StringGrid3;
+        case 2:
+            return child.StringGrid4;
+        case 3:
+            return child.StringGrid5;
+        case 4:
+            return child.StringGrid6;
+        default:
+            return nullptr;
+    }
+}
+
+void installLinearizationHandlers(TChild& child) {
+    auto entered = std::make_shared<EnteredValues>();
+    child.publishHandler(
+        "OnChangeCell",
+        platform::SelectCellEvent([&child, entered](Component* s, int col, int row, bool& canSelect) {
+            if (auto* grid = dynamic_cast<StringGrid*>(s))
+                onChangeCell(child, *entered, grid, col, row, canSelect);
+        }));
+    child.publishHandler("LinTableExit", platform::NotifyEvent([entered](Component* s) {
+                             if (auto* grid = dynamic_cast<StringGrid*>(s)) onTableExit(*entered, grid);
+                         }));
+    child.publishHandler("OnKeyStringGrid",
+                         platform::KeyEvent([](Component* s, unsigned short& key, unsigned) {
+                             if (auto* grid = dynamic_cast<StringGrid*>(s)) onKeyStringGrid(grid, key);
+                         }));
+    // Fill Down from the grid's selected row. A row whose x or y is not a valid value is not
+    // spread over the rest of the table (only the cell being left is ever checked).
+    child.publishHandler("LinTableFillDown", platform::NotifyEvent([](Component* s) {
+                             StringGrid* grid = popupGrid(s);
+                             if (!grid) return;
+                             const int row = grid->Row();
+                             if (!linValue(grid->Cell(XColumn, row)) || !linValue(grid->Cell(YColumn, row)))
+                                 return;
+                             FillDown(grid, row);
+                         }));
+    child.publishHandler("LinTableDefaults", platform::NotifyEvent([&child](Component* s) {
+                             FillDefaultPoints(popupGrid(s), child.DisplayDigits);
+                         }));
+    child.SelectLinTables = [&child] { return SelectLinTables(child.TablesTwoToFour); };
+}
 
 }  // namespace plugin

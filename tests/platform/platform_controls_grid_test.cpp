@@ -178,3 +178,20 @@ TEST(ControlsGrid, ColumnWidthsAndRowHeight) {
     grid.setRowCount(6);
     EXPECT_EQ(grid.view()->rowHeight(5), 18);
 }
+
+// A grid inside a scroll box shows no scroll bars of its own: rows beyond its height stay
+// out of view, and its container scrolls instead.
+TEST(ControlsGrid, ScrollBarsCanBeTurnedOff) {
+    StringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(32);
+    grid.setBounds(0, 0, 180, 100);
+    EXPECT_TRUE(grid.ScrollBars());
+    EXPECT_EQ(grid.view()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    grid.setScrollBars(false);
+    EXPECT_FALSE(grid.ScrollBars());
+    EXPECT_EQ(grid.view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(grid.view()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    grid.setScrollBars(true);
+    EXPECT_EQ(grid.view()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}

@@ -125,6 +125,10 @@ TEST(FormsErrors, EveryLoadErrorNamesTheControl) {
          "  - StringGrid: {colCount: 2, colWidths: [40, 50, 60]}\n",
          {},
          {"StringGrid", "colWidths", "3 widths for 2 columns"}},
+        {"scroll bars neither none nor both",
+         "  - StringGrid: {scrollBars: vertical}\n",
+         {},
+         {"StringGrid", "scrollBars", "vertical"}},
         {"control in a popup menu",
          "  - PopupMenu:\n      children:\n        - Label Label1: {}\n",
          {{"Label1", "Label"}},
@@ -398,6 +402,7 @@ children:
             rowCount: 40
             defaultColWidth: 70
             defaultRowHeight: 18
+            scrollBars: none
             popupMenu: GridMenu
             left: 0
             top: 0
@@ -408,7 +413,7 @@ children:
         - MenuItem Fill:
             caption: Fill
             children:
-              - MenuItem FillDown: {caption: Fill &Down, OnClick: FillDownClick}
+              - MenuItem FillDown: {caption: Fill &Down, hint: Fill rest of Table with this value, OnClick: FillDownClick}
         - MenuItem Defaults: {caption: Defaults}
 )",
                                       "linear.yaml"));
@@ -444,6 +449,11 @@ children:
     EXPECT_EQ(f.Fill->items(), (std::vector<MenuItem*>{f.FillDown}));
     EXPECT_EQ(f.GridMenu->menu()->actions().size(), 2);
     EXPECT_EQ(f.GridMenu->menu()->actions().at(0)->menu()->actions().at(0)->text(), "Fill &Down");
+    EXPECT_EQ(f.FillDown->Hint(), "Fill rest of Table with this value");
+    EXPECT_EQ(f.GridMenu->menu()->actions().at(0)->menu()->actions().at(0)->toolTip(),
+              "Fill rest of Table with this value");
+    EXPECT_FALSE(f.Grid3->ScrollBars());
+    EXPECT_TRUE(f.Grid4->ScrollBars());
 
     QWidget* vp = f.Grid4->view()->viewport();
     const QPointF at(10, 10);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTableView>
 
 #include "platform/errors.h"
 #include "platform/form.h"
@@ -292,4 +293,57 @@ TEST(FormsFocus, HandlersThatBounceTheFocusForeverAreStopped) {
     EXPECT_GT(enters, 2);
     EXPECT_LT(enters, 100);
     EXPECT_TRUE(f.ActiveControl() == f.E1 || f.ActiveControl() == f.E2);
+}
+
+// A grid whose Tab moves between its cells keeps the Tab key until its last cell (back:
+// its first); a refused move keeps the cell and the focus.
+TEST(FormsFocus, TabMovesBetweenTheCellsOfAGridThatAsksForIt) {
+    struct TabForm : Form {
+        StringGrid* Grid = nullptr;
+        Edit *Before = nullptr, *After = nullptr;
+        TabForm() : Form("TTabs") {
+            declare(Grid, "Grid");
+            declare(Before, "Before");
+            declare(After, "After");
+            load(parseFormDescription(R"(
+class: TTabs
+size: [300, 200]
+layout: column
+children:
+  - Edit Before: {}
+  - StringGrid Grid: {colCount: 3, rowCount: 2, fixedCols: 1, editable: true, tabs: true}
+  - Edit After: {}
+)",
+                                      "tabs.yaml"));
+        }
+    } f;
+    EXPECT_TRUE(f.Grid->TabsMoveCells());
+    bool refuse = false;
+    f.Grid->OnSelectCell = [&](Component*, int, int, bool& canSelect) { canSelect = !refuse; };
+    const auto tab = [&](bool forward) {
+        QKeyEvent key(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                      forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QApplication::sendEvent(f.Grid->view(), &key);
+        return QString("%1 %2,%3")
+            .arg(f.ActiveControl() ? f.ActiveControl()->Name() : "-")
+            .arg(f.Grid->Col())
+            .arg(f.Grid->Row());
+    };
+    ASSERT_TRUE(f.setActiveControl(f.Grid));
+    EXPECT_EQ(tab(true), "Grid 2,0");
+    EXPECT_EQ(tab(true), "Grid 1,1");  // on to the next row, past the fixed column
+    refuse = true;
+    EXPECT_EQ(tab(true), "Grid 1,1");  // refused: the cell and the focus stay
+    refuse = false;
+    EXPECT_EQ(tab(true), "Grid 2,1");
+    EXPECT_EQ(tab(true), "After 2,1");  // from the last cell to the next control
+    ASSERT_TRUE(f.setActiveControl(f.Grid));
+    EXPECT_EQ(tab(false), "Grid 1,1");
+    EXPECT_EQ(tab(false), "Grid 2,0");
+    EXPECT_EQ(tab(false), "Grid 1,0");
+    EXPECT_EQ(tab(false), "Before 1,0");  // back from the first cell to the control before
+
+    f.Grid->setTabsMoveCells(false);  // a plain grid: Tab moves on at once
+    ASSERT_TRUE(f.setActiveControl(f.Grid));
+    EXPECT_EQ(tab(true), "After 1,0");
 }
