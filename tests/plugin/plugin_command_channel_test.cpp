@@ -241,7 +241,7 @@ TEST_F(PluginCommands, DownloadIsChosenByThePage) {
         int page;
         QStringList firstSent;
     } cases[] = {
-        {9, {"SW711,-----*", "SR711*"}},  // table 1: no table dialog here
+        {9, {"SW711,-----*", "SR711*"}},  // table 1, ticked in the table dialog
         {13, {"SW160,16*", "SW160,0*"}},  // the program: the code grid is empty
         {0, {"SW160,16*", "SWA,*"}},      // the configuration
         {10, {"SW160,16*", "SWA,*"}},    {12, {"SW160,16*", "SWA,*"}}, {15, {"SW160,16*", "SWA,*"}},
@@ -252,6 +252,14 @@ TEST_F(PluginCommands, DownloadIsChosenByThePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         platform::ScopedScriptedDialogs dialogs;
+        dialogs->onModal = [](platform::Form& form) {
+            if (auto* box =
+                    dynamic_cast<platform::CheckBox*>(form.FindComponent(QStringLiteral("CheckBox1"))))
+                box->Click();
+            if (auto* ok = dynamic_cast<platform::Button*>(form.FindComponent(QStringLiteral("Button1"))))
+                ok->Click();
+            return 0;
+        };
         host.sent.clear();
         child->PageControl1->setActivePageIndex(c.page);
         EXPECT_TRUE(child->DownloadToMeter());
