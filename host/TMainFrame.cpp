@@ -816,54 +816,76 @@ void TMainFrame::Open1Click(platform::Component*) {
     if (chosen) {
         const QString fileName = *chosen;
         bool configuration = false;
+        // A file that cannot be what it says is refused before anything is changed: the port,
+        // the plug-in and its window stay as they were, and the user is told why.
+        const auto refuse = [&](const QString& why) {
+            platform::messageBox(platform::MsgKind::Plain,
+                                 QStringLiteral("The file \"%1\" was not loaded: %2").arg(fileName, why),
+                                 platform::Buttons::OK, QStringLiteral("File Error"));
+        };
         try {
             QFile file(fileName);
             if (!file.open(QIODevice::ReadOnly)) throw platform::Error(file.errorString());
-            const QByteArray bytes = file.readAll();
+            if (file.size() > kMaxDataFileBytes) {
+                refuse(QStringLiteral("it is larger than any Quarnel data file."));
+                UpdateControls();
+                return;
+            }
+            const QByteArray bytes = file.read(kMaxDataFileBytes + 1);
             if (file.error() != QFileDevice::NoError) throw platform::Error(file.errorString());
             file.close();
             // A file holds single-byte characters, as the serial line does.
             const QString data = platform::fileText(bytes);
 
-            AppRegistry->writeUserString(QStringLiteral("path"), QFileInfo(fileName).absolutePath());
-            StatusText = fileName;
-            StatusBar1->setPanelText(0, QStringLiteral("Loading File: ") + fileName);
-
             const FileHeader header = readFileHeader(data);
             const QStringList& words = header.words;
             const qsizetype pos = header.end;
             const FileKind kind = fileKind(header);
+            QStringList lines;
+            try {
+                if (bytes.size() > kMaxDataFileBytes)
+                    throw platform::Error(QStringLiteral("it is larger than any Quarnel data file."));
+                if (kind == FileKind::Foreign)
+                    throw platform::Error(QStringLiteral("it is not a Quarnel data file."));
+                if (kind == FileKind::Configuration) lines = configLines(pos, data);
+            } catch (const platform::Error& e) {
+                refuse(e.text());
+                UpdateControls();
+                return;
+            }
 
-            if (kind != FileKind::Foreign) {
-                if (kind == FileKind::Configuration) {
-                    configuration = true;
-                    Timer2->setEnabled(false);
-                    LogDumpTimer->setEnabled(false);
-                    try {
-                        ApdComPort->close();
-                    } catch (...) {
-                    }
-                    UpdateControls();
-                    const QString path = FindPackage(words[1], words[2]);
-                    // A file for the plug-in that is up gets a fresh one, so that nothing
-                    // of the previous file stays in its image; the status bar keeps the
-                    // file's name.
-                    if (path != QStringLiteral("0") && path == LoadedPackage) {
-                        CloseChild(this);
-                        StatusText = fileName;
-                    }
-                    LoadPlugin(path);
-                    // Only the plug-in for this file's model and version gets its lines.
-                    if (path != QStringLiteral("0") && PluginLoaded && LoadedPackage == path) {
-                        setPacketRoute(PacketRoute::Forward);
-                        LoadConfigData(pos, data);
-                    }
-                } else if (PluginLoaded) {
-                    const QByteArray name = fileName.toUtf8();
-                    if (_LoadData) _LoadData(name.constData());
-                } else {
-                    StatusText = kIdleStatus;
+            AppRegistry->writeUserString(QStringLiteral("path"), QFileInfo(fileName).absolutePath());
+            StatusText = fileName;
+            StatusBar1->setPanelText(0, QStringLiteral("Loading File: ") + fileName);
+
+            if (kind == FileKind::Configuration) {
+                configuration = true;
+                Timer2->setEnabled(false);
+                LogDumpTimer->setEnabled(false);
+                try {
+                    ApdComPort->close();
+                } catch (...) {
                 }
+                UpdateControls();
+                const QString path = FindPackage(words[1], words[2]);
+                // A file for the plug-in that is up gets a fresh one, so that nothing
+                // of the previous file stays in its image; the status bar keeps the
+                // file's name.
+                if (path != QStringLiteral("0") && path == LoadedPackage) {
+                    CloseChild(this);
+                    StatusText = fileName;
+                }
+                LoadPlugin(path);
+                // Only the plug-in for this file's model and version gets its lines.
+                if (path != QStringLiteral("0") && PluginLoaded && LoadedPackage == path) {
+                    setPacketRoute(PacketRoute::Forward);
+                    for (const QString& line : lines) ReceiveQueue->Add(line);
+                }
+            } else if (PluginLoaded) {
+                const QByteArray name = fileName.toUtf8();
+                if (_LoadData) _LoadData(name.constData());
+            } else {
+                StatusText = kIdleStatus;
             }
         } catch (...) {
             StatusText = QStringLiteral("Error opening file");

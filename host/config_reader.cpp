@@ -98,4 +98,22 @@ void readConfigBody(qsizetype start, const QString& data,
     feed();  // a last line without a line end
 }
 
+QStringList configLines(qsizetype start, const QString& data) {
+    for (QChar c : data) {
+        const ushort u = c.unicode();
+        // BEL stands for a line break inside a text register's value.
+        if ((u < 32 && u != 7 && !isHeaderSpace(c)) || u == 127)
+            throw platform::Error(QStringLiteral("it is not a text file."));
+    }
+    if (data.indexOf(QStringLiteral("DATA START"), start) < 0)
+        throw platform::Error(QStringLiteral("it has no \"DATA START\" line."));
+    QStringList lines;
+    try {
+        readConfigBody(start, data, [&](const QString& line) { lines << line; });
+    } catch (const platform::Error&) {
+        throw platform::Error(QStringLiteral("a data line does not start with its row number."));
+    }
+    return lines;
+}
+
 }  // namespace host

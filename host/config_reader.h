@@ -28,6 +28,17 @@ FileHeader readFileHeader(const QString& data);
 enum class FileKind { Foreign, Configuration, Other };
 FileKind fileKind(const FileHeader& header);
 
+// The largest data file the program opens: a full configuration file is a small fraction
+// of it.
+inline constexpr qint64 kMaxDataFileBytes = 8 * 1024 * 1024;
+
+// Checks the body of a configuration file before anything is done with it and returns the
+// received lines it gives (see readConfigBody). Throws platform::Error with the reason,
+// worded to follow "was not loaded: ", when the file cannot be one: bytes that are no text
+// (control characters other than white space and BEL), no "DATA START" line, a data line
+// whose row is not a number.
+QStringList configLines(qsizetype start, const QString& data);
+
 // Feeds the body of a configuration file, from start (right after the header's fourth
 // word), to add: each notes line before the "DATA START" line, then each data cell. Rows
 // outside the image and cells past the eighth column are dropped. Throws platform::Error

@@ -142,9 +142,11 @@ class TChild : public platform::Form {
 
     // Data files. SaveFile writes into the file the host created, with the writer of the
     // active page (9 linearization tables, 10 the log, any other the configuration); a writer
-    // that cannot write throws platform::Error, and the host then abandons the file and
-    // keeps the old one. LoadFile reads a linearization table (a name containing ".csv") or a
-    // compiled macro file (".out"), by case-sensitive substring; other names are ignored.
+    // that cannot write, or finds a value its file could not keep, throws platform::Error,
+    // and the host then abandons the file and keeps the old one. LoadFile reads a
+    // linearization table (a name containing ".csv") or a compiled macro file (".out"), by
+    // case-sensitive substring; other names are ignored. A file the readers refuse is named
+    // in a message box and changes nothing.
     void SaveFile(int fileHandle);
     void LoadFile(const QString& fileName);
     void SaveConfiguration(int fileHandle);
@@ -352,6 +354,8 @@ class TChild : public platform::Form {
     void abandonOpenEditor();
     void openEditor(platform::WinControl* editor, platform::Label* label);
     void closeEditor(platform::WinControl* editor);
+    // True (after telling the user) when a text typed for the meter holds a comma.
+    bool refuseComma(const QString& text);
     void commitNumber(const QString& text);
     void constrainInteger(qint64 low, qint64 high, bool negativeAsAbsolute);
     void constrainReal(float low, float high);

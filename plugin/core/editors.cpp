@@ -171,12 +171,14 @@ void TChild::DblClickTextEdit(Component* Sender) {
 
 // Enter writes the name, right-aligned in the display's width, to its text register (the
 // letter "A" + the label's tag) and moves on. A name the meter could not take as one
-// command (a "*", a control character) is refused and stays in the editor.
+// command (a "*", a control character) is refused and stays in the editor; so is a name with
+// a comma, which a configuration file could not keep, with a box that says so.
 void TChild::TextLabelKeyPress(Component*, char& Key) {
     if (Key == '\r') {
         Key = 0;
         QString text = Edit7->Text();
         if (text.isEmpty()) return;
+        if (refuseComma(text)) return;
         const int t = EditedLabel ? EditedLabel->Tag() : -1;
         const QString reg = t >= 7 && t <= 22 ? QString(QChar('A' + t)) : QStringLiteral("A");
         if (!CommandSafe(WriteCommand(reg, text))) {
@@ -192,6 +194,18 @@ void TChild::TextLabelKeyPress(Component*, char& Key) {
         return;
     }
     if (Key != '\b' && Edit7->SelLength() == 0 && Edit7->Text().size() >= DisplayDigits) Key = 0;
+}
+
+// A text for the meter with a comma: the cells of a configuration file are separated by
+// commas, so the text could not be saved and opened again. The user is told and the editor
+// stays open.
+bool TChild::refuseComma(const QString& text) {
+    if (!text.contains(QLatin1Char(','))) return false;
+    platform::messageBox(platform::MsgKind::Warning,
+                         QStringLiteral("A text cannot hold a comma (\",\"): a configuration file could not "
+                                        "keep it."),
+                         platform::Buttons::OK);
+    return true;
 }
 
 void TChild::LabelEditExit(Component*) {
@@ -275,11 +289,13 @@ void TChild::DblClickPrintString(Component* Sender) {
 }
 
 // Enter writes the print string (Ctrl-Enter breaks the line instead); its line breaks travel
-// as CR LF. A string with a "*" or another control character is refused and stays open.
+// as CR LF. A string with a "*" or another control character is refused and stays open, and
+// so is one with a comma, with a box that says why.
 void TChild::MemoKeyPress(Component*, char& Key) {
     if (Key != '\r') return;
     Key = 0;
     const QString text = Memo6->Text();
+    if (refuseComma(text)) return;
     if (!CommandSafe(WriteCommand(QStringLiteral("X"), text))) {
         platform::beep();
         return;

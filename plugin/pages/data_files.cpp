@@ -1,13 +1,214 @@
-// The plug-in's data files: which writer a save uses and which reader an opened file goes to.
-// The writers of the configuration, linearization and log files and the readers of the
-// linearization and compiled macro files are not part of this version: a save refuses with
-// an error, so that the host keeps the file the user chose as it was, and a load tells the
-// user that nothing was read.
+// The plug-in's data files: the configuration file, the linearization file and the log text
+// it writes, and the linearization and compiled macro files it reads.
+//
+// A writer builds the whole file first and writes it in one go; a value the file could not
+// keep (a comma in a text, which would shift the cells of its row; a table point that is not
+// a number) refuses the save with a platform::Error that names the register, so that the
+// host abandons the file it created and keeps the old one. Line breaks inside a text are
+// written as BEL, as the meter sends them, so that a file opened again gives every register
+// the text it had.
+//
+// A reader reads and checks the whole file before it changes anything: a file that is not
+// what its name and header say, is cut short, holds bytes that are no text, or is larger
+// than its kind can be, is refused with a message and the window stays as it was.
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/textfile.h"
 #include "plugin/core/child.h"
 
 namespace plugin {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+constexpr QChar Bel(7);
+
+// The register image cells of the header line.
+constexpr int ModelIndex = 153 + 32;
+constexpr int VersionIndex = 154 + 32;
+
+// Linearization tables: four of 32 points; x of point r of table t in register
+// 193 + 64t + r, y in 225 + 64t + r, the date in 710 + t, the serial number in 714 + t.
+constexpr int Tables = 4;
+constexpr int Points = 32;
+constexpr int LinMin = -8388608;
+constexpr int LinMax = 8388607;
+constexpr int HeaderValueMax = 65535;
+// A linearization file of four full tables is about 3 kB; anything far larger is no table.
+constexpr qint64 MaxLinFileBytes = 64 * 1024;
+
+// Compiled macro files: a 32-byte text header, then 16-bit words, high byte first. The first
+// 96 words are the macro entry table (registers 2049-2144); the meter holds at most 2048.
+constexpr qint64 CompiledHeaderBytes = 32;
+constexpr int EntryTableWords = 96;
+constexpr int MaxCompiledWords = 2048;
+constexpr int AbsentMacro = 65535;
+constexpr int CodeGridColumns = 9;
+
+int xRegister(int table, int point) {
+    return 193 + 64 * table + point;
+}
+int yRegister(int table, int point) {
+    return 225 + 64 * table + point;
+}
+
+// The register an image index names: a letter for 0-25, the number for 32 on.
+QString registerName(int index) {
+    if (index >= 0 && index < 26) return QString(QChar('A' + index));
+    if (index >= 32) return QString::number(index - 32);
+    return QStringLiteral("index %1").arg(index);
+}
+
+// A linearization table value: an optional "-" and decimal digits (with decimals where the
+// meter shows them), within the meter's 24-bit range.
+bool validLinValue(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,9}(\\.[0-9]{1,9})?$"));
+    if (!number.match(text).hasMatch()) return false;
+    const double v = text.toDouble();
+    return v >= LinMin && v <= LinMax;
+}
+
+// A table's date (YYWW) or serial number: empty (the meter reported none) or an unsigned
+// 16-bit decimal number.
+bool validHeaderValue(const QString& text) {
+    if (text.isEmpty()) return true;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    return digits.match(text).hasMatch() && text.toInt() <= HeaderValueMax;
+}
+
+// A text register's line breaks (LF CR from the reply intake, CR LF from an edit, a lone LF
+// or CR) as the single BEL the meter sends for each.
+QString withBels(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\n\r"), QString(Bel));
+    t.replace(QStringLiteral("\r\n"), QString(Bel));
+    t.replace(QLatin1Char('\n'), Bel);
+    t.replace(QLatin1Char('\r'), Bel);
+    return t;
+}
+
+bool isSpace(QChar c) {
+    const ushort u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
+}
+
+// Characters a text file holds: printable ones and white space.
+bool isText(const QString& text) {
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u < 32 && !isSpace(c)) || u == 127) return false;
+    }
+    return true;
+}
+
+// The first words of a text, separated by white space.
+QStringList firstWords(const QString& text, int count) {
+    QStringList words;
+    qsizetype i = 0;
+    while (words.size() < count) {
+        while (i < text.size() && isSpace(text[i])) ++i;
+        if (i >= text.size()) break;
+        const qsizetype start = i;
+        while (i < text.size() && !isSpace(text[i])) ++i;
+        words << text.mid(start, i - start);
+    }
+    return words;
+}
+
+// A refused load: the user is told why and nothing is changed.
+class Refused : public std::exception {
+  public:
+    explicit Refused(QString why) : why_(std::move(why)) {}
+    const QString& why() const { return why_; }
+
+  private:
+    QString why_;
+};
+
+void tellRefused(const QString& fileName, const QString& why) {
+    platform::messageBox(platform::MsgKind::Warning,
+                         QStringLiteral("The file \"%1\" was not loaded: %2").arg(fileName, why),
+                         platform::Buttons::OK);
+}
+
+// The bytes of a file no larger than maxBytes.
+QByteArray readSmallFile(const QString& fileName, qint64 maxBytes, const QString& tooLarge) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Refused(QStringLiteral("it cannot be read (%1).").arg(file.errorString()));
+    if (file.size() > maxBytes) throw Refused(tooLarge);
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw Refused(QStringLiteral("it cannot be read (%1).").arg(file.errorString()));
+    if (bytes.size() > maxBytes) throw Refused(tooLarge);
+    return bytes;
+}
+
+// The two values of a data line of a linearization file: "a,b", or "a b".
+std::optional<std::pair<QString, QString>> twoValues(const QString& line) {
+    QStringList fields = line.split(QLatin1Char(','));
+    if (fields.size() == 1) fields = line.simplified().split(QLatin1Char(' '));
+    if (fields.size() != 2) return std::nullopt;
+    return std::make_pair(fields[0].trimmed(), fields[1].trimmed());
+}
+
+struct LinFile {
+    QString date;
+    QString serial;
+    std::vector<std::pair<QString, QString>> points;
+};
+
+// Reads and checks a linearization file: the header line, then after "DATA START" the line
+// of the date and serial number and up to 128 pairs of numbers.
+LinFile parseLinFile(const QString& text) {
+    if (!isText(text)) throw Refused(QStringLiteral("it is not a text file."));
+    const QStringList header = firstWords(text, 4);
+    if (header.size() < 4 || header[3].toUpper() != QLatin1String("LINEARIZATION"))
+        throw Refused(QStringLiteral("it is not a linearization file."));
+
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype i = 0;
+    while (i < lines.size() && lines[i].simplified() != QLatin1String("DATA START")) ++i;
+    if (i >= lines.size()) throw Refused(QStringLiteral("it has no \"DATA START\" line."));
+
+    LinFile file;
+    bool headerValues = false;
+    for (++i; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty()) continue;
+        const auto values = twoValues(line);
+        const int lineNumber = int(i) + 1;
+        if (!headerValues) {
+            if (!values || !validHeaderValue(values->first) || !validHeaderValue(values->second))
+                throw Refused(QStringLiteral("line %1 (\"%2\") is not the table's date and serial number.")
+                                  .arg(lineNumber)
+                                  .arg(line));
+            file.date = values->first;
+            file.serial = values->second;
+            headerValues = true;
+            continue;
+        }
+        if (!values || !validLinValue(values->first) || !validLinValue(values->second))
+            throw Refused(QStringLiteral("line %1 (\"%2\") is not a pair of table values from %3 to %4.")
+                              .arg(lineNumber)
+                              .arg(line)
+                              .arg(LinMin)
+                              .arg(LinMax));
+        file.points.push_back(*values);
+    }
+    if (file.points.empty()) throw Refused(QStringLiteral("it holds no table points."));
+    return file;
+}
+
+}  // namespace
 
 void TChild::SaveFile(int fileHandle) {
     switch (PageControl1->ActivePageIndex()) {
@@ -30,28 +231,236 @@ void TChild::LoadFile(const QString& fileName) {
         LoadCompiled(fileName);
 }
 
-void TChild::SaveConfiguration(int) {
-    throw platform::Error(QStringLiteral("Saving a configuration file is not available in this version."));
+namespace {
+
+// The header line "Quarnel <model> <version> <kind>". The host reads it as four words, so
+// a model or version that is empty or holds a blank could not be read back.
+QString headerLine(const TChild& child, const QString& kind) {
+    const QString model = child.imageCell(ModelIndex);
+    const QString version = child.imageCell(VersionIndex);
+    for (const QString& word : {model, version})
+        if (word.isEmpty() || std::any_of(word.begin(), word.end(), isSpace))
+            throw platform::Error(
+                QStringLiteral("The meter's model and version (\"%1\", \"%2\") cannot name a file. "
+                               "Nothing was saved.")
+                    .arg(model, version));
+    return QStringLiteral("Quarnel ") + model + QLatin1Char(' ') + version + QLatin1Char(' ') + kind + CrLf;
 }
 
-void TChild::SaveLinTable(int) {
-    throw platform::Error(QStringLiteral("Saving a linearization file is not available in this version."));
+}  // namespace
+
+// Header line, the notes of Memo1 and "DATA START", then one line per image row that holds
+// anything: the row number and its eight cells.
+void TChild::SaveConfiguration(int fileHandle) {
+    QString text = headerLine(*this, QStringLiteral("Configuration"));
+    // Each notes line ends with CR LF, the last one too, as the host feeds them back: a file
+    // opened and saved again holds the same notes (an empty memo gives one empty line).
+    QStringList notes = Memo1->Lines();
+    if (notes.isEmpty()) notes << QString();
+    for (const QString& line : notes) {
+        // The host's reader ends the notes at the first "DATA START" it meets.
+        if (line.contains(QLatin1String("DATA START")))
+            throw platform::Error(
+                QStringLiteral("The notes cannot hold the words \"DATA START\". Nothing was saved."));
+        text += line + CrLf;
+    }
+    text += QStringLiteral("DATA START") + CrLf;
+
+    for (int row = 0; row < StringGrid1->RowCount(); ++row) {
+        QString line = QString::number(row);
+        bool any = false;
+        for (int column = 0; column < 8; ++column) {
+            const QString cell = StringGrid1->Cell(column, row);
+            if (cell.contains(QLatin1Char(',')))
+                throw platform::Error(
+                    QStringLiteral("Register %1 holds the text \"%2\", whose comma a configuration file "
+                                   "cannot keep. Nothing was saved.")
+                        .arg(registerName(row * 8 + column), withBels(cell).replace(Bel, QLatin1Char(' '))));
+            any = any || !cell.isEmpty();
+            line += QLatin1Char(',') + withBels(cell);
+        }
+        if (any) text += line + CrLf;
+    }
+    platform::writeFileText(fileHandle, text);
 }
 
-void TChild::SaveLog(int) {
-    throw platform::Error(QStringLiteral("Saving the log is not available in this version."));
+// The header line and "DATA START", the date and serial number of the lowest table chosen,
+// then the 32 points of each table chosen, from the register image.
+void TChild::SaveLinTable(int fileHandle) {
+    const int mask = MacroFitted ? (SelectLinTables ? SelectLinTables() : 1) & 15 : 1;
+    QString text = headerLine(*this, QStringLiteral("Linearization"));
+    text += QStringLiteral("DATA START") + CrLf;
+
+    const auto value = [this](int reg, bool (*valid)(const QString&)) {
+        const QString cell = imageCell(reg + 32);
+        if (!valid(cell))
+            throw platform::Error(
+                QStringLiteral("Register %1 holds \"%2\", which a linearization file cannot "
+                               "keep as a table value. Nothing was saved.")
+                    .arg(reg)
+                    .arg(withBels(cell).replace(Bel, QLatin1Char(' '))));
+        return cell;
+    };
+    bool first = true;
+    for (int t = 1; t <= Tables; ++t) {
+        if (!(mask & (1 << (t - 1)))) continue;
+        if (first) {
+            const QString date = value(710 + t, validHeaderValue);
+            const QString serial = value(714 + t, validHeaderValue);
+            text += date + QLatin1Char(',') + serial + CrLf;
+            first = false;
+        }
+        for (int r = 0; r < Points; ++r) {
+            const QString x = value(xRegister(t, r), validLinValue);
+            const QString y = value(yRegister(t, r), validLinValue);
+            text += x + QLatin1Char(',') + y + CrLf;
+        }
+    }
+    platform::writeFileText(fileHandle, text);
 }
 
-void TChild::LoadLinTable(const QString&) {
-    platform::messageBox(platform::MsgKind::Warning,
-                         QStringLiteral("Loading a linearization file is not available in this version."),
-                         platform::Buttons::OK);
+// The log memo as it stands.
+void TChild::SaveLog(int fileHandle) {
+    platform::writeFileText(fileHandle, Memo2->Text());
 }
 
-void TChild::LoadCompiled(const QString&) {
-    platform::messageBox(platform::MsgKind::Warning,
-                         QStringLiteral("Loading a compiled macro file is not available in this version."),
-                         platform::Buttons::OK);
+// A file of one table goes into every table chosen; a file of several tables fills the
+// tables chosen in their order, and what is left over runs on into the tables after the last
+// one (in the deliverables whose table grids carry table numbers). A table that takes fewer
+// than 32 points repeats the last one to its end. The date and serial number go to every
+// table chosen that took points.
+void TChild::LoadLinTable(const QString& fileName) {
+    LinFile file;
+    try {
+        const QByteArray bytes = readSmallFile(
+            fileName, MaxLinFileBytes, QStringLiteral("it is larger than a linearization file can be."));
+        file = parseLinFile(platform::fileText(bytes));
+    } catch (const Refused& r) {
+        tellRefused(fileName, r.why());
+        return;
+    }
+
+    PageControl1->setActivePageIndex(LinearizationPage);
+    const int mask = MacroFitted ? (SelectLinTables ? SelectLinTables() : 1) & 15 : 1;
+    if (mask == 0) return;
+
+    platform::StringGrid* grids[Tables] = {StringGrid3, StringGrid4, StringGrid5, StringGrid6};
+    platform::Label* dates[Tables] = {Label248, Label354, Label457, Label560};
+    platform::Label* serials[Tables] = {Label250, Label355, Label458, Label561};
+    const bool runsOn =
+        profile().deliverable == QLatin1String("CedarB") || profile().deliverable == QLatin1String("CedarC");
+
+    std::vector<int> chosen;
+    for (int t = 0; t < Tables; ++t)
+        if (mask & (1 << t)) chosen.push_back(t);
+
+    const auto fill = [&](int table, size_t from) {
+        platform::StringGrid* grid = grids[table];
+        const size_t count = std::min<size_t>(Points, file.points.size() - from);
+        for (size_t k = 0; k < count; ++k) {
+            grid->setCell(1, int(k), file.points[from + k].first);
+            grid->setCell(2, int(k), file.points[from + k].second);
+        }
+        for (size_t k = count; k < size_t(Points); ++k) {
+            grid->setCell(1, int(k), file.points[from + count - 1].first);
+            grid->setCell(2, int(k), file.points[from + count - 1].second);
+        }
+        return count;
+    };
+
+    size_t used = 0;
+    if (file.points.size() <= size_t(Points)) {
+        for (int t : chosen) fill(t, 0);
+        used = file.points.size();
+    } else {
+        int last = -1;
+        for (int t : chosen) {
+            if (used >= file.points.size()) break;
+            used += fill(t, used);
+            last = t;
+        }
+        for (int t = last + 1; runsOn && t < Tables && used < file.points.size(); ++t) used += fill(t, used);
+        // Tables chosen beyond the file's keep their points and labels.
+        chosen.resize(std::min(chosen.size(), (file.points.size() + Points - 1) / Points));
+    }
+    for (int t : chosen) {
+        dates[t]->setCaption(file.date);
+        serials[t]->setCaption(file.serial);
+    }
+    if (used < file.points.size())
+        platform::messageBox(platform::MsgKind::Warning,
+                             QStringLiteral("Linearization Table too long.\r\n File truncated."),
+                             platform::Buttons::OK);
+}
+
+// The words of a compiled macro file into the code grid of the DialScript page, nine to a
+// row, and the macro boxes of "Advanced Settings" set by the entry table at its start.
+void TChild::LoadCompiled(const QString& fileName) {
+    if (!MacroFitted) {
+        tellRefused(fileName, QStringLiteral("this meter has no custom programming option."));
+        return;
+    }
+    std::vector<int> words;
+    try {
+        const qint64 maxBytes =
+            CompiledHeaderBytes + 2 * MaxCompiledWords + 1;  // an odd last byte is ignored
+        const QByteArray bytes =
+            readSmallFile(fileName, maxBytes,
+                          QStringLiteral("it holds more than %1 words, more than the meter can take.")
+                              .arg(MaxCompiledWords));
+        // The header: text up to its first NUL, its fourth word naming the kind.
+        QByteArray head = bytes.left(CompiledHeaderBytes);
+        if (const qsizetype nul = head.indexOf('\0'); nul >= 0) head.truncate(nul);
+        const QString headText = platform::fileText(head);
+        const QStringList header = firstWords(headText, 4);
+        if (!isText(headText) || header.size() < 4 || header[0].toUpper() != QLatin1String("QUARNEL") ||
+            !header[3].toUpper().contains(QLatin1String("COMPILED")))
+            throw Refused(QStringLiteral("it is not a compiled macro file."));
+        const qsizetype count =
+            bytes.size() < CompiledHeaderBytes ? 0 : (bytes.size() - CompiledHeaderBytes) / 2;
+        if (count < EntryTableWords)
+            throw Refused(QStringLiteral("it holds %1 words; a compiled macro program has %2 to %3.")
+                              .arg(count)
+                              .arg(EntryTableWords)
+                              .arg(MaxCompiledWords));
+        words.reserve(size_t(count));
+        for (qsizetype k = 0; k < count; ++k) {
+            const auto hi = uchar(bytes[CompiledHeaderBytes + 2 * k]);
+            const auto lo = uchar(bytes[CompiledHeaderBytes + 2 * k + 1]);
+            words.push_back(hi * 256 + lo);
+        }
+    } catch (const Refused& r) {
+        tellRefused(fileName, r.why());
+        return;
+    }
+
+    PageControl1->setActivePageIndex(CustomProgrammingPage);
+    PageControl2->setActivePageIndex(0);
+    CheckBox219->setCaption(Label472->Caption() == QLatin1String("No") ? QStringLiteral("Add")
+                                                                       : QStringLiteral("Replace with"));
+    CheckBox219->Show();
+    Label475->Show();
+
+    for (int row = 0; row < StringGrid2->RowCount(); ++row)
+        for (int column = 0; column < StringGrid2->ColCount(); ++column)
+            StringGrid2->setCell(column, row, {});
+    for (size_t k = 0; k < words.size(); ++k) {
+        const int row = int(k) / CodeGridColumns;
+        if (StringGrid2->RowCount() <= row) StringGrid2->setRowCount(row + 1);
+        StringGrid2->setCell(int(k) % CodeGridColumns, row, QString::number(words[k]));
+    }
+    CompiledLength = int(words.size()) - EntryTableWords;
+
+    // Entry i's third word (word 3i + 2, register 2051 + 3i) is 65535 when macro i is absent.
+    // The function-key and reset macros are entries 17 to 20, the entries whose registers the
+    // "Advanced Settings" labels show for the meter.
+    const struct {
+        platform::CheckBox* box;
+        int entry;
+    } macros[] = {{CheckBox210, 0},  {CheckBox211, 1},  {CheckBox212, 2},  {CheckBox213, 3}, {CheckBox214, 4},
+                  {CheckBox215, 17}, {CheckBox216, 18}, {CheckBox217, 19}, {CheckBox218, 20}};
+    for (const auto& m : macros) m.box->setChecked(words[size_t(3 * m.entry + 2)] != AbsentMacro);
+    StringGrid2->Show();
 }
 
 }  // namespace plugin

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPrinter>
 
+#include "host/config_reader.h"
 #include "host_test_support.h"
 #include "platform/printer.h"
 
@@ -87,15 +88,13 @@ TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheLastCellIsFed) {
         {"last line without line end", "1,p\r\n2,q,r", {"8*p", "16*q", "17*r"}},
         {"line without a cell", "1,p\r\n\r\n7\r\n2,q\r\n", {"8*p", "16*q"}},
         {"LF line ends", "1,p,\n2,q\n", {"8*p", "9*", "16*q"}},
-        {"no data part", "", {}},
     };
     makeFrame();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         plugin.reset();
         const QByteArray header = "Quarnel DP5-TEST V1.00 Configuration\r\nNote\r\n";
-        const QByteArray body =
-            QByteArray(c.what) == "no data part" ? QByteArray() : "DATA START\r\n" + c.data;
+        const QByteArray body = "DATA START\r\n" + c.data;
         openFile(writeFile(QStringLiteral("case.cfg"), header + body));
         EXPECT_TRUE(frame->PluginLoaded);
         EXPECT_EQ(plugin.received(), QStringList{QStringLiteral("-1*Note\r\n")} + c.lines);
@@ -103,24 +102,62 @@ TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheLastCellIsFed) {
     }
 }
 
-TEST_F(HostFiles, RowThatIsNotANumberIsAFileError) {
+// A file that cannot be what it claims is refused with a box that names it and says why,
+// before anything is done: the port, the plug-in and its window stay as they were.
+TEST_F(HostFiles, ABadFileIsRefusedAndChangesNothing) {
     host::TMainFrame& f = makeFrame();
-    openFile(
-        writeFile(QStringLiteral("bad.cfg"), configuration("DP5-TEST", "DATA START\r\n1,a\r\nx1,b\r\n")));
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, kOpenFailed);
+    openFile(writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n0,a\r\n")));
+    ASSERT_TRUE(f.PluginLoaded);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    const QString package = f.LoadedPackage;
+    const QStringList calls = plugin.calls();
+
+    QByteArray binary = configuration("DP5-TEST", "DATA START\r\n");
+    for (int i = 0; i < 256; ++i) binary += char(i);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString why;
+    };
+    const Case cases[] = {
+        {"truncated before its data", configuration("DP5-TEST", "Notes\r\nDATA ST"),
+         "it has no \"DATA START\" line."},
+        {"binary", binary, "it is not a text file."},
+        {"wrong header", "Other DP5-TEST V1.00 Configuration\r\nDATA START\r\n0,b\r\n",
+         "it is not a Quarnel data file."},
+        {"huge",
+         configuration("DP5-TEST", "DATA START\r\n0,b\r\n") + QByteArray(host::kMaxDataFileBytes, ' '),
+         "it is larger than any Quarnel data file."},
+        {"a row that is not a number", configuration("DP5-TEST", "DATA START\r\n1,a\r\nx1,b\r\n"),
+         "a data line does not start with its row number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->messages.clear();
+        const QString path = writeFile(QStringLiteral("bad.cfg"), c.bytes);
+        openFile(path);
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].text,
+                  QStringLiteral("The file \"%1\" was not loaded: %2").arg(path, c.why));
+        EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("File Error"));
+        EXPECT_TRUE(f.PluginLoaded);
+        EXPECT_EQ(f.LoadedPackage, package);
+        EXPECT_TRUE(f.PortOpen());
+        EXPECT_EQ(plugin.calls(), calls);
+    }
+}
+
+// A plug-in that fails while it takes the lines: the File Error box, and the plug-in is
+// closed.
+TEST_F(HostFiles, APluginThatRefusesALineIsClosed) {
+    host::TMainFrame& f = makeFrame();
+    plugin.setReceiveFailsOn(QStringLiteral("8*b"));
+    openFile(writeFile(QStringLiteral("refused.cfg"), configuration("DP5-TEST", "DATA START\r\n1,b\r\n")));
+    EXPECT_EQ(messageTexts(), QStringList({kOpenFailed}));
     EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("File Error"));
     EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
     EXPECT_FALSE(f.PluginLoaded);
     EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));
-    EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
-
-    // A plug-in that refuses a line: the same, and the plug-in is closed.
-    plugin.reset();
-    plugin.setReceiveFailsOn(QStringLiteral("8*b"));
-    openFile(writeFile(QStringLiteral("refused.cfg"), configuration("DP5-TEST", "DATA START\r\n1,b\r\n")));
-    EXPECT_EQ(messageTexts(), QStringList({kOpenFailed, kOpenFailed}));
-    EXPECT_FALSE(f.PluginLoaded);
     EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
 }
 
@@ -266,12 +303,13 @@ TEST_F(HostFiles, LogoComesBackWhenTheReplacingPluginCannotBeLoaded) {
 }
 
 TEST_F(HostFiles, NotesWithoutLineEndsAreReadInOnePass) {
-    // Two megabytes of notes in one line, and no data part: read to the end at once.
+    // Two megabytes of notes in one line that runs into the data marker: read at once; the
+    // line that holds the marker is never fed.
     host::TMainFrame& f = makeFrame();
     QByteArray notes(2 * 1024 * 1024, 'n');
     QElapsedTimer clock;
     clock.start();
-    openFile(writeFile(QStringLiteral("long.cfg"), configuration("DP5-TEST", notes)));
+    openFile(writeFile(QStringLiteral("long.cfg"), configuration("DP5-TEST", notes + "DATA START")));
     EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_TRUE(f.PluginLoaded);
     EXPECT_EQ(plugin.received(), QStringList());
@@ -322,14 +360,18 @@ TEST_F(HostFiles, OtherKindsGoToThePluginByName) {
     EXPECT_EQ(plugin.calls(), QStringList{QStringLiteral("_LoadData:") + table});
     EXPECT_EQ(f.StatusBar1->PanelText(0), table);
 
-    // Without the maker word the file is ignored; a file too short for a header is read to
-    // its end and goes to the plug-in like any other kind.
+    // Without the maker word the file is refused with a box; a file too short for a header is
+    // read to its end and goes to the plug-in like any other kind.
+    EXPECT_TRUE(dialogs->messages.empty());
     openFile(foreign);
     EXPECT_EQ(plugin.calls().size(), 1);
-    EXPECT_EQ(f.StatusBar1->PanelText(0), foreign);
+    EXPECT_EQ(
+        messageTexts(),
+        QStringList(
+            {QStringLiteral("The file \"%1\" was not loaded: it is not a Quarnel data file.").arg(foreign)}));
     openFile(shortFile);
     EXPECT_EQ(plugin.calls().last(), QStringLiteral("_LoadData:") + shortFile);
-    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
 TEST_F(HostFiles, SaveReplacesTheFileOnlyWhenThePluginsWriterFinishes) {

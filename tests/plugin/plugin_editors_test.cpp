@@ -211,6 +211,42 @@ TEST_F(PluginEditors, TextThatWouldSplitTheCommandIsRefused) {
     EXPECT_EQ(host.sent, QStringList({"SWH,   AB*", "SRH*"}));
 }
 
+// A comma in a typed text would shift the cells of a saved configuration file: the text is
+// refused with a box that says why, nothing is sent and the editor stays open.
+TEST_F(PluginEditors, TextWithACommaIsRefusedWithAMessage) {
+    const QString message = "A text cannot hold a comma (\",\"): a configuration file could not keep it.";
+    struct Case {
+        platform::Label* label;
+        platform::WinControl* editor;
+        QString typed;
+    };
+    const Case cases[] = {
+        {child->Label1, child->Edit7, "A,B"},
+        {child->Label35, child->Memo6, "Tank,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs->messages.clear();
+        doubleClick(c.label, "Old");
+        if (auto* edit = dynamic_cast<platform::Edit*>(c.editor)) {
+            edit->setText(c.typed);
+            edit->typeKey(platform::Key::Return, '\r');
+        } else {
+            auto* memo = static_cast<platform::Memo*>(c.editor);
+            memo->clear();
+            memo->typeText(c.typed);
+            memo->typeKey(platform::Key::Return, '\r');
+        }
+        EXPECT_TRUE(host.sent.isEmpty());
+        EXPECT_TRUE(c.editor->Visible()) << "stays open to be put right";
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].text, message);
+        EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
+        EXPECT_EQ(c.label->Caption(), "Old");
+        clickElsewhere();
+    }
+}
+
 TEST_F(PluginEditors, TimeEditor) {
     platform::Label* label = child->Label183;
     doubleClick(label, "12.3");

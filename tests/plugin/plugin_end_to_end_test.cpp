@@ -330,19 +330,22 @@ TEST_F(PluginEndToEnd, AFileOpenedOfflineChangesNoCellItDoesNotHold) {
     EXPECT_TRUE(changed.isEmpty()) << qPrintable(changed.join('\n'));
 }
 
-// Saving over a file the user chose: the window cannot write a file in this version, the host
-// abandons the save, the old file stays as it was and the user is told why.
+// Saving over a file the user chose: a file the window cannot write as it should (notes that
+// would end early, a table without its points) is abandoned, the old file stays as it was
+// and the user is told why.
 TEST_F(PluginEndToEnd, ASaveTheWindowCannotWriteKeepsTheChosenFile) {
     const int beeps = platform::beepCount();
     ASSERT_NO_FATAL_FAILURE(openOfflineConfiguration());
     ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 5000));
     const struct {
         int page;
+        QString notes;
         QString error;
     } cases[] = {
-        {0, "Saving a configuration file is not available in this version."},
-        {9, "Saving a linearization file is not available in this version."},
-        {10, "Saving the log is not available in this version."},
+        {0, "DATA START", "The notes cannot hold the words \"DATA START\". Nothing was saved."},
+        {9, "",
+         "Register 257 holds \"\", which a linearization file cannot keep as a table value. Nothing was "
+         "saved."},
     };
     QTemporaryDir folder;
     const QString path = folder.filePath("plant.cfg");
@@ -355,6 +358,7 @@ TEST_F(PluginEndToEnd, ASaveTheWindowCannotWriteKeepsTheChosenFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         ASSERT_NO_FATAL_FAILURE(showPage(c.page));
+        child()->Memo1->setText(c.notes);
         errors.clear();
         dialogs->saveAnswers.push_back(path);
         frame->Save1Click(nullptr);

@@ -89,29 +89,36 @@ TEST_F(PluginEntryPoints, RefreshReadsAgainAndDownloadNeverPretends) {
     EXPECT_FALSE(host.sent.isEmpty());
 }
 
-// The writer is chosen by the active page. None is carried by this version: the save fails
-// with an error for the host to report (the host then keeps the old file), and nothing is
-// written through the handle.
+// The writer is chosen by the active page: the linearization file on page 9, the log on
+// page 10, the configuration file on every other page. A writer that cannot write its file
+// fails with an error for the host to report (the host then keeps the old file), and nothing
+// is written through the handle.
 TEST_F(PluginEntryPoints, SaveChoosesTheWriterByThePageAndFailsOpenly) {
-    const QString config = "Saving a configuration file is not available in this version.";
+    _ReceiveData("185*CB5");
+    _ReceiveData("186*B1.00");
+    child().Memo2->setText("12:00 1500");
+    const QByteArray config = "Quarnel CB5 B1.00 Configuration\r\n\r\nDATA START\r\n23,,CB5,B1.00,,,,,\r\n";
     const struct {
         int page;
+        QByteArray bytes;
         QString error;
     } cases[] = {
-        {9, "Saving a linearization file is not available in this version."},
-        {10, "Saving the log is not available in this version."},
-        {0, config},
-        {1, config},
-        {12, config},
-        {13, config},
-        {15, config},
+        {9, "",
+         "Register 257 holds \"\", which a linearization file cannot keep as a table value. Nothing was "
+         "saved."},
+        {10, "12:00 1500", ""},
+        {0, config, ""},
+        {1, config, ""},
+        {12, config, ""},
+        {13, config, ""},
+        {15, config, ""},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         child().PageControl1->setActivePageIndex(c.page);
         QFile file(dir.filePath("save.cfg"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
         QString error;
         try {
             _Save(file.handle());
@@ -120,16 +127,16 @@ TEST_F(PluginEntryPoints, SaveChoosesTheWriterByThePageAndFailsOpenly) {
         }
         file.close();
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(QFileInfo(file.fileName()).size(), 0);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes);
     }
 }
 
 // Linearization tables (".csv") and compiled macro files (".out") by a case-sensitive search
-// of the name; the readers are not carried by this version and say so. Other names are
-// ignored.
+// of the name; a reader that cannot take its file says so. Other names are ignored.
 TEST_F(PluginEntryPoints, LoadDataChoosesTheReaderByTheName) {
-    const QString table = "Loading a linearization file is not available in this version.";
-    const QString program = "Loading a compiled macro file is not available in this version.";
+    const QString table = "was not loaded: it cannot be read";
+    const QString program = "was not loaded: this meter has no custom programming option.";
     const struct {
         const char* name;
         QString shown;  // empty: nothing happens
@@ -150,7 +157,9 @@ TEST_F(PluginEntryPoints, LoadDataChoosesTheReaderByTheName) {
             continue;
         }
         ASSERT_EQ(dialogs->messages.size(), 1u);
-        EXPECT_EQ(dialogs->messages[0].text, c.shown);
+        EXPECT_TRUE(dialogs->messages[0].text.startsWith(QStringLiteral("The file \"%1\" ").arg(c.name)))
+            << dialogs->messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs->messages[0].text.contains(c.shown)) << dialogs->messages[0].text.toStdString();
         EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
         EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
     }
