@@ -81,6 +81,13 @@ TEST_F(PluginSetpointsEdits, TwoQuickEditsOfOneWordBothReachTheMeter) {
          choose(&C::ComboBox73, 0),
          click(&C::CheckBox19),
          {"SW142,000*", "SR142*", "SW142,002*", "SR142*"}},
+        // The source's input digit queued: the activation edit keeps it.
+        {"Hold Pin as the source, then activation",
+         {},
+         choose(&C::ComboBox31, 21),
+         choose(&C::ComboBox49, 1),
+         {"SW179,0*", "SW142,061*", "SR142*", "SR179*", "SR6*", "SRL*", "SR193*", "SR775*", "SR65*", "SR71*",
+          "SR77*", "SR164*", "SR185*", "SR115*", "SR754*", "SR756*", "SW142,161*", "SR142*"}},
         {"print, then log",
          {},
          click(&C::CheckBox44),
