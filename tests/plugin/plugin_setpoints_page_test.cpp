@@ -5,9 +5,12 @@
 // one meter: each starts from the words the rows before it left.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <functional>
+#include <map>
 
 #include "end_to_end_fixture.h"
+#include "platform/application.h"
 
 namespace {
 
@@ -192,6 +195,54 @@ TEST_F(PluginSetpointsPage, EachChangeWritesItsWordAndShowsTheReadBack) {
     EXPECT_EQ(sim.registerValue(775), "204");
     EXPECT_EQ(sim.registerValue(164), "3");
     EXPECT_EQ(sim.registerValue(115), "42");
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// With no port open a configuration file fills the image; choosing a setpoint's source then
+// stores its value in the new source's format (as the meter would now answer it), and a
+// trailing character added to that source reaches the value and the reset constant.
+TEST_F(PluginSetpointsPage, ASourceChosenOfflineRescalesTheImage) {
+    // index -> value: primary display two decimals, channel 1 three; setpoint 1 on the
+    // primary display with the value 12.50 and a constant reset into channel 1.
+    const std::map<int, QString> cells = {{38, "12.50"},  {147, "-0.750"}, {174, "000"}, {185, "CB5-SIM"},
+                                          {186, "B1.00"}, {211, "255"},    {217, "253"}, {225, "16"},
+                                          {231, "005"},   {232, "004"},    {238, "0"},   {239, "0"},
+                                          {807, "1"},     {813, "1"}};
+    QByteArray file = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Configuration\r\n";
+    file += "DATA START\r\n";
+    std::map<int, QStringList> rows;
+    for (const auto& [index, value] : cells) {
+        QStringList& row = rows[index / 8];
+        if (row.isEmpty()) row = QStringList(8, QString());
+        row[index % 8] = value;
+    }
+    for (const auto& [r, row] : rows) file += QByteArray::number(r) + "," + row.join(',').toLatin1() + "\r\n";
+    const QString path = tmp.filePath("setpoints.cfg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+    }
+    const int beeps = platform::beepCount();
+    dialogs->openAnswers.push_back(path);
+    frame->Open1Click(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_FALSE(frame->PortOpen());
+    ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 5000));
+    plugin::TChild* window = child();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Label48->Caption(), "12.50");
+
+    window->PageControl1->userSelect(7);
+    window->ComboBox31->userSelect(3);  // Channel 1
+    EXPECT_EQ(window->imageCell(211), "253");
+    EXPECT_EQ(window->imageCell(38), "1.250");
+    EXPECT_EQ(window->Label48->Caption(), "1.250");
+
+    window->SendCommand("SW207,67");  // channel 1's trailing character "C"
+    EXPECT_EQ(window->imageCell(38), "1.250C");
+    EXPECT_EQ(window->imageCell(147), "-0.750C");
+    EXPECT_EQ(sim.commandCount(), 0);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
