@@ -280,8 +280,8 @@ class TChild : public platform::Form {
     void ReformatAfterOfflineWrite(int reg, const ShownBefore& before);
     // Re-formats one value label's shown value from the format it was shown in into the
     // source's present format, and stores it in the image cell of the label's register;
-    // a caption that is no value of that format leaves the cell alone.
-    void ReformatLabelIntoImage(platform::Label* label, int source, const ShownFormat& shownIn);
+    // a caption that is no value of that format leaves the cell alone (false).
+    bool ReformatLabelIntoImage(platform::Label* label, int source, const ShownFormat& shownIn);
     // The format the source's values are shown in from now on (its format register's code,
     // else its combo) and its trailing character (0 when the cell holds no number).
     ShownFormat PresentFormat(int source) const;

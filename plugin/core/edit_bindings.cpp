@@ -27,9 +27,8 @@ constexpr auto Change = EditEvent::OnChange;
 
 // The handlers are registered with the window by the code of their pages; a handler that is
 // not registered leaves its controls unbound. The comment over each group names the page's
-// code and says "not bound yet" while that code is not part of this version: in this version
-// only PollEnable, Brightness, SourceChange and SPSourceChange are bound
-// (TChild::PendingEditHandlers lists the others).
+// code and says "not bound yet" while that code is not part of this version
+// (TChild::PendingEditHandlers lists the handlers not bound yet).
 const std::vector<EditBinding>& referenceEditBindings() {
     static const std::vector<EditBinding> table = {
         // front-panel access matrix: not bound yet
@@ -70,7 +69,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         // source selectors: bound
         {"SourceChange", Change, names("ComboBox", 56, 59)},
         {"SPSourceChange", Change, names("ComboBox", {31, 33, 34, 35, 36, 37})},
-        // setpoints page: not bound yet
+        // setpoints page: bound
         {"SPModeChange", Change, names("ComboBox", 43, 48)},
         {"SPActivationChange", Change, names("ComboBox", 49, 54)},
         {"SPInhibitClick", Click, names("CheckBox", {131, 141, 155, 156, 159, 160})},
@@ -82,7 +81,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         {"SPLogClick", Click, names("CheckBox", 50, 55)},
         // data logging and printing: not bound yet
         {"PrintLogClick", Click, names("CheckBox", {72, 75, 78, 80, 81, 82, 84, 85, 86, 87, 88, 89})},
-        // setpoints page: not bound yet
+        // setpoints page: bound
         {"SPPrintClick", Click, names("CheckBox", 44, 49)},
         {"SPFlashClick", Click, names("CheckBox", 62, 67)},
         {"SPLatchChange", Change, names("ComboBox", 73, 78)},

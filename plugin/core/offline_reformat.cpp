@@ -50,7 +50,7 @@ ShownFormat TChild::PresentFormat(int source) const {
 // after a format write, so after two format writes in a row the caption is two formats
 // behind. A cell in any other form (never read, a placeholder, a raw number) leaves the
 // caption to decode.
-void TChild::ReformatLabelIntoImage(platform::Label* label, int source, const ShownFormat& shownIn) {
+bool TChild::ReformatLabelIntoImage(platform::Label* label, int source, const ShownFormat& shownIn) {
     const int index = label->Tag() + 32;
     const QString cellText = imageCell(index);
     auto value = decodeShownValue(cellText, shownIn.format, shownIn.trailing);
@@ -64,11 +64,12 @@ void TChild::ReformatLabelIntoImage(platform::Label* label, int source, const Sh
             caption = QStringLiteral("0");
         value = decodeShownValue(caption, shownIn.format, shownIn.trailing);
     }
-    if (!value) return;
+    if (!value) return false;
     const ShownFormat now = PresentFormat(source);
     const QString text = codeLine_->formatValue(QString::number(*value), now.format, now.trailing);
     if (StringGrid1->RowCount() <= index / 8) StringGrid1->setRowCount(index / 8 + 1);
     StringGrid1->setCell(index % 8, index / 8, text);
+    return true;
 }
 
 void TChild::ReformatAfterOfflineWrite(int reg, const ShownBefore& before) {

@@ -178,7 +178,9 @@ void TChild::SendSetpointSource(const QString& flag, const QString& code) {
         editable[k]->setChecked(false);
     }
     WriteRegister(QString::number(t), code, false);
-    WriteRegister(QString::number(t - 37), flag, false);
+    // The cached flag text takes the queued one at once: an edit of its other digits before
+    // the read-back arrives starts from it.
+    if (WriteRegister(QString::number(t - 37), flag, false)) CodeTexts[size_t(11 + k)] = flag;
     ReadSetpointRegisters(t);
 }
 

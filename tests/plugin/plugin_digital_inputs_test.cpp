@@ -59,7 +59,10 @@ TEST_F(PluginDigitalInputs, InputsComeAndGoWithTheInputTypes) {
     child->ComboBox31->setItemIndex(21);  // Hold Pin
     child->ComboBox33->setItemIndex(24);  // Digital Input 2
     child->ComboBox34->setItemIndex(3);   // Channel 1
+    // Shown checked, not a user's click (Updating keeps the grid's handler from running).
+    child->Updating = true;
     for (platform::CheckBox* box : {child->CheckBox190, child->CheckBox201}) box->setChecked(true);
+    child->Updating = false;
     int activations = 0;
     for (platform::CheckBox* box : setpointBoxes())
         box->OnClick = [&](platform::Component*) { ++activations; };

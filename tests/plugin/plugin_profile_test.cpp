@@ -222,12 +222,13 @@ TEST_F(PluginBindingsOnForm, HandlersAreBoundWhenTheReadCompletes) {
 TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
     completeRead();
     const QStringList pending = child->PendingEditHandlers();
-    EXPECT_EQ(pending.size(), 42);
-    for (const char* available : {"PollEnable", "Brightness", "SourceChange", "SPSourceChange"})
+    EXPECT_EQ(pending.size(), 27);
+    for (const char* available :
+         {"PollEnable", "Brightness", "SourceChange", "SPSourceChange", "SPModeChange", "ResetConstChange"})
         EXPECT_FALSE(pending.contains(available)) << available;
     EXPECT_TRUE(pending.contains("Reg705"));
     EXPECT_FALSE(child->CheckBox119->OnClick);
-    EXPECT_FALSE(child->ComboBox43->OnChange);
+    EXPECT_FALSE(child->ComboBox14->OnChange);
 
     // A handler registered later is bound by the next completion (a re-read binds again).
     int clicks = 0;
@@ -237,7 +238,7 @@ TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
     child->CheckBox119->Click();
     child->CheckBox130->Click();
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(child->PendingEditHandlers().size(), 41);
+    EXPECT_EQ(child->PendingEditHandlers().size(), 26);
 }
 
 TEST_F(PluginBindingsOnForm, ProfileAppliesBrightnessSteps) {
