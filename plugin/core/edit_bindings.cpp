@@ -31,7 +31,7 @@ constexpr auto Change = EditEvent::OnChange;
 // (TChild::PendingEditHandlers lists the handlers not bound yet).
 const std::vector<EditBinding>& referenceEditBindings() {
     static const std::vector<EditBinding> table = {
-        // front-panel access matrix: not bound yet
+        // front-panel access matrix: bound
         {"Reg705", Click, names("CheckBox", 119, 130)},
         {"Reg706", Click, names("CheckBox", 100, 111) + names("CheckBox", {118})},
         {"Reg707", Click, names("CheckBox", {18}) + names("CheckBox", 93, 99) + names("CheckBox", 112, 117)},
@@ -40,7 +40,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         // live-value polling: bound
         {"PollEnable", Click,
          names("CheckBox", 7, 10) + names("CheckBox", 12, 15) + names("CheckBox", {207, 208})},
-        // digital input pins: not bound yet
+        // digital input pins: bound
         {"RGroupOnClick", Click, names("RadioGroup", 1, 3)},
         // input pages: not bound yet
         {"Chnl1Processing", Change, {"ComboBox14"}},
@@ -94,7 +94,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         // serial port settings: not bound yet
         {"RadioGroup4Click", Click, {"RadioGroup4"}},
         {"CommsChange", Change, {"ComboBox93", "ComboBox94"}},
-        // program button: not bound yet
+        // program button: bound
         {"OnDemandChange", Change, {"ComboBox103", "ComboBox104"}},
     };
     return table;

@@ -222,23 +222,22 @@ TEST_F(PluginBindingsOnForm, HandlersAreBoundWhenTheReadCompletes) {
 TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
     completeRead();
     const QStringList pending = child->PendingEditHandlers();
-    EXPECT_EQ(pending.size(), 27);
+    EXPECT_EQ(pending, QStringList({"LogBufferChange", "LogStampChange", "LogTrigger", "PrintLogClick",
+                                    "RadioGroup4Click", "CommsChange"}))
+        << qPrintable(pending.join(' '));
     for (const char* available :
-         {"PollEnable", "Brightness", "SourceChange", "SPSourceChange", "SPModeChange", "ResetConstChange"})
+         {"PollEnable", "Brightness", "SourceChange", "SPSourceChange", "SPModeChange", "ResetConstChange",
+          "Reg705", "Reg706", "Reg707", "RGroupOnClick", "OnDemandChange"})
         EXPECT_FALSE(pending.contains(available)) << available;
-    EXPECT_TRUE(pending.contains("Reg705"));
-    EXPECT_FALSE(child->CheckBox119->OnClick);
-    EXPECT_FALSE(child->ComboBox14->OnChange);
 
-    // A handler registered later is bound by the next completion (a re-read binds again).
+    // A handler registered again is bound by the next completion (a re-read binds again).
     int clicks = 0;
-    child->registerEditHandler("Reg705", [&](platform::Component*) { ++clicks; });
+    child->registerEditHandler("SPInhibitClick", [&](platform::Component*) { ++clicks; });
     child->UploadFromMeter();
     completeRead();
-    child->CheckBox119->Click();
-    child->CheckBox130->Click();
+    child->CheckBox131->Click();
+    child->CheckBox141->Click();
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(child->PendingEditHandlers().size(), 26);
 }
 
 TEST_F(PluginBindingsOnForm, ProfileAppliesBrightnessSteps) {
