@@ -28,8 +28,8 @@ constexpr auto Change = EditEvent::OnChange;
 // The handlers are registered with the window by the code of their pages; a handler that is
 // not registered leaves its controls unbound. The comment over each group names the page's
 // code and says "not bound yet" while that code is not part of this version: in this version
-// only PollEnable, Brightness, SourceChange and SPSourceChange are bound
-// (TChild::PendingEditHandlers lists the others).
+// PollEnable, Brightness, SourceChange, SPSourceChange and the input pages' handlers are
+// bound (TChild::PendingEditHandlers lists the others).
 const std::vector<EditBinding>& referenceEditBindings() {
     static const std::vector<EditBinding> table = {
         // front-panel access matrix: not bound yet
@@ -43,7 +43,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
          names("CheckBox", 7, 10) + names("CheckBox", 12, 15) + names("CheckBox", {207, 208})},
         // digital input pins: not bound yet
         {"RGroupOnClick", Click, names("RadioGroup", 1, 3)},
-        // input pages: not bound yet
+        // input pages: bound
         {"Chnl1Processing", Change, {"ComboBox14"}},
         {"Chnl1MeasurementChange", Change, {"ComboBox11"}},
         {"Chnl1MeasurementChange", Click, names("RadioButton", 11, 18)},
@@ -89,7 +89,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         {"SPLatchClick", Click, names("CheckBox", {19, 20, 22, 23, 24, 25})},
         {"ResetValueChange", Change, names("ComboBox", 80, 85)},
         {"ResetConstChange", Change, names("ComboBox", 97, 102)},
-        // input pages: not bound yet
+        // input pages: bound
         {"AutoZeroEnabled", Click, names("CheckBox", {5, 90, 91, 92, 209})},
         {"AutoZeroManual", Click, names("CheckBox", 222, 226)},
         // serial port settings: not bound yet

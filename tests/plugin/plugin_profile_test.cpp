@@ -222,7 +222,7 @@ TEST_F(PluginBindingsOnForm, HandlersAreBoundWhenTheReadCompletes) {
 TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
     completeRead();
     const QStringList pending = child->PendingEditHandlers();
-    EXPECT_EQ(pending.size(), 42);
+    EXPECT_EQ(pending.size(), 26);
     for (const char* available : {"PollEnable", "Brightness", "SourceChange", "SPSourceChange"})
         EXPECT_FALSE(pending.contains(available)) << available;
     EXPECT_TRUE(pending.contains("Reg705"));
@@ -237,7 +237,7 @@ TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
     child->CheckBox119->Click();
     child->CheckBox130->Click();
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(child->PendingEditHandlers().size(), 41);
+    EXPECT_EQ(child->PendingEditHandlers().size(), 25);
 }
 
 TEST_F(PluginBindingsOnForm, ProfileAppliesBrightnessSteps) {
