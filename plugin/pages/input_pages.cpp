@@ -7,6 +7,11 @@
 // changes when the write is queued, two quick changes of the same code before its read-back
 // both reach the meter.
 //
+// Updating: the guarded handlers return at once while it is set, and set it while they move
+// controls themselves (a range button checked by a type change raises its click). It is
+// clear again before the write: with no port open the read-back is answered at once, inside
+// the handler, and the dispatcher then shows it as it shows a meter's read-back.
+//
 // A reply never writes: a control that the dispatcher moves raises its handler as a user's
 // change would; the handlers then do nothing at all (no write, no change of the cache or of
 // other controls). A combo or radio group without a selected item writes nothing of its
@@ -110,7 +115,6 @@ void SampleRateChange(TChild& c, Component*) {
 void measurementChange(TChild& c, Component* sender, int reg, ComboBox* typeCombo, RadioButton* firstButton,
                        bool smartModuleIsSeven) {
     if (c.Updating) return;
-    UpdatingHold hold(c);
     QString* code = cachedCode(c, reg);
     if (!code) return;
     if (sender == typeCombo) {
@@ -121,6 +125,7 @@ void measurementChange(TChild& c, Component* sender, int reg, ComboBox* typeComb
         setDigit(*code, 2, item);
         // The first range button is shown checked; its click is held off by Updating. The
         // range digit written stays the cached one.
+        UpdatingHold hold(c);
         firstButton->setChecked(true);
     } else if (auto* button = dynamic_cast<RadioButton*>(sender)) {
         c.ActiveRadioButton = button;
@@ -145,7 +150,6 @@ void Chnl4MeasurementChange(TChild& c, Component* sender) {
 // writes digit 2 as the first character of (Tag + the offset of the type).
 void Chnl2MeasurementChange(TChild& c, Component* sender) {
     if (c.Updating) return;
-    UpdatingHold hold(c);
     QString* code = cachedCode(c, 133);
     if (!code) return;
     // By item: Disabled, Voltage / Current, Thermocouple, RTD 3 Wire, Frequency, Period,
@@ -171,13 +175,14 @@ void Chnl2MeasurementChange(TChild& c, Component* sender) {
 // table (1-4, 5 combined, 6 external) by the item of "No processing", "Square root",
 // "Inverse", "Linearization Table 1" .. "4", "... Combined", "External Table selection".
 void functionAndTable(TChild& c, int reg, ComboBox* combo) {
-    UpdatingHold hold(c);
     const int item = combo->ItemIndex();
     QString* code = cachedCode(c, reg);
-    if (!code || item < 0) return;
-    setDigit(*code, 1, item == 1 ? 1 : item == 2 ? 2 : 0);
-    setDigit(*code, 2, item >= 3 && item <= 8 ? item - 2 : 0);
-    writeCode(c, reg, *code);
+    if (code && item >= 0) {
+        setDigit(*code, 1, item == 1 ? 1 : item == 2 ? 2 : 0);
+        setDigit(*code, 2, item >= 3 && item <= 8 ? item - 2 : 0);
+        writeCode(c, reg, *code);
+    }
+    c.Updating = false;
 }
 
 void Chnl1Processing(TChild& c, Component*) {
@@ -189,12 +194,13 @@ void ResultProcessing(TChild& c, Component*) {
 
 // One digit of a code register := the processing combo's item.
 void processingDigit(TChild& c, int reg, int digit, ComboBox* combo) {
-    UpdatingHold hold(c);
     const int item = combo->ItemIndex();
     QString* code = cachedCode(c, reg);
-    if (!code || item < 0) return;
-    setDigit(*code, digit, item);
-    writeCode(c, reg, *code);
+    if (code && item >= 0) {
+        setDigit(*code, digit, item);
+        writeCode(c, reg, *code);
+    }
+    c.Updating = false;
 }
 
 void Chnl2Processing(TChild& c, Component*) {
@@ -225,7 +231,6 @@ void linTable(TChild& c, Component* sender, ComboBox* combo,
               std::initializer_list<std::pair<CheckBox*, int>> items,
               void (*processing)(TChild&, Component*)) {
     if (c.Updating) return;
-    UpdatingHold hold(c);
     auto* box = dynamic_cast<CheckBox*>(sender);
     if (!box) return;
     c.ActiveCheckBox = box;
@@ -276,7 +281,6 @@ void LinTableChnl4(TChild& c, Component* sender) {
 // The register holds 0 (off), 10 (on) or 255 (manual capture).
 void autoZero(TChild& c, Component* sender, const char* checked, const char* unchecked) {
     if (c.Updating) return;
-    UpdatingHold hold(c);
     auto* box = dynamic_cast<CheckBox*>(sender);
     if (!box) return;
     c.ActiveCheckBox = box;
@@ -318,7 +322,6 @@ void TotalPeriod(TChild& c, Component* sender) {
 
 void TotalRollOver(TChild& c, Component* sender) {
     if (c.Updating) return;
-    UpdatingHold hold(c);
     if (auto* box = dynamic_cast<CheckBox*>(sender)) c.ActiveCheckBox = box;
     totalTimeBase(c, sender);
 }

@@ -11,9 +11,8 @@ class TChild;
 
 namespace inputs {
 
-// Holds the window's Updating flag for a handler's duration: a guarded handler returns at
-// once while it is set (a control it or the dispatcher moved raised it), a held one sets it
-// without looking. Cleared again however the handler ends.
+// Holds the window's Updating flag while a handler moves controls itself: a guarded handler
+// raised meanwhile returns at once. Cleared again however the handler ends.
 class UpdatingHold {
   public:
     explicit UpdatingHold(TChild& child);

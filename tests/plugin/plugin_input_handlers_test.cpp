@@ -364,3 +364,43 @@ TEST_F(PluginInputHandlers, ControlsMovedByRepliesWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class PluginInputOffline : public plugintest::OfflineChildTest {};
+
+// With no port open the write is stored and its read-back answered at once, inside the
+// handler; the page then shows the read-back as it shows a meter's.
+TEST_F(PluginInputOffline, TheReadBackOfAChangeIsShownAtOnce) {
+    loadFile({"163*000", "164*000", "168*000", "167*000"});
+    child->SendCommand("SR1");  // the file's values shown
+    child->ComboBox11->userSelect(1);
+    EXPECT_EQ(cell(163), "010");
+    EXPECT_EQ(child->Label681->Caption(), "010");
+    EXPECT_EQ(child->GroupBox11->Caption(), "Thermocouple");
+    EXPECT_EQ(child->RadioButton18->Caption(), "Linearization Table 1");
+    EXPECT_TRUE(child->RadioButton11->Checked());
+
+    child->RadioButton14->Click();
+    EXPECT_EQ(cell(163), "013");
+    EXPECT_TRUE(child->RadioButton14->Checked());
+
+    child->CheckBox145->Click();  // table 3 for channel 1
+    EXPECT_EQ(cell(164), "030");
+    EXPECT_EQ(child->ComboBox14->Text(), "Linearization Table 3");
+    EXPECT_EQ(child->Label686->Caption(), "030");
+    child->CheckBox154->Click();  // table 4 for the result
+    EXPECT_EQ(cell(168), "040");
+    EXPECT_TRUE(child->CheckBox154->Checked());
+    child->CheckBox154->Click();
+    EXPECT_EQ(cell(168), "000");
+    EXPECT_FALSE(child->CheckBox154->Checked());
+
+    child->ComboBox19->userSelect(4);  // channel 4 "Real Time Clock"
+    EXPECT_EQ(cell(167), "040");
+    EXPECT_EQ(child->RadioButton45->Caption(), "Up Timer (1 second)");
+    EXPECT_FALSE(child->Updating);
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+}  // namespace
