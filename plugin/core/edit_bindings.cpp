@@ -42,7 +42,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
          names("CheckBox", 7, 10) + names("CheckBox", 12, 15) + names("CheckBox", {207, 208})},
         // digital input pins: bound
         {"RGroupOnClick", Click, names("RadioGroup", 1, 3)},
-        // input pages: not bound yet
+        // input pages: bound
         {"Chnl1Processing", Change, {"ComboBox14"}},
         {"Chnl1MeasurementChange", Change, {"ComboBox11"}},
         {"Chnl1MeasurementChange", Click, names("RadioButton", 11, 18)},
@@ -88,7 +88,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         {"SPLatchClick", Click, names("CheckBox", {19, 20, 22, 23, 24, 25})},
         {"ResetValueChange", Change, names("ComboBox", 80, 85)},
         {"ResetConstChange", Change, names("ComboBox", 97, 102)},
-        // input pages: not bound yet
+        // input pages: bound
         {"AutoZeroEnabled", Click, names("CheckBox", {5, 90, 91, 92, 209})},
         {"AutoZeroManual", Click, names("CheckBox", 222, 226)},
         // serial port settings: not bound yet
