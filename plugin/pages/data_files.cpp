@@ -285,9 +285,13 @@ void TChild::SaveConfiguration(int fileHandle) {
 }
 
 // The header line and "DATA START", the date and serial number of the lowest table chosen,
-// then the 32 points of each table chosen, from the register image.
+// then the 32 points of each table chosen, from the register image. With no table chosen (the
+// table dialog closed or left without a tick) the save is abandoned: the file the user chose
+// keeps what it held.
 void TChild::SaveLinTable(int fileHandle) {
     const int mask = MacroFitted ? (SelectLinTables ? SelectLinTables() : 1) & 15 : 1;
+    if (mask == 0)
+        throw platform::Error(QStringLiteral("No linearization table was chosen. Nothing was saved."));
     QString text = headerLine(*this, QStringLiteral("Linearization"));
     text += QStringLiteral("DATA START") + CrLf;
 

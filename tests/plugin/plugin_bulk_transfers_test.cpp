@@ -200,6 +200,7 @@ TEST_F(PluginBulkTransfers, ADownloadThatCannotGoWhollySendsNothingAndSaysWhy) {
         host.live = true;
         completeRead();
         fillImage();
+        child->SelectLinTables = [] { return 1; };
         c.setUp();
         host.sent.clear();
         child->PageControl1->setActivePageIndex(c.page);

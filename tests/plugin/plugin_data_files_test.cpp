@@ -192,12 +192,19 @@ TEST_F(PluginDataFilesTables, LinearizationFileHoldsTheDateAndSerialOfTheLowestT
         {1, "2401,701\r\n" + block(1)},
         {10, "2402,702\r\n" + block(2) + block(4)},
         {15, "2401,701\r\n" + block(1) + block(2) + block(3) + block(4)},
-        {0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
         child->SelectLinTables = [&] { return c.mask; };
         EXPECT_EQ(savedBytes(*child), linFile(c.data));
+    }
+    // No table chosen (the dialog closed): the save is abandoned rather than emptying the file.
+    child->SelectLinTables = [] { return 0; };
+    try {
+        savedBytes(*child);
+        ADD_FAILURE() << "saved";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.text(), "No linearization table was chosen. Nothing was saved.");
     }
     // Without the option, table 1 without asking.
     child->SelectLinTables = [] { return 8; };

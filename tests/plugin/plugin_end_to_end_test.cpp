@@ -340,12 +340,14 @@ TEST_F(PluginEndToEnd, ASaveTheWindowCannotWriteKeepsTheChosenFile) {
     const struct {
         int page;
         QString notes;
+        bool tickTable1;  // in the table dialog
         QString error;
     } cases[] = {
-        {0, "DATA START", "The notes cannot hold the words \"DATA START\". Nothing was saved."},
-        {9, "",
+        {0, "DATA START", false, "The notes cannot hold the words \"DATA START\". Nothing was saved."},
+        {9, "", true,
          "Register 257 holds \"\", which a linearization file cannot keep as a table value. Nothing was "
          "saved."},
+        {9, "", false, "No linearization table was chosen. Nothing was saved."},
     };
     QTemporaryDir folder;
     const QString path = folder.filePath("plant.cfg");
@@ -360,6 +362,13 @@ TEST_F(PluginEndToEnd, ASaveTheWindowCannotWriteKeepsTheChosenFile) {
         ASSERT_NO_FATAL_FAILURE(showPage(c.page));
         child()->Memo1->setText(c.notes);
         errors.clear();
+        dialogs->onModal = [&c](platform::Form& form) {
+            auto* box = dynamic_cast<platform::CheckBox*>(form.FindComponent(QStringLiteral("CheckBox1")));
+            if (box && c.tickTable1) box->Click();
+            if (auto* ok = dynamic_cast<platform::Button*>(form.FindComponent(QStringLiteral("Button1"))))
+                ok->Click();
+            return 0;
+        };
         dialogs->saveAnswers.push_back(path);
         frame->Save1Click(nullptr);
         EXPECT_EQ(errors, QStringList({c.error}));
