@@ -3,6 +3,7 @@
 #include "plugin/pages/calibrate_analog.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/application.h"
 #include "platform/errors.h"
@@ -82,7 +83,11 @@ TCalibrateAnalog::~TCalibrateAnalog() {
         bar->OnChange = nullptr;
         bar->OnEnter = nullptr;
     }
-    if (_CalibrateAnalog == this) _CalibrateAnalog = nullptr;
+    // No dialog is open any more, so no window owns one.
+    if (_CalibrateAnalog == this) {
+        _CalibrateAnalog = nullptr;
+        _Child = nullptr;
+    }
 }
 
 void TCalibrateAnalog::SetOutput(int output) {

@@ -78,6 +78,7 @@ TEST_F(PluginCalibrateDialog, OpeningPointsTheOutputAtItsZeroAndPlacesTheBarsAtT
         });
         EXPECT_EQ(host.sent, o.opening + kEnd);
         EXPECT_EQ(_CalibrateAnalog, nullptr);
+        EXPECT_EQ(_Child, nullptr);
     }
     EXPECT_EQ(dialogs->modalForms, (std::vector<QString>{"TCalibrateAnalog", "TCalibrateAnalog"}));
 }
