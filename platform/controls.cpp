@@ -1797,6 +1797,62 @@ void TrackBar::setPosition(int p) {
     if (OnChange) OnChange(this);
 }
 
+int TrackBar::LineSize() const {
+    return static_cast<QSlider*>(widget_)->singleStep();
+}
+void TrackBar::setLineSize(int s) {
+    static_cast<QSlider*>(widget_)->setSingleStep(std::max(1, s));
+}
+int TrackBar::PageSize() const {
+    return static_cast<QSlider*>(widget_)->pageStep();
+}
+void TrackBar::setPageSize(int s) {
+    static_cast<QSlider*>(widget_)->setPageStep(std::max(1, s));
+}
+int TrackBar::Frequency() const {
+    return static_cast<QSlider*>(widget_)->tickInterval();
+}
+void TrackBar::setFrequency(int f) {
+    static_cast<QSlider*>(widget_)->setTickInterval(std::max(0, f));
+}
+bool TrackBar::TickMarks() const {
+    return static_cast<QSlider*>(widget_)->tickPosition() != QSlider::NoTicks;
+}
+void TrackBar::setTickMarks(bool shown) {
+    static_cast<QSlider*>(widget_)->setTickPosition(shown ? QSlider::TicksBelow : QSlider::NoTicks);
+}
+
+void TrackBar::acceptChar(char, unsigned short key, unsigned) {
+    auto* s = static_cast<QSlider*>(widget_);
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (key) {
+        case Key::Right:
+        case Key::Up:
+            action = QAbstractSlider::SliderSingleStepAdd;
+            break;
+        case Key::Left:
+        case Key::Down:
+            action = QAbstractSlider::SliderSingleStepSub;
+            break;
+        case Key::Prior:
+            action = QAbstractSlider::SliderPageStepAdd;
+            break;
+        case Key::Next:
+            action = QAbstractSlider::SliderPageStepSub;
+            break;
+        case Key::Home:
+            action = QAbstractSlider::SliderToMinimum;
+            break;
+        case Key::End:
+            action = QAbstractSlider::SliderToMaximum;
+            break;
+        default:
+            return;
+    }
+    // The widget's valueChanged raises OnChange, as for a key the widget takes itself.
+    s->triggerAction(action);
+}
+
 ProgressBar::ProgressBar(Component* owner) : Control(owner, new QProgressBar) {
     auto* bar = static_cast<QProgressBar*>(widget_);
     bar->setTextVisible(false);

@@ -529,7 +529,23 @@ class TrackBar : public WinControl {
     void setMax(int m);
     int Position() const;
     void setPosition(int p);  // raises OnChange when the position changes, as a user's move would
+    // The step of the arrow keys and of Page Up / Page Down.
+    int LineSize() const;
+    void setLineSize(int s);
+    int PageSize() const;
+    void setPageSize(int s);
+    // The distance between tick marks, and whether the bar shows them at all.
+    int Frequency() const;
+    void setFrequency(int f);
+    bool TickMarks() const;
+    void setTickMarks(bool shown);
     NotifyEvent OnChange;
+
+  protected:
+    // The keys move the bar as they do on the widget: Right / Up by LineSize up, Left / Down
+    // down, Page Up by PageSize up, Page Down down, Home and End to the ends; each move
+    // raises OnChange.
+    void acceptChar(char ch, unsigned short key, unsigned shift) override;
 
   private:
     int position_ = 0;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -15,6 +16,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -327,6 +329,7 @@ bool Form::Maximized() const {
 
 void Form::Show() {
     if (!frameGuard_) return;
+    if (screenCentered_ && !subWindow_ && !frame_->isVisible()) centerOnScreen();
     if (subWindow_) {
         subWindow_->show();
         subWindow_->showMaximized();
@@ -351,8 +354,17 @@ void Form::Close() {
         frame_->hide();
 }
 
+void Form::centerOnScreen() {
+    if (!frameGuard_) return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        frame_->move(area.center() - frame_->rect().center());
+    }
+}
+
 int Form::ShowModal() {
     modalResult_ = 0;
+    if (screenCentered_) centerOnScreen();
     if (!shown_) {
         shown_ = true;
         fire(OnShow, this);
@@ -776,6 +788,20 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
             if (toBool(d, key, v)) form_.window()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
             return true;
         }
+        if (key == "toolWindow") {
+            if (toBool(d, key, v)) form_.window()->setWindowFlag(Qt::Tool, true);
+            return true;
+        }
+        if (key == "position") {
+            const QString t = v.scalar.trimmed().toLower();
+            if (t == "screencenter")
+                form_.setScreenCentered(true);
+            else if (t == "designed" || t == "default")
+                form_.setScreenCentered(false);
+            else
+                fail(d, QString("position: \"%1\" is not designed or screenCenter").arg(v.scalar));
+            return true;
+        }
     }
     // Layout of a container's children.
     if (auto* k = dynamic_cast<Container*>(c)) {
@@ -932,6 +958,10 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
         if (key == "min") return x->setMin(toInt(d, key, v)), true;
         if (key == "max") return x->setMax(toInt(d, key, v)), true;
         if (key == "position") return x->setPosition(toInt(d, key, v)), true;
+        if (key == "lineSize") return x->setLineSize(toInt(d, key, v)), true;
+        if (key == "pageSize") return x->setPageSize(toInt(d, key, v)), true;
+        if (key == "frequency") return x->setFrequency(toInt(d, key, v)), true;
+        if (key == "tickMarks") return x->setTickMarks(toBool(d, key, v)), true;
     }
     if (auto* x = dynamic_cast<ProgressBar*>(c)) {
         if (key == "min") return x->setMin(toInt(d, key, v)), true;

@@ -135,6 +135,11 @@ class Form : public Container {
     bool inModal() const { return inModal_; }
     // The form is shown (Show or ShowModal, until Close or the end of the modal run).
     bool isShown() const { return shown_; }
+    // Placed in the middle of the screen each time it is shown (a description's
+    // `position: screenCenter`), rather than where it was designed or left.
+    bool ScreenCentered() const { return screenCentered_; }
+    void setScreenCentered(bool c) { screenCentered_ = c; }
+    void centerOnScreen();
 
     // An MDI frame's client area (null for other styles).
     QMdiArea* mdiArea() const;
@@ -187,6 +192,7 @@ class Form : public Container {
     int modalResult_ = 0;
     bool inModal_ = false;
     bool shown_ = false;
+    bool screenCentered_ = false;
     bool loaded_ = false;
     bool destroyed_ = false;
     QMainWindow* frame_ = nullptr;

@@ -9,7 +9,9 @@
 //   style: dialog                 # normal | mdiframe | mdichild | dialog
 //   size: [405, 369]              # client width, height (or width: / height:)
 //   hint: Click To Close          # also: showHint, font, color, left, top, minWidth,
-//   showHint: true                #   maxWidth, minHeight, maxHeight, alwaysOnTop, layout
+//   showHint: true                #   maxWidth, minHeight, maxHeight, alwaysOnTop, layout,
+//                                 #   toolWindow (a tool window's thin title bar),
+//                                 #   position (designed | screenCenter)
 //   OnClick: CloseAbout           # form events: OnCreate OnShow OnDestroy OnResize OnClick
 //   children:
 //     - Image Image1: {align: left, width: 401, height: 160, OnClick: CloseAbout}
@@ -40,7 +42,9 @@
 //   GroupBox, Panel, TabSheet   caption; autoSize (Panel: as high as its content);
 //                     tabVisible (TabSheet)
 //   ScrollBox         (a container that scrolls over children larger than itself)
-//   TrackBar, ProgressBar   min, max, position; step (ProgressBar)
+//   TrackBar, ProgressBar   min, max, position; step (ProgressBar); lineSize, pageSize
+//                     (the steps of the arrow and page keys), frequency (ticks), tickMarks
+//                     (TrackBar)
 //   StringGrid        colCount, rowCount, fixedRows, fixedCols, defaultColWidth,
 //                     defaultRowHeight, editable, colWidths: [col 0 width, col 1 width, ...]
 //                     (after defaultColWidth, which sets every column), cells: [[row 0

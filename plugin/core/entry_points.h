@@ -41,8 +41,9 @@ CORVANE_EXPORT void _KillChild();
 CORVANE_EXPORT bool _Download();
 CORVANE_EXPORT void _PrintPage();
 
-// The window objects: the child window that owns the open calibration dialog, the table
-// selection dialog while it is shown, and the calibration dialog.
+// The window objects: the child window that owns the open calibration dialog and the
+// calibration dialog (both null while none is open), and the table selection dialog while it
+// is shown.
 CORVANE_EXPORT extern plugin::TChild* _Child;
 CORVANE_EXPORT extern platform::Form* _DLGForm;
 CORVANE_EXPORT extern platform::Form* _CalibrateAnalog;

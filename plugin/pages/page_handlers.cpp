@@ -9,6 +9,7 @@ void installPageHandlers(TChild& child) {
     installAccessMatrixHandlers(child);
     installLoggingSerialHandlers(child);
     installLinearizationHandlers(child);
+    installCalibrationHandlers(child);
 }
 
 }  // namespace plugin

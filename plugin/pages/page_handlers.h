@@ -20,6 +20,8 @@ void installAccessMatrixHandlers(TChild& child);
 void installLoggingSerialHandlers(TChild& child);
 // Linearization page and its table selection dialog.
 void installLinearizationHandlers(TChild& child);
+// The "Calibrate Analog Output" buttons and their calibration dialog.
+void installCalibrationHandlers(TChild& child);
 
 // Calls every install function above.
 void installPageHandlers(TChild& child);

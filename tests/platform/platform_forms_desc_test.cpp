@@ -299,7 +299,7 @@ children:
   - ComboBox C: {items: [a, b, c], itemIndex: 1, style: list, enabled: false}
   - CheckBox Ch: {caption: "&Enabled", checked: true}
   - RadioGroup R: {caption: Mode, items: [Off, On, Auto], columns: 3, itemIndex: 2}
-  - TrackBar T: {position: -16400, min: -32768, max: 32767}
+  - TrackBar T: {position: -16400, min: -32768, max: 32767, pageSize: 100, frequency: 1, tickMarks: false}
   - StringGrid G: {colCount: 3, rowCount: 32, fixedRows: 1, defaultColWidth: 80, cells: [[No, X, Y], ["1", "0", "0"]]}
   - PageControl P:
       activePage: S2
@@ -340,6 +340,9 @@ children:
     EXPECT_EQ(f.R->ItemIndex(), 2);
     EXPECT_EQ(f.T->Position(), -16400);  // the range is set before the position
     EXPECT_EQ(f.T->Min(), -32768);
+    EXPECT_EQ(f.T->PageSize(), 100);
+    EXPECT_EQ(f.T->Frequency(), 1);
+    EXPECT_FALSE(f.T->TickMarks());
     EXPECT_EQ(f.G->RowCount(), 32);
     EXPECT_EQ(f.G->DefaultColWidth(), 80);
     EXPECT_EQ(f.G->Cell(2, 0), "Y");

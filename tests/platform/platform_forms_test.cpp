@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPdfWriter>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "platform/dialogs.h"
@@ -233,6 +235,38 @@ TEST(FormsModal, ButtonsWithAModalResultEndTheRun) {
         EXPECT_EQ(f.getModalResult(), c.result);
         EXPECT_EQ(f.applied, 1);
     }
+}
+
+// A tool window centred on the screen: it comes up in the middle of the screen each time it
+// is shown modally, wherever it was left.
+TEST(FormsModal, AScreenCentredToolWindowOpensInTheMiddleOfTheScreen) {
+    ScopedScriptedDialogs scripted;
+    Form f("TCentred");
+    f.load(parseFormDescription(R"(
+class: TCentred
+style: dialog
+toolWindow: true
+position: screenCenter
+size: [616, 87]
+)",
+                                "centred.yaml"));
+    EXPECT_TRUE(f.ScreenCentered());
+    EXPECT_EQ(f.window()->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QPoint middle = screen->availableGeometry().center();
+    for (int run = 0; run < 2; ++run) {
+        f.window()->move(3, 5);
+        QPoint shownAt;
+        scripted->onModal = [&](Form& form) {
+            shownAt = form.window()->geometry().center();
+            return int(ModalResult::OK);
+        };
+        EXPECT_EQ(f.ShowModal(), int(ModalResult::OK));
+        EXPECT_LE((shownAt - middle).manhattanLength(), 2) << run;
+    }
+    EXPECT_THROW(Form("TBad").load(parseFormDescription("class: TBad\nposition: somewhere\n", "bad.yaml")),
+                 Error);
 }
 
 TEST(FormsMdi, ChildFormGoesMaximizedIntoTheFrame) {
