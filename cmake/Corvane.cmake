@@ -31,14 +31,9 @@ function(corvane_map_identity map model_var version_var)
   set(${version_var} "${version}" PARENT_SCOPE)
 endfunction()
 
-# The form descriptions of the dialogs every deliverable carries unchanged (the analog output
-# calibration dialog), embedded in each module as resources under ":/plugin/forms/".
-set(CORVANE_SHARED_FORMS ${CMAKE_SOURCE_DIR}/plugin/pages/forms/dialogs.qrc)
-
 # corvane_add_deliverable(<Name> MAP <map file>): one deliverable's plug-in module
 # (lib<Name>.so) from the folder calling it, which holds <Name>.cpp and <Name>.qrc (its form
-# description and model profile as resources) and links the shared plug-in code and the
-# shared dialogs' form descriptions. The module
+# description and model profile as resources) and links the shared plug-in code. The module
 # exports only the entry points and window objects (plugin/core/exports.map) and carries the
 # file version. The simulator map <map file> (relative to the source root) names the meter
 # of this deliverable: its model and version texts (registers 153 and 154) are mapped to the
@@ -60,7 +55,7 @@ function(corvane_add_deliverable name)
   endif()
 
   set(exports ${CMAKE_SOURCE_DIR}/plugin/core/exports.map)
-  add_library(${name} MODULE ${name}.cpp ${name}.qrc ${CORVANE_SHARED_FORMS})
+  add_library(${name} MODULE ${name}.cpp ${name}.qrc)
   target_link_libraries(${name} PRIVATE plugin_core)
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden

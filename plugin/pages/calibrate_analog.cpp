@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "plugin/core/child.h"
 #include "plugin/core/entry_points.h"
+#include "plugin/pages/dialog_forms.h"
 #include "plugin/pages/page_handlers.h"
 
 namespace plugin {
@@ -61,6 +62,7 @@ TCalibrateAnalog::TCalibrateAnalog(TChild& owner)
     publish("ChangeOutput", platform::NotifyEvent([this](Component* s) { ChangeOutput(s); }));
     publish("TimerDisable", platform::NotifyEvent([this](Component* s) { TimerDisable(s); }));
     publish("SetDefault", platform::NotifyEvent([this](Component* s) { SetDefault(s); }));
+    registerDialogForms();
     load(FormPath);
 
     // The low bar has the focus as soon as the dialog shows: the output follows its zero.

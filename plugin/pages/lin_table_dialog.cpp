@@ -7,12 +7,7 @@
 #include <QScreen>
 
 #include "plugin/core/entry_points.h"
-
-// The shared dialog descriptions live in the page library, whose resources are registered
-// only when asked for.
-static void registerDialogForms() {
-    Q_INIT_RESOURCE(plugin_dialogs);
-}
+#include "plugin/pages/dialog_forms.h"
 
 namespace plugin {
 
