@@ -24,7 +24,7 @@ using namespace platform;
 namespace {
 
 QString formPath(const QString& file) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/forms/" + file;
+    return QStringLiteral(CORVANE_SOURCE_DIR "/tests/platform/forms/") + file;
 }
 
 // The error text of loading `yaml` into a form that declares `members` (name -> kind)

@@ -22,7 +22,7 @@ using namespace platform;
 namespace {
 
 QString formPath(const QString& file) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/forms/" + file;
+    return QStringLiteral(CORVANE_SOURCE_DIR "/tests/platform/forms/") + file;
 }
 
 // The main window's members, as the host program declares them.

@@ -35,8 +35,7 @@ namespace plugintest {
 
 // A file of the source tree, by its path from the tree's root.
 inline QString sourcePath(const QString& relative) {
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../") +
-                           relative);
+    return QDir::cleanPath(QStringLiteral(CORVANE_SOURCE_DIR "/") + relative);
 }
 
 // The build tree: the folder CTest names, else the one above the test program's.

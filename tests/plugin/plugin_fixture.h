@@ -47,7 +47,7 @@ class FakeHost : public host::HostInterface {
 
 // The source tree's CedarB deliverable folder.
 inline QString cedarBFolder() {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../plugins/CedarB");
+    return QStringLiteral(CORVANE_SOURCE_DIR "/plugins/CedarB");
 }
 inline QString cedarBProfilePath() {
     return cedarBFolder() + QStringLiteral("/profile.yaml");
