@@ -28,7 +28,8 @@ constexpr auto Change = EditEvent::OnChange;
 // The handlers are registered with the window by the code of their pages; a handler that is
 // not registered leaves its controls unbound. The comment over each group names the page's
 // code and says "not bound yet" while that code is not part of this version: in this version
-// only PollEnable, Brightness, SourceChange and SPSourceChange are bound
+// PollEnable, Brightness, SourceChange, SPSourceChange and the data logging and serial port
+// handlers are bound
 // (TChild::PendingEditHandlers lists the others).
 const std::vector<EditBinding>& referenceEditBindings() {
     static const std::vector<EditBinding> table = {
@@ -62,7 +63,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         {"LinTableChnl2", Click, names("CheckBox", {134, 144, 149, 151, 158})},
         {"LinTableChnl3", Click, names("CheckBox", {132, 139, 146, 150})},
         {"LinTableChnl4", Click, names("CheckBox", {135, 143, 153, 157})},
-        // data logging and printing: not bound yet
+        // data logging and printing: bound
         {"LogBufferChange", Change, {"ComboBox89"}},
         {"LogStampChange", Change, {"ComboBox90"}},
         {"LogStampChange", Click, {"CheckBox69"}},
@@ -80,7 +81,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         {"SPTrackingChange", Change, names("ComboBox", {32, 38, 39, 40, 41, 42})},
         {"SPTrackingResetClick", Click, names("CheckBox", 26, 43)},
         {"SPLogClick", Click, names("CheckBox", 50, 55)},
-        // data logging and printing: not bound yet
+        // data logging and printing: bound
         {"PrintLogClick", Click, names("CheckBox", {72, 75, 78, 80, 81, 82, 84, 85, 86, 87, 88, 89})},
         // setpoints page: not bound yet
         {"SPPrintClick", Click, names("CheckBox", 44, 49)},
@@ -92,7 +93,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         // input pages: not bound yet
         {"AutoZeroEnabled", Click, names("CheckBox", {5, 90, 91, 92, 209})},
         {"AutoZeroManual", Click, names("CheckBox", 222, 226)},
-        // serial port settings: not bound yet
+        // serial port settings: bound
         {"RadioGroup4Click", Click, {"RadioGroup4"}},
         {"CommsChange", Change, {"ComboBox93", "ComboBox94"}},
         // program button: not bound yet

@@ -222,8 +222,10 @@ TEST_F(PluginBindingsOnForm, HandlersAreBoundWhenTheReadCompletes) {
 TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
     completeRead();
     const QStringList pending = child->PendingEditHandlers();
-    EXPECT_EQ(pending.size(), 42);
-    for (const char* available : {"PollEnable", "Brightness", "SourceChange", "SPSourceChange"})
+    EXPECT_EQ(pending.size(), 36);
+    for (const char* available :
+         {"PollEnable", "Brightness", "SourceChange", "SPSourceChange", "LogBufferChange", "LogStampChange",
+          "LogTrigger", "PrintLogClick", "RadioGroup4Click", "CommsChange"})
         EXPECT_FALSE(pending.contains(available)) << available;
     EXPECT_TRUE(pending.contains("Reg705"));
     EXPECT_FALSE(child->CheckBox119->OnClick);
@@ -237,7 +239,7 @@ TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
     child->CheckBox119->Click();
     child->CheckBox130->Click();
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(child->PendingEditHandlers().size(), 41);
+    EXPECT_EQ(child->PendingEditHandlers().size(), 35);
 }
 
 TEST_F(PluginBindingsOnForm, ProfileAppliesBrightnessSteps) {
