@@ -26,23 +26,22 @@ constexpr auto Change = EditEvent::OnChange;
 }  // namespace
 
 // The handlers are registered with the window by the code of their pages; a handler that is
-// not registered leaves its controls unbound. The comment over each group names the page's
-// code and says "not bound yet" while that code is not part of this version
-// (TChild::PendingEditHandlers lists the handlers not bound yet).
+// not registered leaves its controls unbound (TChild::PendingEditHandlers lists such
+// handlers). The comment over each group names the page's code.
 const std::vector<EditBinding>& referenceEditBindings() {
     static const std::vector<EditBinding> table = {
-        // front-panel access matrix: bound
+        // front-panel access matrix
         {"Reg705", Click, names("CheckBox", 119, 130)},
         {"Reg706", Click, names("CheckBox", 100, 111) + names("CheckBox", {118})},
         {"Reg707", Click, names("CheckBox", {18}) + names("CheckBox", 93, 99) + names("CheckBox", 112, 117)},
-        // display brightness: bound
+        // display brightness
         {"Brightness", Change, {"TrackBar1"}},
-        // live-value polling: bound
+        // live-value polling
         {"PollEnable", Click,
          names("CheckBox", 7, 10) + names("CheckBox", 12, 15) + names("CheckBox", {207, 208})},
-        // digital input pins: bound
+        // digital input pins
         {"RGroupOnClick", Click, names("RadioGroup", 1, 3)},
-        // input pages: bound
+        // input pages
         {"Chnl1Processing", Change, {"ComboBox14"}},
         {"Chnl1MeasurementChange", Change, {"ComboBox11"}},
         {"Chnl1MeasurementChange", Click, names("RadioButton", 11, 18)},
@@ -61,15 +60,15 @@ const std::vector<EditBinding>& referenceEditBindings() {
         {"LinTableChnl2", Click, names("CheckBox", {134, 144, 149, 151, 158})},
         {"LinTableChnl3", Click, names("CheckBox", {132, 139, 146, 150})},
         {"LinTableChnl4", Click, names("CheckBox", {135, 143, 153, 157})},
-        // data logging and printing: not bound yet
+        // data logging and printing
         {"LogBufferChange", Change, {"ComboBox89"}},
         {"LogStampChange", Change, {"ComboBox90"}},
         {"LogStampChange", Click, {"CheckBox69"}},
         {"LogTrigger", Click, names("RadioButton", 1, 6)},
-        // source selectors: bound
+        // source selectors
         {"SourceChange", Change, names("ComboBox", 56, 59)},
         {"SPSourceChange", Change, names("ComboBox", {31, 33, 34, 35, 36, 37})},
-        // setpoints page: bound
+        // setpoints page
         {"SPModeChange", Change, names("ComboBox", 43, 48)},
         {"SPActivationChange", Change, names("ComboBox", 49, 54)},
         {"SPInhibitClick", Click, names("CheckBox", {131, 141, 155, 156, 159, 160})},
@@ -79,22 +78,22 @@ const std::vector<EditBinding>& referenceEditBindings() {
         {"SPTrackingChange", Change, names("ComboBox", {32, 38, 39, 40, 41, 42})},
         {"SPTrackingResetClick", Click, names("CheckBox", 26, 43)},
         {"SPLogClick", Click, names("CheckBox", 50, 55)},
-        // data logging and printing: not bound yet
+        // data logging and printing
         {"PrintLogClick", Click, names("CheckBox", {72, 75, 78, 80, 81, 82, 84, 85, 86, 87, 88, 89})},
-        // setpoints page: bound
+        // setpoints page
         {"SPPrintClick", Click, names("CheckBox", 44, 49)},
         {"SPFlashClick", Click, names("CheckBox", 62, 67)},
         {"SPLatchChange", Change, names("ComboBox", 73, 78)},
         {"SPLatchClick", Click, names("CheckBox", {19, 20, 22, 23, 24, 25})},
         {"ResetValueChange", Change, names("ComboBox", 80, 85)},
         {"ResetConstChange", Change, names("ComboBox", 97, 102)},
-        // input pages: bound
+        // input pages
         {"AutoZeroEnabled", Click, names("CheckBox", {5, 90, 91, 92, 209})},
         {"AutoZeroManual", Click, names("CheckBox", 222, 226)},
-        // serial port settings: not bound yet
+        // serial port settings
         {"RadioGroup4Click", Click, {"RadioGroup4"}},
         {"CommsChange", Change, {"ComboBox93", "ComboBox94"}},
-        // program button: bound
+        // program button
         {"OnDemandChange", Change, {"ComboBox103", "ComboBox104"}},
     };
     return table;

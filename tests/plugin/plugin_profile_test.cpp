@@ -219,18 +219,18 @@ TEST_F(PluginBindingsOnForm, HandlersAreBoundWhenTheReadCompletes) {
     EXPECT_TRUE(host.sent.isEmpty());
 }
 
-TEST_F(PluginBindingsOnForm, HandlersNotYetAvailableStayUnbound) {
+// Every handler of the binding table is registered by its page, and a handler registered
+// again is bound by the next completion (a re-read binds again).
+TEST_F(PluginBindingsOnForm, EveryHandlerIsBoundAndARereadBindsAgain) {
     completeRead();
-    const QStringList pending = child->PendingEditHandlers();
-    EXPECT_EQ(pending, QStringList({"LogBufferChange", "LogStampChange", "LogTrigger", "PrintLogClick",
-                                    "RadioGroup4Click", "CommsChange"}))
-        << qPrintable(pending.join(' '));
-    for (const char* available :
-         {"PollEnable", "Brightness", "SourceChange", "SPSourceChange", "SPModeChange", "ResetConstChange",
-          "Reg705", "Reg706", "Reg707", "RGroupOnClick", "OnDemandChange"})
-        EXPECT_FALSE(pending.contains(available)) << available;
+    EXPECT_EQ(child->PendingEditHandlers(), QStringList());
+    for (const auto& [control, bound] : std::vector<std::pair<platform::Control*, bool>>{
+             {child->CheckBox119, bool(child->CheckBox119->OnClick)},
+             {child->ComboBox43, bool(child->ComboBox43->OnChange)},
+             {child->ComboBox93, bool(child->ComboBox93->OnChange)},
+             {child->RadioGroup4, bool(child->RadioGroup4->OnClick)}})
+        EXPECT_TRUE(bound) << qPrintable(control->Name());
 
-    // A handler registered again is bound by the next completion (a re-read binds again).
     int clicks = 0;
     child->registerEditHandler("SPInhibitClick", [&](platform::Component*) { ++clicks; });
     child->UploadFromMeter();
