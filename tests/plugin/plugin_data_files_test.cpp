@@ -726,6 +726,7 @@ TEST_F(PluginDataFilesEndToEnd, ABadFileOfEachKindLeavesTheWindowAsItWas) {
     const QString name = child()->imageCell(0);
     const QStringList tables[] = {points(child()->StringGrid3), points(child()->StringGrid4),
                                   points(child()->StringGrid5), points(child()->StringGrid6)};
+    sim.clearTraffic();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs->messages.clear();
@@ -743,6 +744,9 @@ TEST_F(PluginDataFilesEndToEnd, ABadFileOfEachKindLeavesTheWindowAsItWas) {
         EXPECT_EQ(child(), window);
         EXPECT_EQ(child()->imageCell(0), name);
     }
+    // The meter was written nothing.
+    for (const QByteArray& command : sim.commands())
+        EXPECT_FALSE(command.startsWith("SW")) << command.constData();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
