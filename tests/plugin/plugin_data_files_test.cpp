@@ -130,6 +130,16 @@ TEST_F(PluginDataFiles, ASaveThatCannotKeepAValueIsRefusedAndWritesNothing) {
          {},
          "Register 100 holds the text \"1,5\", whose comma a configuration file cannot keep. "
          "Nothing was saved."},
+        {"a character a file cannot keep in a name",
+         {QStringLiteral("3*Tank \u20AC1")},
+         {},
+         QStringLiteral("Register D holds the text \"Tank \u20AC1\", whose character \"\u20AC\" a "
+                        "configuration file cannot keep. Nothing was saved.")},
+        {"a character a file cannot keep in the notes",
+         {},
+         QStringLiteral("Pump house\r\nNorth \u2013 east"),
+         QStringLiteral("The notes hold the character \"\u2013\", which a configuration file cannot keep. "
+                        "Nothing was saved.")},
         {"notes that would end early",
          {},
          "Pump\r\nDATA START here",
