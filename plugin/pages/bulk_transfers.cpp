@@ -9,6 +9,7 @@
 // command (DownloadWatch).
 #include "plugin/pages/bulk_transfers.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "host/host_interface.h"
@@ -61,6 +62,24 @@ QString printStringOnWire(const QString& text) {
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return t;
+}
+
+// A table point the meter can take: an optional "-" and decimal digits (with decimals where
+// the meter shows them), within its 24-bit range; blanks around it are the reply's own.
+bool tablePoint(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,9}(\\.[0-9]{1,9})?$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch()) return false;
+    const double v = t.toDouble();
+    return v >= -8388608 && v <= 8388607;
+}
+
+// A table's date (YYWW) or serial number as its label shows one: an unsigned 16-bit number.
+// The label's "-----" (the meter never reported one) or an empty caption is none.
+bool tableHeaderValue(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    const QString t = text.trimmed();
+    return digits.match(t).hasMatch() && t.toInt() <= 65535;
 }
 
 // The register a command names ("SW12,5" -> "12", "SRA" -> "A").
@@ -251,8 +270,11 @@ QStringList TChild::DownloadLinTable(int table) const {
     if (table < 1 || table > 4) return {};
     const auto& t = tables[table - 1];
     QStringList commands;
-    commands << write(710 + table, t.date->Caption()) << read(710 + table);
-    commands << write(714 + table, t.serial->Caption()) << read(714 + table);
+    // A date or serial number the page does not know is not written: the meter keeps its own.
+    if (tableHeaderValue(t.date->Caption()))
+        commands << write(710 + table, t.date->Caption()) << read(710 + table);
+    if (tableHeaderValue(t.serial->Caption()))
+        commands << write(714 + table, t.serial->Caption()) << read(714 + table);
     for (int row = 0; row < 32; ++row) {
         const int x = 193 + 64 * table + row;
         const int y = 225 + 64 * table + row;
@@ -267,9 +289,25 @@ bool TChild::DownloadLinTables() {
     if (!meterConnected(*this)) return false;
     // Without a table dialog, table 1 is the table.
     const int mask = SelectLinTables ? SelectLinTables() : 1;
+    platform::StringGrid* const grids[] = {StringGrid3, StringGrid4, StringGrid5, StringGrid6};
     QStringList commands;
-    for (int t = 1; t <= 4; ++t)
-        if (mask & (1 << (t - 1))) commands << DownloadLinTable(t);
+    for (int t = 1; t <= 4; ++t) {
+        if (!(mask & (1 << (t - 1)))) continue;
+        // A point that is no number (a cell emptied or being typed in) would be written as
+        // it stands: the table goes only whole.
+        for (int row = 0; row < 32; ++row)
+            for (int col : {1, 2}) {
+                const QString cell = grids[t - 1]->Cell(col, row);
+                if (tablePoint(cell)) continue;
+                warn(QStringLiteral("Table %1, row %2 holds \"%3\" as its %4, which is no table value.\r\n"
+                                    "Nothing was downloaded.")
+                         .arg(t)
+                         .arg(row)
+                         .arg(cell, col == 1 ? QStringLiteral("input") : QStringLiteral("output")));
+                return false;
+            }
+        commands << DownloadLinTable(t);
+    }
     if (commands.isEmpty()) return false;
     return queueTransfer(commands, what);
 }

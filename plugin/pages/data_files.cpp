@@ -95,6 +95,17 @@ QString withBels(const QString& text) {
     return t;
 }
 
+// The first character of a text that a data file, which holds one byte a character as the
+// meter's line does, cannot keep: written as "?", it would come back changed.
+std::optional<QString> notInFile(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() <= 0xFF) continue;
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        return text.mid(i, n);
+    }
+    return std::nullopt;
+}
+
 bool isSpace(QChar c) {
     const ushort u = c.unicode();
     return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
@@ -262,6 +273,10 @@ void TChild::SaveConfiguration(int fileHandle) {
         if (line.contains(QLatin1String("DATA START")))
             throw platform::Error(
                 QStringLiteral("The notes cannot hold the words \"DATA START\". Nothing was saved."));
+        if (const auto c = notInFile(line))
+            throw platform::Error(QStringLiteral("The notes hold the character \"%1\", which a configuration "
+                                                 "file cannot keep. Nothing was saved.")
+                                      .arg(*c));
         text += line + CrLf;
     }
     text += QStringLiteral("DATA START") + CrLf;
@@ -276,6 +291,13 @@ void TChild::SaveConfiguration(int fileHandle) {
                     QStringLiteral("Register %1 holds the text \"%2\", whose comma a configuration file "
                                    "cannot keep. Nothing was saved.")
                         .arg(registerName(row * 8 + column), withBels(cell).replace(Bel, QLatin1Char(' '))));
+            if (const auto c = notInFile(cell))
+                throw platform::Error(
+                    QStringLiteral(
+                        "Register %1 holds the text \"%2\", whose character \"%3\" a configuration "
+                        "file cannot keep. Nothing was saved.")
+                        .arg(registerName(row * 8 + column), withBels(cell).replace(Bel, QLatin1Char(' ')),
+                             *c));
             any = any || !cell.isEmpty();
             line += QLatin1Char(',') + withBels(cell);
         }

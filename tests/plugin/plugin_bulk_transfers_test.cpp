@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -190,8 +191,7 @@ TEST_F(PluginBulkTransfers, ADownloadThatCannotGoWhollySendsNothingAndSaysWhy) {
          "The configuration cannot be downloaded: register 40 holds a \"*\" or a control character, which "
          "cannot be sent to the meter.\r\nNothing was downloaded."},
         {"a star in a table", [this] { child->StringGrid3->setCell(2, 4, "4*"); }, 9,
-         "The linearization tables cannot be downloaded: register 293 holds a \"*\" or a control character, "
-         "which cannot be sent to the meter.\r\nNothing was downloaded."},
+         "Table 1, row 4 holds \"4*\" as its output, which is no table value.\r\nNothing was downloaded."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +213,8 @@ TEST_F(PluginBulkTransfers, ADownloadThatCannotGoWhollySendsNothingAndSaysWhy) {
 }
 
 // The tables chosen in the table dialog, in table order, from the page: 132 commands a table,
-// the labels as they read (also "-----"), the cells as they stand.
+// the labels that show a date or serial number (not "-----", which the meter never
+// reported: the meter keeps its own), the cells as they stand.
 TEST_F(PluginBulkTransfers, TheChosenTablesAreSentFromThePage) {
     child->Label248->setCaption("-----");
     child->Label250->setCaption("1234");
@@ -226,9 +227,10 @@ TEST_F(PluginBulkTransfers, TheChosenTablesAreSentFromThePage) {
         child->StringGrid5->setCell(2, r, QString::number(r * 70));
     }
     const auto table = [](int t, const QString& date, const QString& serial, int xStep, int yStep) {
-        QStringList out{
-            QStringLiteral("SW%1,%2*").arg(710 + t).arg(date), QStringLiteral("SR%1*").arg(710 + t),
-            QStringLiteral("SW%1,%2*").arg(714 + t).arg(serial), QStringLiteral("SR%1*").arg(714 + t)};
+        QStringList out;
+        if (date != "-----")
+            out << QStringLiteral("SW%1,%2*").arg(710 + t).arg(date) << QStringLiteral("SR%1*").arg(710 + t);
+        out << QStringLiteral("SW%1,%2*").arg(714 + t).arg(serial) << QStringLiteral("SR%1*").arg(714 + t);
         for (int r = 0; r < 32; ++r) {
             const int x = 193 + 64 * t + r, y = 225 + 64 * t + r;
             out << QStringLiteral("SW%1,%2*").arg(x).arg(r * xStep) << QStringLiteral("SR%1*").arg(x)
@@ -238,7 +240,8 @@ TEST_F(PluginBulkTransfers, TheChosenTablesAreSentFromThePage) {
     };
     const QStringList table1 = table(1, "-----", "1234", 5, -1);
     const QStringList table3 = table(3, "2403", "77", 7, 70);
-    ASSERT_EQ(table1.size(), 132);
+    ASSERT_EQ(table1.size(), 130);
+    ASSERT_EQ(table3.size(), 132);
     const struct {
         std::optional<int> mask;  // none: no table dialog
         QStringList sent;
@@ -260,6 +263,45 @@ TEST_F(PluginBulkTransfers, TheChosenTablesAreSentFromThePage) {
         // No register 160 bracket.
         EXPECT_FALSE(host.sent.join(' ').contains("SW160"));
     }
+}
+
+// A chosen table with a point that is no number (a cell emptied, or half typed) is not sent:
+// the user is told which, and nothing of any table goes.
+TEST_F(PluginBulkTransfers, ATableWithAPointThatIsNoNumberIsNotSent) {
+    for (platform::StringGrid* grid : {child->StringGrid3, child->StringGrid4})
+        for (int r = 0; r < 32; ++r) {
+            grid->setCell(1, r, QString::number(r * 5));
+            grid->setCell(2, r, QString::number(r));
+        }
+    child->Label248->setCaption("2401");
+    child->Label250->setCaption("17");
+    child->PageControl1->setActivePageIndex(9);
+    child->SelectLinTables = [] { return 3; };
+    const struct {
+        int column, row;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {1, 4, "", "Table 2, row 4 holds \"\" as its input, which is no table value."},
+        {2, 31, "-", "Table 2, row 31 holds \"-\" as its output, which is no table value."},
+        {2, 0, "1O", "Table 2, row 0 holds \"1O\" as its output, which is no table value."},
+        {1, 9, "8388608", "Table 2, row 9 holds \"8388608\" as its input, which is no table value."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString kept = child->StringGrid4->Cell(c.column, c.row);
+        child->StringGrid4->setCell(c.column, c.row, c.text);
+        host.sent.clear();
+        platform::ScopedScriptedDialogs dialogs;
+        EXPECT_FALSE(child->DownloadToMeter());
+        EXPECT_TRUE(host.sent.isEmpty()) << qPrintable(host.sent.join(' '));
+        EXPECT_EQ(onlyMessage(*dialogs), QString(c.shown) + "\r\nNothing was downloaded.");
+        child->StringGrid4->setCell(c.column, c.row, kept);
+    }
+    // Mended, both tables go.
+    host.sent.clear();
+    EXPECT_TRUE(child->DownloadToMeter());
+    EXPECT_EQ(host.sent.size(), 132 + 128);
 }
 
 // The program download writes the code grid's words between the bracket and reads back one
@@ -595,6 +637,84 @@ TEST_F(PluginBulkTransfersEndToEnd, TheProgramIsWrittenFromTheCodeGrid) {
     EXPECT_EQ(sim.registerValue(160), QString::number(flags & ~16));
     EXPECT_EQ(c->MacroLength, 25);
     EXPECT_EQ(c->imageCell(2049 + 100 + 32), words[100]);
+}
+
+// A linearization file and a compiled macro file opened from disk and downloaded: the meter
+// receives exactly the file's values, in order, and holds them afterwards; the code grid's
+// rows beyond the file's words, left from the meter's own program, send nothing.
+TEST_F(PluginBulkTransfersEndToEnd, OpenedTableAndProgramFilesReachTheMeterAsTheyStand) {
+    ASSERT_NO_FATAL_FAILURE(uploadAll());
+    plugin::TChild* c = child();
+    ASSERT_NE(c, nullptr);
+    const auto writeFile = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = tmp.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    };
+    const auto open = [&](const QString& path) {
+        dialogs->openAnswers.push_back(path);
+        frame->Open1Click(nullptr);
+        metersim::MeterSim::pump(20);
+    };
+
+    // Table 2 from a file whose last line has no line end.
+    QByteArray csv = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Linearization\r\n";
+    csv += "DATA START\r\n2552,903\r\n";
+    QStringList xs, ys;
+    for (int r = 0; r < 32; ++r) {
+        xs << QString::number(r * 1234 - 5000);
+        ys << QString::number(-r * 77);
+        csv += (xs.last() + "," + ys.last()).toLatin1();
+        if (r < 31) csv += "\r\n";
+    }
+    c->SelectLinTables = [] { return 2; };
+    open(writeFile("table2.csv", csv));
+    EXPECT_TRUE(dialogs->messages.empty());
+    ASSERT_EQ(c->PageControl1->ActivePageIndex(), plugin::TChild::LinearizationPage);
+    QList<QByteArray> expected{"SR153*", "SR154*", "SW712,2552*", "SR712*", "SW716,903*", "SR716*"};
+    for (int r = 0; r < 32; ++r)
+        expected << bytes(QStringLiteral("SW%1,%2").arg(321 + r).arg(xs[r]))
+                 << bytes(QStringLiteral("SR%1").arg(321 + r))
+                 << bytes(QStringLiteral("SW%1,%2").arg(353 + r).arg(ys[r]))
+                 << bytes(QStringLiteral("SR%1").arg(353 + r));
+    ASSERT_NO_FATAL_FAILURE(downloadAndWait(60000));
+    EXPECT_EQ(sim.commands(), expected);
+    for (int r = 0; r < 32; ++r) {
+        EXPECT_EQ(sim.registerValue(321 + r), xs[r]) << r;
+        EXPECT_EQ(sim.registerValue(353 + r), ys[r]) << r;
+    }
+    EXPECT_EQ(sim.registerValue(712), "2552");
+    EXPECT_EQ(sim.registerValue(716), "903");
+
+    // A compiled program of 20 words after its entry table (entry 0 starts at 200, 40 long).
+    const int flags = c->OptionFlags;
+    QByteArray out = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Compiled";
+    out += QByteArray(32 - out.size(), ' ');
+    QList<int> words;
+    for (int e = 0; e < 32; ++e)
+        words << (e == 0 ? 0 : 65535) << (e == 0 ? 51200 : 65535) << (e == 0 ? 40 : 65535);
+    for (int k = 0; k < 20; ++k) words << 3000 + k * 7;
+    for (int w : words) out += char(w >> 8), out += char(w & 0xFF);
+    open(writeFile("program.out", out));
+    EXPECT_TRUE(dialogs->messages.empty());
+    ASSERT_EQ(c->PageControl1->ActivePageIndex(), plugin::TChild::CustomProgrammingPage);
+    ASSERT_EQ(c->CompiledLength, 20);
+    c->CheckBox219->setChecked(true);
+    expected = {"SR153*", "SR154*", bytes(QStringLiteral("SW160,%1").arg(flags | 16))};
+    for (int k = 0; k < words.size(); ++k)
+        expected << bytes(QStringLiteral("SW%1,%2").arg(2049 + k).arg(words[k]));
+    expected << bytes(QStringLiteral("SW160,%1").arg(flags & ~16));
+    expected += reads(2049, 2049 + 20 + 95);
+    expected += reads(2145, 2170) + reads(5121, 6144);
+    ASSERT_NO_FATAL_FAILURE(downloadAndWait(60000));
+    EXPECT_EQ(sim.commands(), expected);
+    for (int k = 0; k < words.size(); ++k)
+        EXPECT_EQ(sim.registerValue(2049 + k), QString::number(words[k])) << k;
+    EXPECT_EQ(sim.registerValue(160), QString::number(flags & ~16));
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
 // A configuration download the port closes under, or that the meter stops answering until

@@ -241,13 +241,13 @@ TEST_F(PluginCommands, DownloadIsChosenByThePage) {
         int page;
         QStringList firstSent;
     } cases[] = {
-        {9, {"SW711,-----*", "SR711*"}},  // table 1, ticked in the table dialog
+        {9, {"SW711,2401*", "SR711*"}},   // table 1, ticked in the table dialog
         {13, {"SW160,16*", "SW160,0*"}},  // the program: the code grid is empty
         {0, {"SW160,16*", "SWA,*"}},      // the configuration
         {10, {"SW160,16*", "SWA,*"}},    {12, {"SW160,16*", "SWA,*"}}, {15, {"SW160,16*", "SWA,*"}},
     };
     completeRead();
-    child->Label248->setCaption("-----");
+    child->Label248->setCaption("2401");
     child->CheckBox219->setChecked(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);

@@ -130,6 +130,16 @@ TEST_F(PluginDataFiles, ASaveThatCannotKeepAValueIsRefusedAndWritesNothing) {
          {},
          "Register 100 holds the text \"1,5\", whose comma a configuration file cannot keep. "
          "Nothing was saved."},
+        {"a character a file cannot keep in a name",
+         {QStringLiteral("3*Tank \u20AC1")},
+         {},
+         QStringLiteral("Register D holds the text \"Tank \u20AC1\", whose character \"\u20AC\" a "
+                        "configuration file cannot keep. Nothing was saved.")},
+        {"a character a file cannot keep in the notes",
+         {},
+         QStringLiteral("Pump house\r\nNorth \u2013 east"),
+         QStringLiteral("The notes hold the character \"\u2013\", which a configuration file cannot keep. "
+                        "Nothing was saved.")},
         {"notes that would end early",
          {},
          "Pump\r\nDATA START here",
@@ -726,6 +736,7 @@ TEST_F(PluginDataFilesEndToEnd, ABadFileOfEachKindLeavesTheWindowAsItWas) {
     const QString name = child()->imageCell(0);
     const QStringList tables[] = {points(child()->StringGrid3), points(child()->StringGrid4),
                                   points(child()->StringGrid5), points(child()->StringGrid6)};
+    sim.clearTraffic();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs->messages.clear();
@@ -743,6 +754,9 @@ TEST_F(PluginDataFilesEndToEnd, ABadFileOfEachKindLeavesTheWindowAsItWas) {
         EXPECT_EQ(child(), window);
         EXPECT_EQ(child()->imageCell(0), name);
     }
+    // The meter was written nothing.
+    for (const QByteArray& command : sim.commands())
+        EXPECT_FALSE(command.startsWith("SW")) << command.constData();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
