@@ -19,9 +19,10 @@ class PluginOfflineEditSave : public plugintest::EndToEndTest {
     // three (200: "004"); setpoint 1 on the primary display, value 12.50; setpoint 2 on
     // channel 1, value 0.500; setpoint 1's reset of type "Constant" into channel 1, -0.750.
     const std::map<int, QString> fileCells = {
-        {38, "12.50"}, {39, "0.500"}, {147, "-0.750"}, {174, "000"}, {175, "000"}, {185, kModel},
-        {186, kVersion}, {211, "255"}, {212, "253"}, {217, "253"}, {225, "16"}, {226, "16"},
-        {231, "005"}, {232, "004"}, {238, "0"}, {239, "0"}, {807, "1"}, {808, "1"}, {813, "1"},
+        {38, "12.50"}, {39, "0.500"},   {147, "-0.750"}, {174, "000"}, {175, "000"},
+        {185, kModel}, {186, kVersion}, {211, "255"},    {212, "253"}, {217, "253"},
+        {225, "16"},   {226, "16"},     {231, "005"},    {232, "004"}, {238, "0"},
+        {239, "0"},    {807, "1"},      {808, "1"},      {813, "1"},
     };
 
     static QByteArray configurationFile(const std::map<int, QString>& cells) {
