@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QStringList>
 
+#include "platform/application.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
 #include "plugin/pages/input_pages.h"
@@ -177,6 +178,12 @@ void CharacterSend(TChild& c, Component* sender) {
     if (text.isEmpty() && (!c.DataLoaded || !registerRead(c, edit->Tag()))) return;
     c.ActiveEdit = edit;
     const int code = text.isEmpty() ? 0 : int(text.at(0).unicode());
+    // The meter keeps a one-byte character: a character beyond Latin-1 would come back as
+    // another one, and is not written.
+    if (code > 0xFF) {
+        platform::beep();
+        return;
+    }
     const QString reg = QString::number(edit->Tag());
     c.WriteRegister(reg, QString::number(code));
     RereadScaled(c, edit->Tag());

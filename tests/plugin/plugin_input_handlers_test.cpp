@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/application.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -224,6 +225,13 @@ TEST_F(PluginInputHandlers, TrailingCharacterIsWrittenWhenTheEditIsLeft) {
         EXPECT_EQ(host.sent, c.sent) << c.text;
         EXPECT_EQ(child->Edit6->Color(), c.text[0] ? QColor(0xff, 0xff, 0xff) : QColor(0x43, 0x4e, 0x54));
     }
+    // A character the meter's one byte cannot hold is not written.
+    open(plugintest::cedarBProfile());
+    live({"258*37"});
+    const int beeps = platform::beepCount();
+    typeAndLeave(child->Edit6, QStringLiteral("\u03A9"), child->ComboBox28);
+    EXPECT_TRUE(host.sent.isEmpty()) << qPrintable(host.sent.join(' '));
+    EXPECT_EQ(platform::beepCount(), beeps + 1);
     // The primary display's character: the values in its format are re-read.
     open(plugintest::cedarBProfile());
     live({});
