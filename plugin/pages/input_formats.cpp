@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QStringList>
 
+#include "platform/application.h"
 #include "plugin/core/child.h"
+#include "plugin/core/code_line.h"
 #include "plugin/pages/input_pages.h"
 
 namespace plugin {
@@ -68,6 +70,13 @@ void sendAll(TChild& c, const QStringList& commands) {
     for (const QString& command : commands) c.SendCommand(command);
 }
 
+// Whether the meter's value of a register is known: its image cell holds one. These handlers
+// are bound by the form and run while the first values are still arriving, when the combos
+// and edits show nothing of the meter yet.
+bool registerRead(const TChild& c, int reg) {
+    return !c.imageCell(reg + 32).trimmed().isEmpty();
+}
+
 }  // namespace
 
 // Queues the reads of the values shown in the format of the register's source, then the
@@ -118,9 +127,13 @@ void FormatDisplay(TChild& c, Component* sender) {
     const int reg = combo->Tag();
     const int source = sourceOfRegister(reg);
     if (source == 0) return;
+    // The rounding as the rounding combo shows it once the window is live, else as read;
+    // while it is unknown nothing is written rather than a rounding of "None".
+    const int rounding = roundingCombo(c, source)->ItemIndex();
+    const bool roundingShown = c.DataLoaded && rounding >= 0;
+    if (!roundingShown && !registerRead(c, reg)) return;
     QString text = c.FormatCode(combo);  // sets ActiveComboBox; padded to three digits
-    if (const int rounding = roundingCombo(c, source)->ItemIndex(); rounding >= 0)
-        setDigit(text, 1, rounding);
+    if (roundingShown) setDigit(text, 1, rounding);
     c.WriteRegister(QString::number(reg), text);
     RereadScaled(c, reg);
 }
@@ -134,7 +147,12 @@ void DisplayRounding(TChild& c, Component* sender) {
     const int reg = combo->Tag();
     const int source = sourceOfRegister(reg);
     if (source == 0) return;
-    QString text = c.FormatCode(c.FormatCombo(source));
+    // The format as the format combo shows it once the window is live, else as read; while
+    // it is unknown nothing is written rather than "No decimal point".
+    ComboBox* format = c.FormatCombo(source);
+    const bool formatShown = c.DataLoaded && format->ItemIndex() >= 0;
+    if (!formatShown && !registerRead(c, reg)) return;
+    QString text = formatShown ? c.FormatCode(format) : PadZeros(c.imageCell(reg + 32).trimmed());
     c.ActiveComboBox = combo;
     setDigit(text, 1, combo->ItemIndex());
     c.WriteRegister(QString::number(reg), text);
@@ -154,9 +172,18 @@ void CharacterChange(TChild& c, Component* sender) {
 void CharacterSend(TChild& c, Component* sender) {
     auto* edit = dynamic_cast<Edit*>(sender);
     if (!edit || sourceOfRegister(edit->Tag()) == 0) return;
-    c.ActiveEdit = edit;
     const QString text = edit->Text();
+    // An empty edit that does not show the meter's character yet (the window is not live,
+    // or the character was never read) clears nothing in the meter.
+    if (text.isEmpty() && (!c.DataLoaded || !registerRead(c, edit->Tag()))) return;
+    c.ActiveEdit = edit;
     const int code = text.isEmpty() ? 0 : int(text.at(0).unicode());
+    // The meter keeps a one-byte character: a character beyond Latin-1 would come back as
+    // another one, and is not written.
+    if (code > 0xFF) {
+        platform::beep();
+        return;
+    }
     const QString reg = QString::number(edit->Tag());
     c.WriteRegister(reg, QString::number(code));
     RereadScaled(c, edit->Tag());

@@ -304,6 +304,15 @@ void totalTimeBase(TChild& c, Component* sender) {
     if (reg != 803 && reg != 804) return;
     CheckBox* rollOver = reg == 803 ? c.CheckBox220 : c.CheckBox221;
     ComboBox* period = reg == 803 ? c.ComboBox95 : c.ComboBox96;
+    bool roll = rollOver->Checked();
+    if (sender == period && !c.DataLoaded) {
+        // Until the first read is complete the "Roll Over" box does not show the meter's
+        // roll-over: the register's value gives it, and while that is unknown nothing is
+        // written (rather than roll-over off).
+        const auto cached = platform::tryStrToInt(c.imageCell(reg + 32).trimmed());
+        if (!cached) return;
+        roll = (*cached & 16) != 0;
+    }
     int item = period->ItemIndex();
     if (item < 0) {
         if (sender == period) return;
@@ -311,7 +320,7 @@ void totalTimeBase(TChild& c, Component* sender) {
         if (!cached) return;
         item = *cached & 7;
     }
-    c.WorkValue = (rollOver->Checked() ? 16 : 0) + item;
+    c.WorkValue = (roll ? 16 : 0) + item;
     c.WriteRegister(QString::number(reg), QString::number(c.WorkValue));
 }
 

@@ -46,6 +46,13 @@ void SPActivation(TChild& c, Component* sender) {
         box->setChecked(false);
         return;
     }
+    // The source's input digit goes into the setpoint's flag text: while that was never read
+    // (the grid is bound by the form, before the first values arrive) its other digits are
+    // unknown, and nothing is written.
+    if (!wordRead(c, 142 + n - 1)) {
+        if (checked) box->setChecked(false);
+        return;
+    }
     const int item = source->ItemIndex();
     if (checked && item != 0 && item < FirstPinItem) {
         QString question = QStringLiteral("Setpoint source is currently  \r\nDo you want to change ?");

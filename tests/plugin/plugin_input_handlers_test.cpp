@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/application.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -224,6 +225,13 @@ TEST_F(PluginInputHandlers, TrailingCharacterIsWrittenWhenTheEditIsLeft) {
         EXPECT_EQ(host.sent, c.sent) << c.text;
         EXPECT_EQ(child->Edit6->Color(), c.text[0] ? QColor(0xff, 0xff, 0xff) : QColor(0x43, 0x4e, 0x54));
     }
+    // A character the meter's one byte cannot hold is not written.
+    open(plugintest::cedarBProfile());
+    live({"258*37"});
+    const int beeps = platform::beepCount();
+    typeAndLeave(child->Edit6, QStringLiteral("\u03A9"), child->ComboBox28);
+    EXPECT_TRUE(host.sent.isEmpty()) << qPrintable(host.sent.join(' '));
+    EXPECT_EQ(platform::beepCount(), beeps + 1);
     // The primary display's character: the values in its format are re-read.
     open(plugintest::cedarBProfile());
     live({});
@@ -336,6 +344,62 @@ TEST_F(PluginInputHandlers, AComboWithNoItemWritesNoDigitOfItsOwn) {
     child->ComboBox96->setItemIndex(-1);
     child->CheckBox221->Click();
     EXPECT_EQ(host.sent, QStringList({"SW804,21*", "SR804*"}));
+}
+
+// The format, rounding, trailing-character and time base handlers are bound by the form and
+// run while the first values are still arriving. A word whose other part the meter has not
+// told yet (the combos and boxes show nothing of it) is not written; what the user chose
+// together with a part already read is.
+TEST_F(PluginInputHandlers, BeforeTheMetersWordIsReadNoUnknownPartIsWritten) {
+    const QStringList channel1Reread = QStringList{"SR28*", "SR740*", "SR767*", "SR745*"} + scaledTail();
+    const struct {
+        const char* what;
+        QStringList replies;  // received before the action; the read is not complete
+        std::function<void()> action;
+        QStringList sent;
+    } cases[] = {
+        {"a format with the rounding unknown", {}, [this] { child->ComboBox12->userSelect(2); }, {}},
+        {"a rounding with the format unknown", {}, [this] { child->ComboBox13->userSelect(1); }, {}},
+        {"a trailing character edit left empty",
+         {},
+         [this] { typeAndLeave(child->Edit11, "", child->ComboBox12); },
+         {}},
+        {"a trailing character edit left empty, the character read but not shown yet",
+         {"239*67"},
+         [this] { typeAndLeave(child->Edit11, "", child->ComboBox12); },
+         {}},
+        {"a time base period with the roll over unknown",
+         {},
+         [this] { child->ComboBox95->userSelect(3); },
+         {}},
+        {"a format with the rounding read",
+         {"232*104"},
+         [this] { child->ComboBox12->userSelect(2); },
+         QStringList{"SW200,105*", "SR200*"} + channel1Reread},
+        {"a rounding with the format read",
+         {"232*004"},
+         [this] { child->ComboBox13->userSelect(2); },
+         {"SW200,204*", "SR200*", "SR28*"}},
+        {"a trailing character typed",
+         {},
+         [this] { typeAndLeave(child->Edit11, "C", child->ComboBox12); },
+         QStringList{"SW207,67*", "SR207*"} + channel1Reread},
+        {"a display mode with the annunciator mode read",
+         {"162*310"},
+         [this] { child->ComboBox91->userSelect(2); },
+         {"SW130,320*", "SR130*"}},
+        {"a time base period with the roll over read",
+         {"835*16"},
+         [this] { child->ComboBox95->userSelect(3); },
+         {"SW803,19*", "SR803*"}},
+    };
+    for (const auto& c : cases) {
+        open(plugintest::cedarBProfile());
+        for (const QString& r : c.replies) receive(r);
+        host.sent.clear();
+        c.action();
+        EXPECT_EQ(host.sent, c.sent) << c.what;
+    }
 }
 
 // Every control the dispatcher moves raises its handler as a user's change would; the

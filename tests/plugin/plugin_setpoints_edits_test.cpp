@@ -211,6 +211,24 @@ TEST_F(PluginSetpointsEdits, AWordNeverReadIsNotWritten) {
     EXPECT_EQ(host.sent, QStringList({"SW193,16*", "SR193*"}));
 }
 
+// The Setpoint Source grid is bound by the form: a click before the setpoint's flag text was
+// read would write its activation and latching digits as zeros.
+TEST_F(PluginSetpointsEdits, TheSourceGridWritesNoFlagTextNeverRead) {
+    open(plugintest::cedarBProfile());
+    dialogs->answers.push_back(platform::Answer::Yes);
+    child->CheckBox178->Click();  // "Hold Pin" for setpoint 2
+    EXPECT_TRUE(host.sent.isEmpty()) << qPrintable(host.sent.join(' '));
+    EXPECT_FALSE(child->CheckBox178->Checked());
+    EXPECT_FALSE(child->Updating);
+
+    receive("175*101");  // setpoint 2: Below, latch ON
+    dialogs->answers.push_back(platform::Answer::Yes);
+    child->CheckBox178->Click();
+    EXPECT_EQ(host.sent,
+              QStringList({"SW180,0*", "SW143,161*", "SR143*", "SR180*", "SR7*", "SRM*", "SR194*", "SR776*",
+                           "SR66*", "SR72*", "SR78*", "SR165*", "SR186*", "SR116*", "SR755*", "SR757*"}));
+}
+
 TEST_F(PluginSetpointsEdits, TheSourceGridAsksBeforeReplacingASource) {
     const QStringList setpoint2Reads = {"SR143*", "SR180*", "SR7*",   "SRM*",   "SR194*", "SR776*", "SR66*",
                                         "SR72*",  "SR78*",  "SR165*", "SR186*", "SR116*", "SR755*", "SR757*"};
