@@ -155,10 +155,57 @@ bool TChild::SendCommand(const QString& text) {
     if (portOpen()) {
         ++commandsQueued_;
         host_->SendQueueAdd((text + QLatin1Char('*')).toUtf8().constData());
+        noteQueued(text);
         return true;
     }
+    // Offline every command is answered at once: nothing is waiting for the meter.
+    ForgetQueuedReads();
     AnswerOffline(text);
     return true;
+}
+
+bool TChild::SharedCodeWord(int index) {
+    const int reg = index - 32;
+    return (reg >= 129 && reg <= 139) || (reg >= 142 && reg <= 147) || (reg >= 193 && reg <= 198) ||
+           (reg >= 775 && reg <= 780);
+}
+
+// A read of a shared code word is counted; a write of one makes every read of the word
+// queued before it stale (the host sends one command at a time, in order, so their replies
+// all come before the write reaches the meter).
+void TChild::noteQueued(const QString& command) {
+    const bool read = command.startsWith(QLatin1String("SR"));
+    if (!read && !command.startsWith(QLatin1String("SW"))) return;
+    const qsizetype comma = command.indexOf(QLatin1Char(','));
+    const QString reg = read ? command.mid(2) : command.mid(2, comma < 0 ? -1 : comma - 2);
+    const int index = registerIndex(reg);
+    if (index < 0 || !SharedCodeWord(index)) return;
+    if (read) {
+        ++queuedReads_[index].outstanding;
+    } else if (auto it = queuedReads_.find(index); it != queuedReads_.end()) {
+        it->second.stale = it->second.outstanding;
+    }
+}
+
+bool TChild::StaleReadBack(int index) {
+    if (queuedReads_.empty()) return false;
+    // With the host's queue empty the reply is the last one that was waiting: no later write
+    // can follow it. A closed port gets no replies (a configuration file's lines come then).
+    if (!portOpen() || host_->SendQueueCount() == 0) {
+        ForgetQueuedReads();
+        return false;
+    }
+    const auto it = queuedReads_.find(index);
+    if (it == queuedReads_.end()) return false;
+    QueuedReads& reads = it->second;
+    const bool stale = reads.stale > 0;
+    if (stale) --reads.stale;
+    if (--reads.outstanding <= 0) queuedReads_.erase(it);
+    return stale;
+}
+
+void TChild::ForgetQueuedReads() {
+    queuedReads_.clear();
 }
 
 bool TChild::ShowingReply() const {

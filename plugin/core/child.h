@@ -298,6 +298,18 @@ class TChild : public platform::Form {
     // that the dispatcher moved, not by the user (it must ask nothing and write nothing).
     bool ShowingReply() const;
 
+    // The shared code words (registers 129-139 and 142-147, the setpoint control words
+    // 193-198 and the setpoint reset words 775-780) are edited from their cached value.
+    // A reply to a read of such a word that was queued before a later write of the same
+    // word is stale: the meter answered before it had the newer value, which the cache and
+    // the controls already show. True (and the read is counted as answered) for such a
+    // reply, by register index. The record is forgotten whenever nothing this window
+    // queued can still be answered: the host's send queue is empty, the port is closed, an
+    // upload starts or a file is loaded.
+    bool StaleReadBack(int index);
+    static bool SharedCodeWord(int index);
+    void ForgetQueuedReads();
+
     // Edit handlers that AttachEditHandlers binds by name. A handler of the binding table
     // that is not registered (or that the deliverable does not publish) stays unbound.
     void registerEditHandler(const QString& name, platform::NotifyEvent handler);
@@ -376,6 +388,15 @@ class TChild : public platform::Form {
     std::map<QString, platform::KeyPressEvent> keyFilters_;
     std::map<QString, RescaleStep> rescaleSteps_;
     qint64 commandsQueued_ = 0;
+    // Reads of the shared code words queued for the meter and not answered yet (the host
+    // answers them in the order they were queued), and how many of the first of them were
+    // queued before a later write of the same word; by register index.
+    struct QueuedReads {
+        int outstanding = 0;
+        int stale = 0;
+    };
+    std::map<int, QueuedReads> queuedReads_;
+    void noteQueued(const QString& command);
     std::unique_ptr<DownloadWatch> downloadWatch_;
     // The watch a newer download replaced: kept until the next one, since it may be the
     // watch whose report the user is reading while the newer download starts.

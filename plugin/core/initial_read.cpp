@@ -17,6 +17,8 @@ QString selectedText(const platform::ComboBox* combo) {
 void TChild::Init(platform::Component*) {
     DataLoaded = false;
     Updating = false;
+    // The upload reads every word again: no earlier read-back is awaited any more.
+    ForgetQueuedReads();
     DisplayDigits = 5;
 
     for (platform::ComboBox* combo :

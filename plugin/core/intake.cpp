@@ -36,6 +36,10 @@ void TChild::ReceiveReply(const QString& line) {
     // a damaged file must neither grow the image without bound nor write outside it.
     if (index < -1 || index > profile_.highestIndex) return;
     const QString value = line.mid(star + 1);
+    // A stale read-back of a shared code word is kept in the image (it is what the meter
+    // answered) but changes neither the cached word nor the controls: the read-back of the
+    // newer write follows it.
+    const bool stale = StaleReadBack(index);
 
     // Index -1 (a notes line) gives row 0, column -1: it is never stored.
     const int row = index / 8;
@@ -44,12 +48,13 @@ void TChild::ReceiveReply(const QString& line) {
     if (col != -1 && !value.isEmpty()) StringGrid1->setCell(col, row, value);
 
     const IntakeTable& cases = codeLine_->intakeCases();
-    if (auto it = cases.find(index); it != cases.end() && profile_.intakeIndexes.applies(index, true))
+    if (auto it = cases.find(index);
+        !stale && it != cases.end() && profile_.intakeIndexes.applies(index, true))
         (this->*(it->second))(index, value);
     const bool completes = index == profile_.readCompleteIndex && !DataLoaded;
     if (completes) ReadComplete();
 
-    ReplyQueue->Add(line);
+    if (!stale) ReplyQueue->Add(line);
     // A line that arrives while a dispatcher case runs (a read the case sent, answered at once
     // from the register image) waits in the queue: the loop that runs the case dispatches it
     // next, so every line is shown once and in the order it arrived.

@@ -236,6 +236,7 @@ void TChild::SaveFile(int fileHandle) {
 }
 
 void TChild::LoadFile(const QString& fileName) {
+    ForgetQueuedReads();
     if (fileName.contains(QLatin1String(".csv")))
         LoadLinTable(fileName);
     else if (fileName.contains(QLatin1String(".out")))
