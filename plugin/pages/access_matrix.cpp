@@ -19,18 +19,6 @@ namespace {
 
 using platform::CheckBox;
 
-// Sets Updating for the duration of a handler.
-class UpdatingScope {
-  public:
-    explicit UpdatingScope(TChild& c) : c_(c) { c_.Updating = true; }
-    ~UpdatingScope() { c_.Updating = false; }
-    UpdatingScope(const UpdatingScope&) = delete;
-    UpdatingScope& operator=(const UpdatingScope&) = delete;
-
-  private:
-    TChild& c_;
-};
-
 // A box and the bit of its register.
 using BoxBit = std::pair<CheckBox*, int>;
 

@@ -4,9 +4,21 @@
 // the binding table, publish for those the form description binds, registerRescaleStep for
 // the offline re-formatting steps). Handlers that write go through TChild::SendCommand /
 // WriteRegister, which send nothing while a reply is being shown.
+#include "plugin/core/child.h"
+
 namespace plugin {
 
-class TChild;
+// Sets the window's Updating for the duration of a handler.
+class UpdatingScope {
+  public:
+    explicit UpdatingScope(TChild& c) : c_(c) { c_.Updating = true; }
+    ~UpdatingScope() { c_.Updating = false; }
+    UpdatingScope(const UpdatingScope&) = delete;
+    UpdatingScope& operator=(const UpdatingScope&) = delete;
+
+  private:
+    TChild& c_;
+};
 
 // Setpoints page and Digital Inputs page setpoint columns.
 void installSetpointPageHandlers(TChild& child);

@@ -32,18 +32,6 @@ constexpr int SetTareItem = 6;
 constexpr int ProgramButtonRegister = 129;
 constexpr int PinRegister = 138;
 
-// Sets Updating for the duration of a handler.
-class UpdatingScope {
-  public:
-    explicit UpdatingScope(TChild& c) : c_(c) { c_.Updating = true; }
-    ~UpdatingScope() { c_.Updating = false; }
-    UpdatingScope(const UpdatingScope&) = delete;
-    UpdatingScope& operator=(const UpdatingScope&) = delete;
-
-  private:
-    TChild& c_;
-};
-
 // The tare boxes of one input.
 struct TareBoxes {
     platform::CheckBox* programButton;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "host/TMainFrame.h"
 #include "platform/controls.h"
@@ -99,6 +100,21 @@ inline QString readControl(const platform::Component* c, Shown what) {
     }
     return QStringLiteral("<not a control of that kind>");
 }
+
+// A control and what it shows.
+struct Shows {
+    const char* control;
+    Shown what;
+    const char* expected;
+};
+
+// A user's action, the commands the meter receives for it, and what the window shows after.
+struct Step {
+    const char* does;
+    std::function<void(plugin::TChild&)> act;
+    QList<QByteArray> commands;
+    std::vector<Shows> shows;
+};
 
 // The program window with the simulated meter on a pseudo-terminal. By default the settings
 // map the simulator's model to the build tree's CedarB module and the simulator runs on
@@ -244,6 +260,23 @@ class EndToEndTest : public ::testing::Test {
     std::unique_ptr<host::TMainFrame> frame;
     QStringList errors;
     QTemporaryDir tmp;
+
+    // Runs one user step: the action, then waits for its commands and their read-backs, and
+    // checks the commands the meter received and what the controls show.
+    void run(const Step& step) {
+        SCOPED_TRACE(step.does);
+        sim.clearTraffic();
+        step.act(*child());
+        const int n = int(step.commands.size());
+        ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= n && frame->SendQueueCount() == 0; }, 5000));
+        metersim::MeterSim::pump(100);
+        EXPECT_EQ(sim.commands(), step.commands);
+        for (const Shows& s : step.shows) {
+            auto* c = control<platform::Component>(s.control);
+            ASSERT_NE(c, nullptr) << s.control;
+            EXPECT_EQ(plugintest::readControl(c, s.what), s.expected) << s.control;
+        }
+    }
 
   private:
     platform::ErrorReporter previousReporter_;

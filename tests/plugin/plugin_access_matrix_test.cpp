@@ -15,38 +15,10 @@ namespace {
 
 using plugintest::Shown;
 
-// A control and what it shows.
-struct Shows {
-    const char* control;
-    Shown what;
-    const char* expected;
-};
+using plugintest::Shows;
+using plugintest::Step;
 
-// A user's action, the commands the meter receives for it, and what the window shows after.
-struct Step {
-    const char* does;
-    std::function<void(plugin::TChild&)> act;
-    QList<QByteArray> commands;
-    std::vector<Shows> shows;
-};
-
-class PluginAccessMatrixEndToEnd : public plugintest::EndToEndTest {
-  protected:
-    void run(const Step& step) {
-        SCOPED_TRACE(step.does);
-        sim.clearTraffic();
-        step.act(*child());
-        const int n = int(step.commands.size());
-        ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= n && frame->SendQueueCount() == 0; }, 5000));
-        metersim::MeterSim::pump(100);
-        EXPECT_EQ(sim.commands(), step.commands);
-        for (const Shows& s : step.shows) {
-            auto* c = control<platform::Component>(s.control);
-            ASSERT_NE(c, nullptr) << s.control;
-            EXPECT_EQ(plugintest::readControl(c, s.what), s.expected) << s.control;
-        }
-    }
-};
+using PluginAccessMatrixEndToEnd = plugintest::EndToEndTest;
 
 // The map: 705 = 92 (Lock Up, Calibration, Code 1, Code 3 visible); 706 = 643 (Lock Down,
 // setpoint 1's value, the controls of setpoints 1 and 3 editable); 707 = 8465 (view mode of
