@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "plugin/core/child.h"
+#include "plugin/core/code_line.h"
 #include "plugin/pages/input_pages.h"
 
 namespace plugin {
@@ -74,6 +75,7 @@ void sendAll(TChild& c, const QStringList& commands) {
 // setpoint values and the analog output scaling values. A source's auto-zero register is
 // read only while its auto zero is enabled.
 void RereadScaled(TChild& c, int reg) {
+    if (c.codeLine().rereadScaled(c, reg)) return;
     struct Row {
         int offset;
         int autoZero;
