@@ -340,6 +340,8 @@ class TChild : public platform::Form {
     void IntakeMeterAddress(int index, const QString& value);
     void IntakeVersion(int index, const QString& value);
     void IntakeOptionFlags(int index, const QString& value);
+    // The option flags without touching the table check boxes.
+    void IntakeOptionFlagsKeepTables(int index, const QString& value);
     void IntakeSetpointSource(int index, const QString& value);
     void IntakeSetpointControl(int index, const QString& value);
     void IntakeLogMemory(int index, const QString& value);

@@ -1,6 +1,7 @@
 #include "plugin/core/code_line.h"
 
 #include "platform/errors.h"
+#include "plugin/base_model/base_model_line.h"
 #include "plugin/core/child.h"
 #include "plugin/core/value_format.h"
 
@@ -93,8 +94,9 @@ std::unique_ptr<CodeLine> makeCodeLine(CodeLineKind kind) {
     switch (kind) {
         case CodeLineKind::CedarB:
             return std::make_unique<CedarBLine>();
-        case CodeLineKind::SeriesVariant:
         case CodeLineKind::BaseModel:
+            return makeBaseModelLine();
+        case CodeLineKind::SeriesVariant:
             break;
     }
     throw platform::Error(

@@ -33,6 +33,16 @@ class CodeLine {
     // format (-1: none) with a trailing character (0: none). Throws platform::Error for a
     // value that is not a whole number.
     virtual QString formatValue(const QString& text, int format, int trailing) const = 0;
+    // Whether the window's start fills the linearization table grids and their headings
+    // (otherwise they keep the layout of the form until the meter's tables arrive).
+    virtual bool setsUpTableGrids() const { return true; }
+    // The line's own reads after a format or trailing-character register reg was written;
+    // false when the line uses the pages' form.
+    virtual bool rereadScaled(TChild& child, int reg) const {
+        (void)child;
+        (void)reg;
+        return false;
+    }
 };
 
 // The strategy of a code line; throws platform::Error for a line this build does not carry.

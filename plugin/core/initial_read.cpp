@@ -1,6 +1,7 @@
 // The window's start: the controls whose state the meter's replies do not fully set, the
 // linearization table grids, and the initial read of every register the window shows.
 #include "plugin/core/child.h"
+#include "plugin/core/code_line.h"
 
 namespace plugin {
 
@@ -36,10 +37,12 @@ void TChild::Init(platform::Component*) {
     GroupBox45->setTag(24);
     GroupBox46->setTag(25);
 
-    for (platform::StringGrid* grid : {StringGrid7, StringGrid8, StringGrid9, StringGrid10})
-        InitTableHeaderGrid(grid);
-    for (platform::StringGrid* grid : {StringGrid3, StringGrid4, StringGrid5, StringGrid6})
-        InitLinTableGrid(grid);
+    if (codeLine_->setsUpTableGrids()) {
+        for (platform::StringGrid* grid : {StringGrid7, StringGrid8, StringGrid9, StringGrid10})
+            InitTableHeaderGrid(grid);
+        for (platform::StringGrid* grid : {StringGrid3, StringGrid4, StringGrid5, StringGrid6})
+            InitLinTableGrid(grid);
+    }
 
     // With the port open the whole read fills the host's queue at once; with no port open it
     // is dropped (nothing is loaded yet to answer from).

@@ -110,15 +110,20 @@ void TChild::IntakeVersion(int, const QString&) {
     setCaption(caption);
 }
 
-void TChild::IntakeOptionFlags(int, const QString& value) {
-    const auto flags = platform::tryStrToInt(codeLine_->digitsOnly(value, true, false));
-    if (!flags) return;  // no digits: the flags stay as they were
-    OptionFlags = *flags;
-    MacroFitted = (OptionFlags & 1) == 0;
+void TChild::IntakeOptionFlags(int index, const QString& value) {
+    IntakeOptionFlagsKeepTables(index, value);
+    if (!platform::tryStrToInt(codeLine_->digitsOnly(value, true, false))) return;
     CheckBox146->setEnabled(MacroFitted);
     CheckBox157->setEnabled(MacroFitted);
     CheckBox150->setEnabled(!MacroFitted);
     CheckBox153->setEnabled(!MacroFitted);
+}
+
+void TChild::IntakeOptionFlagsKeepTables(int, const QString& value) {
+    const auto flags = platform::tryStrToInt(codeLine_->digitsOnly(value, true, false));
+    if (!flags) return;  // no digits: the flags stay as they were
+    OptionFlags = *flags;
+    MacroFitted = (OptionFlags & 1) == 0;
     MacrosDisabled = (OptionFlags & 16) != 0;
     PageControl1->Pages(13)->setTabVisible(MacroFitted);
     PageControl2->Pages(1)->setTabVisible(!MacrosDisabled);

@@ -282,7 +282,9 @@ void TChild::SaveConfiguration(int fileHandle) {
     }
     text += QStringLiteral("DATA START") + CrLf;
 
-    for (int row = 0; row < StringGrid1->RowCount(); ++row) {
+    // Every stored cell, the ones kept beyond the shown rows included.
+    const int rows = std::max(StringGrid1->RowCount(), profile().highestIndex / 8 + 1);
+    for (int row = 0; row < rows; ++row) {
         QString line = QString::number(row);
         bool any = false;
         for (int column = 0; column < 8; ++column) {

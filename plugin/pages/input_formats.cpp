@@ -83,6 +83,7 @@ bool registerRead(const TChild& c, int reg) {
 // setpoint values and the analog output scaling values. A source's auto-zero register is
 // read only while its auto zero is enabled.
 void RereadScaled(TChild& c, int reg) {
+    if (c.codeLine().rereadScaled(c, reg)) return;
     struct Row {
         int offset;
         int autoZero;

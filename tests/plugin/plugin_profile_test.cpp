@@ -176,14 +176,14 @@ TEST(PluginProfile, FaultsNameTheItem) {
 
 TEST(PluginProfile, ACodeLineThisBuildLacksIsRefused) {
     QString text = cedarBText();
-    replaceOnce(text, "code_line: cedarb", "code_line: base_model");
+    replaceOnce(text, "code_line: cedarb", "code_line: series_variant");
     const plugin::ModelProfile p = plugin::parseModelProfile(text, plugintest::cedarBProfilePath());
     plugintest::FakeHost host;
     try {
         plugin::TChild child(p, &host);
         ADD_FAILURE() << "a window was built";
     } catch (const platform::Error& e) {
-        EXPECT_EQ(e.text(), "The base_model code line is not part of this build");
+        EXPECT_EQ(e.text(), "The series_variant code line is not part of this build");
     }
     EXPECT_TRUE(host.sent.isEmpty());
 }
