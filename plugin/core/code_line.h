@@ -33,6 +33,10 @@ class CodeLine {
     // format (-1: none) with a trailing character (0: none). Throws platform::Error for a
     // value that is not a whole number.
     virtual QString formatValue(const QString& text, int format, int trailing) const = 0;
+    // The macro program's length in words from the slot table of the register image, for a
+    // line that measures the program instead of uploading it. Throws platform::Error for a
+    // line without this routine or a slot cell that is no number.
+    virtual int computeProgramLength(const TChild& child) const;
 };
 
 // The strategy of a code line; throws platform::Error for a line this build does not carry.
