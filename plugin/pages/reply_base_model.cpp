@@ -99,10 +99,10 @@ void showSharedSource(TChild& c, const SourceSlot& s, const QString& value) {
 // ---- Reset constants (147-152) and reset words (807-812) ----
 
 struct ResetColumn {
-    platform::Label* TChild::*label;    // the reset value label (tag 115 + n)
-    platform::ComboBox* TChild::*combo; // the "Reset Value" combo (tag 775 + n)
+    platform::Label* TChild::*label;     // the reset value label (tag 115 + n)
+    platform::ComboBox* TChild::*combo;  // the "Reset Value" combo (tag 775 + n)
     platform::ComboBox* TChild::*destination;
-    platform::Label* TChild::*span;     // setpoints 1 and 2 only
+    platform::Label* TChild::*span;  // setpoints 1 and 2 only
     platform::Label* TChild::*summary;
 };
 
@@ -337,7 +337,8 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     // Hazel: the intake set the logged-register combos; the case only enables them. No
     // fifth logged register.
     if (isHazel(child)) {
-        for (int index : {755, 756, 757}) d.setCase(index, [](TChild& c, const QString&) { reply::showLogSlots(c); });
+        for (int index : {755, 756, 757})
+            d.setCase(index, [](TChild& c, const QString&) { reply::showLogSlots(c); });
         d.removeCase(758);
     }
 

@@ -8,10 +8,15 @@
 
 namespace {
 
-const QStringList ResetValueItems = {
-    "Constant", "Input - SP + Const.", "Dest. + Const.", "Display", "Result", "Channel 1",
-    "Channel 2", "Channel 3", "Channel 4", "Totalisator 1", "Totalisator 2", "Peak",
-    "Valley", "Tare", "PID 1", "PID 2", "Register: "};
+const QStringList ResetValueItems = {"Constant",       "Input - SP + Const.",
+                                     "Dest. + Const.", "Display",
+                                     "Result",         "Channel 1",
+                                     "Channel 2",      "Channel 3",
+                                     "Channel 4",      "Totalisator 1",
+                                     "Totalisator 2",  "Peak",
+                                     "Valley",         "Tare",
+                                     "PID 1",          "PID 2",
+                                     "Register: "};
 
 plugin::ModelProfile baseModelProfile(QChar series) {
     plugin::ModelProfile p = plugintest::cedarBProfile();
@@ -41,10 +46,9 @@ class BaseModelDispatch : public plugintest::ChildTest {
 };
 
 TEST_F(BaseModelDispatch, RepliesToTheCasesThatMoveControlsSendNoWrite) {
-    const QStringList lines = {
-        "161*123", "164*012", "174*010", "175*001", "176*100", "177*011", "178*000", "179*010", "180*9",
-        "225*9",   "226*17",  "227*66",  "228*0",   "229*130", "230*7",   "766*15",  "767*0",   "768*255",
-        "769*3",   "770*40"};
+    const QStringList lines = {"161*123", "164*012", "174*010", "175*001", "176*100", "177*011", "178*000",
+                               "179*010", "180*9",   "225*9",   "226*17",  "227*66",  "228*0",   "229*130",
+                               "230*7",   "766*15",  "767*0",   "768*255", "769*3",   "770*40"};
     for (const QString& line : lines) receive(line);
     EXPECT_EQ(writes(), QStringList());
     // The meter's brightness above the bar's maximum is shown at the maximum, not written back.
@@ -75,16 +79,22 @@ TEST_F(BaseModelDispatch, VersionSetsDisplayDigitsAndCaptionFromTheModelText) {
     }
 }
 
-TEST_F(BaseModelDispatch, SourceReplyLeavesTheUsersEditorTargetAlone) {
-    child->EditedLabel = child->Label48;
-    child->ActiveComboBox = child->ComboBox49;
-    receive("174*010");
-    receive("211*180");
-    receive("202*0");
-    receive("217*0");
-    EXPECT_EQ(child->EditedLabel, child->Label48);
-    EXPECT_EQ(child->ActiveComboBox, child->ComboBox49);
+TEST_F(BaseModelDispatch, SourceRepliesWhileTheUserEditsASetpointLeaveTheEditorAlone) {
+    child->Label48->setCaption("0");
+    showPageOf(child->Label48);
+    child->Label48->DblClick();
+    ASSERT_EQ(child->ActiveControl(), child->Edit7);
+    child->Edit7->setText("1234");
+    for (const char* line : {"174*010", "211*180", "202*0", "217*0", "208*254"}) receive(line);
     EXPECT_EQ(child->Label1064->Caption(), "180");
+    EXPECT_EQ(child->EditedLabel, child->Label48);
+    EXPECT_TRUE(child->Edit7->Visible());
+    EXPECT_EQ(child->ActiveControl(), child->Edit7);
+    EXPECT_EQ(child->Edit7->Text(), "1234");
+    host.sent.clear();
+    child->SelectNext();
+    ASSERT_FALSE(host.sent.isEmpty());
+    EXPECT_TRUE(host.sent[0].startsWith("SW6,1234")) << host.sent[0].toStdString();
 }
 
 TEST_F(BaseModelDispatch, SetpointSourceOfAPinKindKeepsTheSummary) {
@@ -123,8 +133,9 @@ TEST_F(BaseModelDispatch, ResetValueComboFollowsTheResetTypeAndForRegisterTypeTh
         const char* word;
         int item;
         bool labelShown;
-    } rows[] = {{"147*100", "807*1", 0, true},   {"147*100", "807*9", 1, true},  {"147*100", "807*17", 2, true},
-                {"147*253", "807*25", 5, false}, {"147*50", "807*25", 14, false}, {"147*245", "807*25", 13, false}};
+    } rows[] = {{"147*100", "807*1", 0, true},   {"147*100", "807*9", 1, true},
+                {"147*100", "807*17", 2, true},  {"147*253", "807*25", 5, false},
+                {"147*50", "807*25", 14, false}, {"147*245", "807*25", 13, false}};
     for (const Row& r : rows) {
         receive(r.constant);
         receive(r.word);
