@@ -51,7 +51,10 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
     registerEditHandler("PollEnable", [this](Component* s) { PollEnable(s); });
     publishHandlers();
     installPageHandlers(*this);
-    installReplyCases(*this, *dispatcher_);
+    if (profile_.dispatcher == DispatcherKind::BaseModel)
+        installBaseModelReplyCases(*this, *dispatcher_);
+    else
+        installReplyCases(*this, *dispatcher_);
 
     bindings_ = deliverableEditBindings(profile_);
     numericEditors_ = deliverableNumericEditors(profile_);

@@ -80,6 +80,8 @@ class TChild : public platform::Form {
     platform::StringGrid* ActiveLinGrid = nullptr;  // grid of the table being transferred
     int32_t WorkValue = 0;                          // scratch; the intake leaves the log memory size here
     int32_t DisplayDigits = 0;                      // 5 or 6
+    int32_t DisplayMax = 99999;                     // the largest value of DisplayDigits digits
+    int32_t DisplayMin = -19999;                    // the smallest
     int32_t MacroLength = 0;
     int32_t CompiledLength = 0;
     std::array<int32_t, 6> SetpointControl{};  // registers 193-198

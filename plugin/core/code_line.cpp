@@ -7,6 +7,10 @@
 
 namespace plugin {
 
+int CodeLine::computeProgramLength(const TChild&) const {
+    throw platform::Error(QStringLiteral("This code line does not measure the macro program"));
+}
+
 QString PadZeros(const QString& text) {
     QString out = text;
     while (out.size() < 3) out.prepend('0');

@@ -43,6 +43,10 @@ class CodeLine {
         (void)reg;
         return false;
     }
+    // The macro program's length in words from the slot table of the register image, for a
+    // line that measures the program instead of uploading it. Throws platform::Error for a
+    // line without this routine or a slot cell that is no number.
+    virtual int computeProgramLength(const TChild& child) const;
 };
 
 // The strategy of a code line; throws platform::Error for a line this build does not carry.

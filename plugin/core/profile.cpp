@@ -202,6 +202,7 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
                  "series",
                  "variant",
                  "code_line",
+                 "dispatcher",
                  "form",
                  "help_file",
                  "read_complete_index",
@@ -258,6 +259,17 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
         p.codeLine = CodeLineKind::BaseModel;
     else
         r.fail(root["code_line"], "code_line must be cedarb, series_variant or base_model");
+    p.dispatcher =
+        p.codeLine == CodeLineKind::BaseModel ? DispatcherKind::BaseModel : DispatcherKind::Reference;
+    if (root["dispatcher"]) {
+        const QString kind = r.text(root["dispatcher"], "dispatcher");
+        if (kind == "reference")
+            p.dispatcher = DispatcherKind::Reference;
+        else if (kind == "base_model")
+            p.dispatcher = DispatcherKind::BaseModel;
+        else
+            r.fail(root["dispatcher"], "dispatcher must be reference or base_model");
+    }
 
     const QString form = r.text(required("form"), "form");
     if (form.startsWith(":/") || QFileInfo(form).isAbsolute()) {

@@ -7,6 +7,7 @@
 //   series: C                     # C | H | L | M
 //   variant: B                    # A | B | C | base
 //   code_line: cedarb             # cedarb | series_variant | base_model
+//   dispatcher: reference         # reference | base_model (default: base_model with that line)
 //   form: TChild.yaml             # the child form's description, relative to the profile
 //   help_file: Cedar.hlp
 //   read_complete_index: 813      # the reply that completes the initial read
@@ -54,6 +55,8 @@ namespace plugin {
 
 enum class CodeLineKind { CedarB, SeriesVariant, BaseModel };
 enum class Variant { A, B, C, Base };
+// Which reply dispatcher the window installs: the reference cases or the base-model ones.
+enum class DispatcherKind { Reference, BaseModel };
 
 // Which of a control's events a binding sets.
 enum class EditEvent { OnClick, OnChange, OnExit };
@@ -140,6 +143,7 @@ struct ModelProfile {
     QChar series;
     Variant variant = Variant::B;
     CodeLineKind codeLine = CodeLineKind::CedarB;
+    DispatcherKind dispatcher = DispatcherKind::Reference;
     QString formPath;  // resolved: resource or file path
     QString helpFile;
     int readCompleteIndex = 813;

@@ -26,6 +26,11 @@ void ReplyDispatcher::removeCase(int index) {
     cases_.erase(index);
 }
 
+Guard ReplyDispatcher::guardOf(int index) const {
+    const auto it = guards_.find(index);
+    return it != guards_.end() ? it->second : guardKind(index);
+}
+
 bool ReplyDispatcher::hasCase(int index) const {
     return cases_.count(index) && child_.profile().dispatcherIndexes.applies(index, true);
 }
@@ -45,7 +50,7 @@ void ReplyDispatcher::run(int index, const QString& value) {
     // A copy: a case may replace its own entry while it runs.
     const Body body = cases_.at(index);
 
-    const Guard guard = guardKind(index);
+    const Guard guard = guardOf(index);
     if (guard == Guard::Checked && child_.Updating) return;
     const bool before = child_.Updating;
     if (guard != Guard::Unguarded) child_.Updating = true;

@@ -40,9 +40,17 @@ class ReplyDispatcher {
     // Installs (or replaces) the case of an index.
     void setCase(int index, Body body);
     void removeCase(int index);
+    // The body installed for an index (empty when none), for a deliverable that wraps it.
+    Body caseOf(int index) const {
+        const auto it = cases_.find(index);
+        return it != cases_.end() ? it->second : Body{};
+    }
     // Whether the deliverable has a case for the index (its profile may drop or add cases).
     bool hasCase(int index) const;
     int caseCount() const { return int(cases_.size()); }
+    // Gives an index a guard kind other than its fixed one (a deliverable's own dispatcher).
+    void setGuard(int index, Guard guard) { guards_[index] = guard; }
+    Guard guardOf(int index) const;
 
     // Marks an index whose case shows its value with settings that later registers of the
     // initial read hold (a source's display format, say): when the backlog has been
@@ -75,9 +83,13 @@ class ReplyDispatcher {
     TChild& child_;
     std::map<int, Body> cases_;
     std::set<int> dependents_;
+    std::map<int, Guard> guards_;
 };
 
 // Installs every case of the window's dispatcher (the page code's tables).
 void installReplyCases(TChild& child, ReplyDispatcher& dispatcher);
+// Installs the cases of the base-model dispatcher (Cedar, Larch, Hazel): the reference cases
+// with the base models' own changes.
+void installBaseModelReplyCases(TChild& child, ReplyDispatcher& dispatcher);
 
 }  // namespace plugin

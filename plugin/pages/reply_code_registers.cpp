@@ -136,6 +136,11 @@ void displayMode(TChild& c, const QString&) {
 }
 
 // Register 131: channel 1 rejection and rate, input type and sub-type.
+// Whether the deliverable's inputs take a Smart Input Module (the base models' do not).
+bool hasSmartModule(const TChild& c) {
+    return c.profile().variant != Variant::Base;
+}
+
 void channel1Input(TChild& c, const QString&) {
     const QString code = codeText(c, 131);
     c.Label681->setCaption(code);
@@ -175,6 +180,10 @@ void channel1Input(TChild& c, const QString&) {
             c.Label263->Show();
             break;
         case 7:
+            if (!hasSmartModule(c)) {
+                showButtons(buttons, None);
+                break;
+            }
             showButtons(buttons, SmartModule7);
             c.Label254->Show();
             c.Label259->Show();
@@ -216,7 +225,8 @@ void channel2Input(TChild& c, const QString&) {
     c.Label688->setCaption(code);
     const int subType = digit(code, 2);
     const int type = channel2Type(platform::strToInt(code) / 10);
-    if (type >= 0) c.ComboBox21->setItemIndex(type);
+    // Without the module its codes leave the input type as it is.
+    if (type >= 0 && (type != 7 || hasSmartModule(c))) c.ComboBox21->setItemIndex(type);
     c.GroupBox21->setCaption(selectedText(c.ComboBox21));
     c.UpdateDigitalInputs();
     c.Label264->Hide();
@@ -251,7 +261,7 @@ void channel2Input(TChild& c, const QString&) {
             c.Label266->Show();
             break;
         case 7:
-            captions = &SmartModule4, first = 4, count = 4;
+            if (hasSmartModule(c)) captions = &SmartModule4, first = 4, count = 4;
             break;
         default:
             break;
@@ -295,7 +305,8 @@ void channel34Input(TChild& c, const Channel34& ch, bool tableBoxFirst) {
     ch.moduleValue->Hide();
     ch.moduleCaption->Hide();
     const int type = digit(code, 2);
-    selectItem(ch.type, type == 7 ? 5 : type);
+    // Digit 7 is the module (item 5); without the module it selects no item.
+    selectItem(ch.type, type == 7 ? (hasSmartModule(c) ? 5 : -1) : type);
     selectItem(ch.processing, digit(code, 1));
     ch.group->setCaption(selectedText(ch.type));
     c.UpdateDigitalInputs();
@@ -319,6 +330,7 @@ void channel34Input(TChild& c, const Channel34& ch, bool tableBoxFirst) {
             captions = &RealTimeClock;
             break;
         case 5:
+            if (!hasSmartModule(c)) break;
             captions = &SmartModule7;
             ch.moduleValue->Show();
             ch.moduleCaption->Show();

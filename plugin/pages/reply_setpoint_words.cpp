@@ -385,10 +385,13 @@ void showResetWord(TChild& c, int n, const QString& value) {
     col.destination->setEnabled(destination);
     const bool resetMode = destination && col.destination->ItemIndex() != 0;
     col.resetMode->setEnabled(resetMode);
-    col.resetConstant->setEnabled(resetMode);
-    col.resetConstant->setVisible(type == 3);
+    // A form without "Reset Constant" combos (the base models) leaves them out.
+    if (col.resetConstant) {
+        col.resetConstant->setEnabled(resetMode);
+        col.resetConstant->setVisible(type == 3);
+    }
     col.resetConstantLabel->setEnabled(resetMode);
-    col.resetConstantLabel->setVisible(!col.resetConstant->Visible());
+    col.resetConstantLabel->setVisible(!col.resetConstant || !col.resetConstant->Visible());
 
     col.print->setEnabled(destination);
     col.printCopy->setEnabled(destination);

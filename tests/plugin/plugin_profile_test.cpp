@@ -31,6 +31,7 @@ TEST(PluginProfile, CedarBAsShipped) {
     EXPECT_EQ(p.series, QChar('C'));
     EXPECT_EQ(p.variant, plugin::Variant::B);
     EXPECT_EQ(p.codeLine, plugin::CodeLineKind::CedarB);
+    EXPECT_EQ(p.dispatcher, plugin::DispatcherKind::Reference);
     EXPECT_EQ(p.readCompleteIndex, 813);
     EXPECT_EQ(p.highestIndex, 6176);
     EXPECT_EQ(p.typedRegisterClamp, 255);
@@ -141,6 +142,8 @@ TEST(PluginProfile, FaultsNameTheItem) {
         {"series: C", "series: Q", "series must be C, H, L or M"},
         {"variant: B", "variant: D", "variant must be A, B, C or base"},
         {"code_line: cedarb", "code_line: other", "code_line must be"},
+        {"code_line: cedarb", "code_line: cedarb\ndispatcher: sideways",
+         "dispatcher must be reference or base_model"},
         {"download_bound: 806", "download_bound: lots", "'download_bound' must be a whole number"},
         {"help_file: Cedar.hlp\n", "", "'help_file' is missing"},
         {"data_table_grows: true", "data_table_grows: maybe", "must be true or false"},
@@ -171,6 +174,23 @@ TEST(PluginProfile, FaultsNameTheItem) {
             EXPECT_TRUE(e.text().contains(c.message)) << e.text().toStdString();
             EXPECT_TRUE(e.text().startsWith("CedarB/profile.yaml:")) << e.text().toStdString();
         }
+    }
+}
+
+TEST(PluginProfile, TheDispatcherFollowsTheCodeLineUnlessNamed) {
+    const struct {
+        const char* to;
+        plugin::DispatcherKind kind;
+    } rows[] = {
+        {"code_line: cedarb", plugin::DispatcherKind::Reference},
+        {"code_line: base_model", plugin::DispatcherKind::BaseModel},
+        {"code_line: cedarb\ndispatcher: base_model", plugin::DispatcherKind::BaseModel},
+        {"code_line: base_model\ndispatcher: reference", plugin::DispatcherKind::Reference},
+    };
+    for (const auto& r : rows) {
+        QString text = cedarBText();
+        replaceOnce(text, "code_line: cedarb", r.to);
+        EXPECT_EQ(plugin::parseModelProfile(text, "CedarB/profile.yaml").dispatcher, r.kind) << r.to;
     }
 }
 
