@@ -215,6 +215,10 @@ class BaseModelLine : public CodeLine {
         return true;
     }
 
+    int computeProgramLength(const TChild& child) const override {
+        return base_model::ComputeProgramLength(child);
+    }
+
   private:
     IntakeTable cases_;
 };

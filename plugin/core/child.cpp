@@ -2,12 +2,14 @@
 
 #include "host/host_interface.h"
 #include "platform/errors.h"
+#include "plugin/base_model/k_factor_dialog.h"
 #include "plugin/core/code_line.h"
 #include "plugin/core/edit_bindings.h"
 #include "plugin/core/numeric_editors.h"
 #include "plugin/pages/bulk_transfers.h"
 #include "plugin/pages/dispatcher.h"
 #include "plugin/pages/page_handlers.h"
+#include "plugin/variants/a_variant_handlers.h"
 
 namespace plugin {
 
@@ -51,6 +53,9 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
     registerEditHandler("PollEnable", [this](Component* s) { PollEnable(s); });
     publishHandlers();
     installPageHandlers(*this);
+    // The pieces the profile selects in place of CedarB's, and the K factor calculator.
+    installVariantHandlers(*this);
+    installKFactorHandler(*this);
     if (profile_.dispatcher == DispatcherKind::BaseModel)
         installBaseModelReplyCases(*this, *dispatcher_);
     else

@@ -223,6 +223,7 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
                  "source_lists",
                  "reset_constant_combos",
                  "octal_editor",
+                 "lin_table_choice",
                  "numeric_editors"});
 
     auto required = [&](const char* key) {
@@ -395,6 +396,15 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
             p.octalEditor = OctalEditor::Absent;
         else
             r.fail(n, "octal_editor must be octal, decimal or absent");
+    }
+    if (YAML::Node n = root["lin_table_choice"]; n.IsDefined() && !n.IsNull()) {
+        const QString t = r.text(n, "lin_table_choice");
+        if (t == "processing_combos")
+            p.linTableChoice = LinTableChoice::ProcessingCombos;
+        else if (t == "check_boxes")
+            p.linTableChoice = LinTableChoice::CheckBoxes;
+        else
+            r.fail(n, "lin_table_choice must be processing_combos or check_boxes");
     }
     if (YAML::Node editors = root["numeric_editors"]; editors.IsDefined() && !editors.IsNull()) {
         if (!editors.IsMap()) r.fail(editors, "'numeric_editors' must be a map with remove and set");

@@ -35,6 +35,9 @@
 //   source_lists: reference       # reference | shifted (code to item without "OFF")
 //   reset_constant_combos: reference   # reference | variant | absent
 //   octal_editor: octal           # octal | decimal (the text read as decimal) | absent
+//   lin_table_choice: processing_combos   # processing_combos | check_boxes: how the boxes of
+//                                 # the Linearization page choose a table (the setpoint reset
+//                                 # scheme follows the variant: A and base use the A scheme)
 //   numeric_editors:              # against the reference table of the numeric editor
 //     remove: [150, 758-762]      # tags the editor no longer serves
 //     set:                        # rules taking precedence over the reference ones
@@ -103,6 +106,11 @@ enum class ResetConstantCombos { Reference, Variant, Absent };
 // (the deliverable has no octal registers).
 enum class OctalEditor { Octal, Decimal, Absent };
 
+// How the table boxes of the Linearization page choose the Result's and each channel's
+// table: through the processing combos of the input pages, or by writing the table digit of
+// the code register directly.
+enum class LinTableChoice { ProcessingCombos, CheckBoxes };
+
 // Where the trailing character of a value edited in place comes from: a fixed source
 // number, or the item index of a source combo (0 and empty: no trailing character).
 struct TrailingSource {
@@ -169,12 +177,16 @@ struct ModelProfile {
     SourceListMapping sourceLists = SourceListMapping::Reference;
     ResetConstantCombos resetConstantCombos = ResetConstantCombos::Reference;
     OctalEditor octalEditor = OctalEditor::Octal;
+    LinTableChoice linTableChoice = LinTableChoice::ProcessingCombos;
     NumericEditorChanges numericEditors;
 
     // The commands of the initial read, in order, without the final "*".
     QStringList initialReadCommands() const;
     // Whether the deliverable publishes a handler of the reference set (or one it adds).
     bool publishes(const QString& handler, bool inReference = true) const;
+    // The "Reset Value" combos choose the reset type and the register source together (the
+    // A variants and the base models).
+    bool variantAResets() const { return variant == Variant::A || variant == Variant::Base; }
 };
 
 // Reads a profile from a resource (":/...") or file path. The form path is resolved
