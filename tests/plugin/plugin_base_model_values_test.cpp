@@ -110,6 +110,7 @@ TEST_F(PluginBaseModelWindowValues, TheWindowFormatsWithTheSourcesFormatCombo) {
 
 TEST_F(PluginBaseModelWindowValues, AFormatWriteAsksForTheBaseModelRereads) {
     completeRead();
+    receive("257*3");  // register 225: the Result's format, as read
     host.sent.clear();
     child->ComboBox28->setItemIndex(0);
     child->ComboBox28->OnChange(child->ComboBox28);
