@@ -31,18 +31,19 @@ function(corvane_map_identity map model_var version_var)
   set(${version_var} "${version}" PARENT_SCOPE)
 endfunction()
 
-# corvane_add_deliverable(<Name> MAP <map file>): one deliverable's plug-in module
-# (lib<Name>.so) from the folder calling it, which holds <Name>.cpp and <Name>.qrc (its form
-# description and model profile as resources) and links the shared plug-in code. The module
-# exports only the entry points and window objects (plugin/core/exports.map) and carries the
-# file version. The simulator map <map file> (relative to the source root) names the meter
+# corvane_add_deliverable(<Name> MAP <map file> [EXPORTS <version script>]): one
+# deliverable's plug-in module (lib<Name>.so) from the folder calling it, which holds
+# <Name>.cpp and <Name>.qrc (its form description and model profile as resources) and links
+# the shared plug-in code. The module exports only the entry points and window objects
+# (plugin/core/exports.map, or the deliverable's own list relative to its folder) and carries
+# the file version. The simulator map <map file> (relative to the source root) names the meter
 # of this deliverable: its model and version texts (registers 153 and 154) are mapped to the
 # module in the build tree's settings, so that the program run from the build tree loads it
 # for that meter.
 # Every deliverable is listed in the global property CORVANE_DELIVERABLES, which the tests
 # read to depend on every module.
 function(corvane_add_deliverable name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAP" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAP;EXPORTS" "")
   if(NOT arg_MAP)
     message(FATAL_ERROR "corvane_add_deliverable(${name}): MAP <map file> is required")
   endif()
@@ -55,6 +56,9 @@ function(corvane_add_deliverable name)
   endif()
 
   set(exports ${CMAKE_SOURCE_DIR}/plugin/core/exports.map)
+  if(arg_EXPORTS)
+    cmake_path(ABSOLUTE_PATH arg_EXPORTS BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE exports)
+  endif()
   add_library(${name} MODULE ${name}.cpp ${name}.qrc)
   target_link_libraries(${name} PRIVATE plugin_core)
   set_target_properties(${name} PROPERTIES
