@@ -38,6 +38,7 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
 #include "plugin/core/child_controls.def"
 #undef CHILD_CONTROL
     if (!profile_.serialAddressLabel.isEmpty()) declare(SerialAddressLabel, profile_.serialAddressLabel);
+    if (profile_.series == QLatin1Char('L')) declare(FunctionThreeLabel, QStringLiteral("Label482"));
 
     publish("Init", platform::NotifyEvent([this](Component* s) { Init(s); }));
     publish("ChangePage", platform::NotifyEvent([this](Component* s) { ChangePage(s); }));

@@ -67,6 +67,9 @@ class TChild : public platform::Form {
     // The meter address label of the "Serial Port" group: its name differs by series (the
     // profile names it); null when the form has none.
     platform::Label* SerialAddressLabel = nullptr;
+    // The eighth front-panel button label, "Function 3" (Label482), on the forms of series L;
+    // null elsewhere.
+    platform::Label* FunctionThreeLabel = nullptr;
 
     // State shared by the window's handlers.
     // The value label under the in-place editor (kept after the editor closes); only the

@@ -1,0 +1,251 @@
+// The base models Cedar, Hazel and Larch as shipped: each model profile, and each form
+// description loaded into the window with that profile. The window is built on the
+// reference code line here (the base-model line is checked by its own tests), so what is
+// checked is the form: every control the window declares is in it, every handler it binds
+// is one the deliverable publishes, and the captions, item lists, steps and bindings that
+// set the model apart from CedarB are those the user sees.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <ostream>
+
+#include "plugin/core/edit_bindings.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+struct BaseModel {
+    const char* name;
+    QChar series;
+    const char* brightnessCaption;
+    int brightnessMax;
+    bool secondDisplaySource;
+    bool thirdDisplaySource;
+    bool functionThree;      // the eighth front-panel button label
+    bool setpointActivation; // the setpoint boxes of the Digital Inputs page have a handler
+    bool dispatchesIndex758;  // index 758 (register 726) has a dispatcher case
+};
+
+void PrintTo(const BaseModel& m, std::ostream* os) {
+    *os << m.name;
+}
+
+const BaseModel kBaseModels[] = {
+    {"Cedar", 'C', "Brightness", 7, false, false, false, false, true},
+    {"Hazel", 'H', "Brightness", 3, true, true, false, false, false},
+    {"Larch", 'L', "Contrast", 7, true, false, true, true, true},
+};
+
+QString folderOf(const BaseModel& m) {
+    return QStringLiteral(CORVANE_SOURCE_DIR "/plugins/") + QString::fromLatin1(m.name);
+}
+
+QString readText(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+platform::GroupBox* groupOf(platform::Control* c) {
+    return dynamic_cast<platform::GroupBox*>(c->Parent());
+}
+
+class PluginBaseModelForms : public ::testing::TestWithParam<BaseModel> {
+  protected:
+    plugintest::FakeHost host;
+    plugin::ModelProfile profile;
+    std::unique_ptr<plugin::TChild> child;
+    QTemporaryDir dir;
+
+    void SetUp() override { profile = plugin::loadModelProfile(folderOf(GetParam()) + "/profile.yaml"); }
+
+    // The window on the reference code line with the deliverable's form. The K factor
+    // dialog belongs to the base-model line: its two label bindings are checked in the text
+    // and left out of the copy that is loaded.
+    void openOnReferenceLine() {
+        QString form = readText(profile.formPath);
+        const QString kFactor = QStringLiteral(", \"OnDblClick\": \"KFactor\"");
+        ASSERT_EQ(form.count(kFactor), 2);
+        for (const char* label : {"Label40", "Label45"}) {
+            const QString line = form.section(QStringLiteral("- Label %1: ").arg(label), 1).section('\n', 0, 0);
+            EXPECT_TRUE(line.contains(kFactor)) << label << ": " << line.toStdString();
+        }
+        form.remove(kFactor);
+        ASSERT_TRUE(dir.isValid());
+        QFile out(dir.filePath("TChild.yaml"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(form.toUtf8());
+        out.close();
+        ASSERT_TRUE(QFile::copy(plugintest::cedarBFolder() + "/lamp.png", dir.filePath("lamp.png")));
+
+        plugin::ModelProfile onReference = profile;
+        onReference.codeLine = plugin::CodeLineKind::CedarB;
+        onReference.formPath = dir.filePath("TChild.yaml");
+        child = std::make_unique<plugin::TChild>(onReference, &host);
+        host.sent.clear();
+    }
+};
+
+TEST_P(PluginBaseModelForms, ProfileIsTheBaseModelsOwn) {
+    const BaseModel& m = GetParam();
+    EXPECT_EQ(profile.deliverable, m.name);
+    EXPECT_EQ(profile.series, m.series);
+    EXPECT_EQ(profile.variant, plugin::Variant::Base);
+    EXPECT_EQ(profile.codeLine, plugin::CodeLineKind::BaseModel);
+    EXPECT_EQ(profile.helpFile, "Cedar.hlp");
+    EXPECT_EQ(profile.readCompleteIndex, 813);
+    EXPECT_EQ(profile.typedRegisterClamp, 244);
+    EXPECT_EQ(profile.downloadBound, 803);
+    EXPECT_EQ(profile.brightnessCaption, m.brightnessCaption);
+    EXPECT_EQ(profile.brightnessMax, m.brightnessMax);
+    EXPECT_FALSE(profile.brightnessGuarded);
+    EXPECT_EQ(profile.printStringEditorWidth, 250);
+    EXPECT_EQ(profile.printStringEditorHeight, 160);
+    EXPECT_FALSE(profile.pollIntervalReset);
+    EXPECT_FALSE(profile.dataTableGrows);
+    EXPECT_TRUE(profile.serialAddressLabel.isEmpty());
+    EXPECT_TRUE(profile.pieces.kFactorDialog);
+    EXPECT_FALSE(profile.pieces.bargraph);
+    EXPECT_EQ(profile.pieces.secondDisplaySource, m.secondDisplaySource);
+    EXPECT_EQ(profile.pieces.thirdDisplaySource, m.thirdDisplaySource);
+    EXPECT_EQ(profile.sourceLists, plugin::SourceListMapping::Shifted);
+    EXPECT_EQ(profile.resetConstantCombos, plugin::ResetConstantCombos::Absent);
+    EXPECT_EQ(profile.octalEditor, plugin::OctalEditor::Absent);
+    EXPECT_EQ(profile.formPath, folderOf(m) + "/TChild.yaml");
+
+    // SRA..SRX, then SR1..SR799 without 722 and 727.
+    const QStringList reads = profile.initialReadCommands();
+    ASSERT_EQ(reads.size(), 24 + 797);
+    EXPECT_EQ(reads.first(), "SRA");
+    EXPECT_EQ(reads.at(24), "SR1");
+    EXPECT_EQ(reads.last(), "SR799");
+    EXPECT_FALSE(reads.contains("SR722"));
+    EXPECT_FALSE(reads.contains("SR727"));
+    EXPECT_FALSE(reads.contains("SR2049"));
+
+    for (int index : {182, 186, 795, 796}) EXPECT_FALSE(profile.intakeIndexes.applies(index, true)) << index;
+    EXPECT_TRUE(profile.intakeIndexes.applies(161, true));
+    for (int index : {182, 186}) EXPECT_TRUE(profile.dispatcherIndexes.applies(index, false)) << index;
+    for (int index : {835, 836, 845}) EXPECT_FALSE(profile.dispatcherIndexes.applies(index, true)) << index;
+    EXPECT_EQ(profile.dispatcherIndexes.applies(758, true), m.dispatchesIndex758);
+
+    EXPECT_TRUE(profile.publishes("KFactor", false));
+    for (const char* lacking :
+         {"AutoZeroManual", "ConstrainOctal", "ResetConstChange", "TotalPeriod", "TotalRollOver", "ValidateOctal"})
+        EXPECT_FALSE(profile.publishes(lacking)) << lacking;
+    EXPECT_EQ(profile.publishes("SPActivation"), m.setpointActivation);
+
+    EXPECT_EQ(profile.numericEditors.remove, std::set<int>({150, 758, 759, 760, 761, 762}));
+    ASSERT_EQ(profile.numericEditors.set.size(), 1u);
+    const plugin::NumericEditorRule& word = profile.numericEditors.set.front();
+    EXPECT_EQ(word.tags, std::set<int>({763, 764}));
+    EXPECT_EQ(word.limit, "ConstrainWord");
+    EXPECT_EQ(word.filter, "ValidatePos");
+    EXPECT_EQ(word.length, 5);
+    EXPECT_FALSE(word.lengthFromDigits);
+    EXPECT_TRUE(word.trailing.none());
+}
+
+// The binding table: no manual capture, reset constant or period handlers, the reset value
+// combos left by the exit handler.
+TEST_P(PluginBaseModelForms, EditBindingsFollowVariantA) {
+    std::map<QString, QStringList> bound;
+    for (const auto& b : plugin::deliverableEditBindings(profile)) bound[b.handler] += b.controls;
+    for (const char* absent : {"AutoZeroManual", "ResetConstChange", "TotalPeriod", "TotalRollOver"})
+        EXPECT_FALSE(bound.count(absent)) << absent;
+    EXPECT_EQ(bound["ResetValueExit"],
+              QStringList({"ComboBox80", "ComboBox81", "ComboBox82", "ComboBox83", "ComboBox84", "ComboBox85"}));
+    EXPECT_EQ(bound["ResetValueChange"],
+              QStringList({"ComboBox80", "ComboBox81", "ComboBox82", "ComboBox83", "ComboBox84", "ComboBox85"}));
+}
+
+TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
+    const BaseModel& m = GetParam();
+    openOnReferenceLine();
+    ASSERT_TRUE(child);
+
+    // Pages: the same sixteen, page 12 under its base-model caption.
+    ASSERT_EQ(child->PageControl1->PageCount(), 16);
+    EXPECT_EQ(child->PageControl1->Pages(12)->Caption(), "Scaling && Communications");
+
+    // Display: brightness or contrast steps, the front-panel buttons.
+    EXPECT_EQ(child->TrackBar1->Max(), m.brightnessMax);
+    ASSERT_NE(groupOf(child->TrackBar1), nullptr);
+    EXPECT_EQ(groupOf(child->TrackBar1)->Caption(), m.brightnessCaption);
+    platform::Label* function3 = child->FunctionThreeLabel;
+    EXPECT_EQ(function3 != nullptr, m.functionThree);
+    EXPECT_EQ(child->FindComponent("Label482") != nullptr, m.functionThree);
+    if (function3) {
+        EXPECT_EQ(function3->Caption(), "Function 3");
+        EXPECT_FALSE(function3->Enabled());
+        EXPECT_EQ(function3->Parent(), child->Label284->Parent());
+    }
+    EXPECT_FALSE(child->Label273->Enabled());
+
+    // Display Settings: the second and third display sources.
+    EXPECT_EQ(groupOf(child->ComboBox92)->Visible(), m.secondDisplaySource);
+    EXPECT_EQ(groupOf(child->ComboBox60)->Visible(), m.thirdDisplaySource);
+
+    // Channels: seven input types on channel 2, channel 4's list ends at "Real Time Clock".
+    EXPECT_EQ(child->ComboBox21->Items(),
+              QStringList({"Disabled", "Voltage / Current", "Thermocouple", "RTD 3 Wire", "Frequency", "Period",
+                           "Counter"}));
+    EXPECT_EQ(child->ComboBox19->Items().last(), "Real Time Clock");
+    for (platform::CheckBox* manual :
+         {child->CheckBox222, child->CheckBox223, child->CheckBox224, child->CheckBox225, child->CheckBox226})
+        EXPECT_FALSE(manual->Visible()) << qPrintable(manual->Name());
+
+    // Setpoints: the reset value combos carry the whole source list; no reset constant combos.
+    const QStringList resetItems = {"Constant", "Input - SP + Const.", "Dest. + Const.", "Display", "Result",
+                                    "Channel 1", "Channel 2", "Channel 3", "Channel 4", "Totalisator 1",
+                                    "Totalisator 2", "Peak", "Valley", "Tare", "PID 1", "PID 2", "Register: "};
+    for (platform::ComboBox* reset : {child->ComboBox80, child->ComboBox85}) {
+        EXPECT_EQ(reset->Items(), resetItems) << qPrintable(reset->Name());
+        EXPECT_TRUE(reset->OnExit) << qPrintable(reset->Name());
+    }
+    for (platform::ComboBox* constant : {child->ComboBox97, child->ComboBox102}) {
+        EXPECT_FALSE(constant->Visible()) << qPrintable(constant->Name());
+        EXPECT_FALSE(constant->OnExit) << qPrintable(constant->Name());
+    }
+
+    // Totalisators: "K Factor" values, no period or roll-over.
+    EXPECT_EQ(child->Label40->Tag(), 761);
+    EXPECT_EQ(child->Label45->Tag(), 762);
+    for (platform::ComboBox* period : {child->ComboBox95, child->ComboBox96}) {
+        EXPECT_FALSE(period->Visible());
+        EXPECT_FALSE(period->OnChange);
+    }
+    for (platform::CheckBox* rollOver : {child->CheckBox220, child->CheckBox221}) {
+        EXPECT_FALSE(rollOver->Visible());
+        EXPECT_FALSE(rollOver->OnClick);
+    }
+
+    // No serial address; the table grids carry no table numbers; a fixed Data Table.
+    EXPECT_EQ(child->FindComponent("Label515"), nullptr);
+    for (platform::StringGrid* grid : {child->StringGrid3, child->StringGrid4, child->StringGrid5, child->StringGrid6})
+        EXPECT_EQ(grid->Tag(), 0) << qPrintable(grid->Name());
+    EXPECT_EQ(child->StringGrid1->RowCount(), 700);
+
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+// Once the read completes every handler of the binding table is bound, and none that the
+// model lacks. The reference line leaves only the reset value combos' exit binding to the
+// line of the A variants and base models, which binds it again at this point.
+TEST_P(PluginBaseModelForms, CompletedReadBindsTheModelsHandlersOnly) {
+    openOnReferenceLine();
+    ASSERT_TRUE(child);
+    child->ReceiveReply(QStringLiteral("813*0"));
+    EXPECT_EQ(child->PendingEditHandlers(), QStringList({"ResetValueExit"}));
+    EXPECT_EQ(bool(child->CheckBox171->OnClick), GetParam().setpointActivation);
+    EXPECT_FALSE(child->CheckBox222->OnClick);
+    EXPECT_FALSE(child->ComboBox97->OnChange);
+    EXPECT_TRUE(child->ComboBox80->OnChange);
+    EXPECT_TRUE(child->TrackBar1->OnChange);
+}
+
+INSTANTIATE_TEST_SUITE_P(BaseModels, PluginBaseModelForms, ::testing::ValuesIn(kBaseModels),
+                         [](const ::testing::TestParamInfo<BaseModel>& info) { return std::string(info.param.name); });
+
+}  // namespace
