@@ -329,8 +329,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
             const bool disabled = c.CheckBox83->Checked();
             reference(c, v);
             c.CheckBox83->setChecked(disabled);
-            if (auto* function3 = optional<platform::Label>(c, "Label482"))
-                function3->setEnabled((reply::digitsValue(c, v) & 128) != 0);
+            if (c.FunctionThreeLabel) c.FunctionThreeLabel->setEnabled((reply::digitsValue(c, v) & 128) != 0);
         });
     }
 

@@ -1,6 +1,8 @@
 // The base models' reply dispatcher, fed offline: what the window shows for each reply, and
 // that no reply makes the window write to the meter.
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "plugin/core/child.h"
 #include "plugin/pages/dispatcher.h"
@@ -201,11 +203,28 @@ TEST_F(BaseModelDispatch, ClockCellsAreShownAsTheyAreAndNotRepaired) {
     EXPECT_EQ(cell(246), "75");
 }
 
+// On Larch's own window: bit 7 of register 183 enables its "Function 3" label.
 TEST_F(BaseModelDispatch, LarchEnablesFunctionThreeAndLeavesTheDisableBox) {
-    openAs('L');
+    // The form with the lamp picture beside it, as the module's resources hold them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/plugins/Larch/TChild.yaml"),
+                            dir.filePath("TChild.yaml")));
+    ASSERT_TRUE(QFile::copy(plugintest::cedarBFolder() + "/lamp.png", dir.filePath("lamp.png")));
+    plugin::ModelProfile larch =
+        plugin::loadModelProfile(QStringLiteral(CORVANE_SOURCE_DIR "/plugins/Larch/profile.yaml"));
+    larch.formPath = dir.filePath("TChild.yaml");
+    open(larch);
+    for (int index : {238, 239, 240, 241, 242, 243, 244, 258}) receive(QStringLiteral("%1*0").arg(index));
+    completeRead();
+    host.sent.clear();
+    ASSERT_NE(child->FunctionThreeLabel, nullptr);
     const bool before = child->CheckBox83->Checked();
     receive("183*128");
     EXPECT_EQ(child->CheckBox83->Checked(), before);
+    EXPECT_TRUE(child->FunctionThreeLabel->Enabled());
+    receive("183*0");
+    EXPECT_FALSE(child->FunctionThreeLabel->Enabled());
     EXPECT_EQ(writes(), QStringList());
 }
 

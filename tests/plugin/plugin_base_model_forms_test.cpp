@@ -22,8 +22,8 @@ struct BaseModel {
     int brightnessMax;
     bool secondDisplaySource;
     bool thirdDisplaySource;
-    bool functionThree;      // the eighth front-panel button label
-    bool setpointActivation; // the setpoint boxes of the Digital Inputs page have a handler
+    bool functionThree;       // the eighth front-panel button label
+    bool setpointActivation;  // the setpoint boxes of the Digital Inputs page have a handler
     bool dispatchesIndex758;  // index 758 (register 726) has a dispatcher case
 };
 
@@ -68,7 +68,8 @@ class PluginBaseModelForms : public ::testing::TestWithParam<BaseModel> {
         const QString kFactor = QStringLiteral(", \"OnDblClick\": \"KFactor\"");
         ASSERT_EQ(form.count(kFactor), 2);
         for (const char* label : {"Label40", "Label45"}) {
-            const QString line = form.section(QStringLiteral("- Label %1: ").arg(label), 1).section('\n', 0, 0);
+            const QString line =
+                form.section(QStringLiteral("- Label %1: ").arg(label), 1).section('\n', 0, 0);
             EXPECT_TRUE(line.contains(kFactor)) << label << ": " << line.toStdString();
         }
         form.remove(kFactor);
@@ -131,8 +132,8 @@ TEST_P(PluginBaseModelForms, ProfileIsTheBaseModelsOwn) {
     EXPECT_EQ(profile.dispatcherIndexes.applies(758, true), m.dispatchesIndex758);
 
     EXPECT_TRUE(profile.publishes("KFactor", false));
-    for (const char* lacking :
-         {"AutoZeroManual", "ConstrainOctal", "ResetConstChange", "TotalPeriod", "TotalRollOver", "ValidateOctal"})
+    for (const char* lacking : {"AutoZeroManual", "ConstrainOctal", "ResetConstChange", "TotalPeriod",
+                                "TotalRollOver", "ValidateOctal"})
         EXPECT_FALSE(profile.publishes(lacking)) << lacking;
     EXPECT_EQ(profile.publishes("SPActivation"), m.setpointActivation);
 
@@ -154,10 +155,10 @@ TEST_P(PluginBaseModelForms, EditBindingsFollowVariantA) {
     for (const auto& b : plugin::deliverableEditBindings(profile)) bound[b.handler] += b.controls;
     for (const char* absent : {"AutoZeroManual", "ResetConstChange", "TotalPeriod", "TotalRollOver"})
         EXPECT_FALSE(bound.count(absent)) << absent;
-    EXPECT_EQ(bound["ResetValueExit"],
-              QStringList({"ComboBox80", "ComboBox81", "ComboBox82", "ComboBox83", "ComboBox84", "ComboBox85"}));
-    EXPECT_EQ(bound["ResetValueChange"],
-              QStringList({"ComboBox80", "ComboBox81", "ComboBox82", "ComboBox83", "ComboBox84", "ComboBox85"}));
+    EXPECT_EQ(bound["ResetValueExit"], QStringList({"ComboBox80", "ComboBox81", "ComboBox82", "ComboBox83",
+                                                    "ComboBox84", "ComboBox85"}));
+    EXPECT_EQ(bound["ResetValueChange"], QStringList({"ComboBox80", "ComboBox81", "ComboBox82", "ComboBox83",
+                                                      "ComboBox84", "ComboBox85"}));
 }
 
 TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
@@ -188,18 +189,23 @@ TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
     EXPECT_EQ(groupOf(child->ComboBox60)->Visible(), m.thirdDisplaySource);
 
     // Channels: seven input types on channel 2, channel 4's list ends at "Real Time Clock".
-    EXPECT_EQ(child->ComboBox21->Items(),
-              QStringList({"Disabled", "Voltage / Current", "Thermocouple", "RTD 3 Wire", "Frequency", "Period",
-                           "Counter"}));
+    EXPECT_EQ(child->ComboBox21->Items(), QStringList({"Disabled", "Voltage / Current", "Thermocouple",
+                                                       "RTD 3 Wire", "Frequency", "Period", "Counter"}));
     EXPECT_EQ(child->ComboBox19->Items().last(), "Real Time Clock");
     for (platform::CheckBox* manual :
          {child->CheckBox222, child->CheckBox223, child->CheckBox224, child->CheckBox225, child->CheckBox226})
         EXPECT_FALSE(manual->Visible()) << qPrintable(manual->Name());
 
     // Setpoints: the reset value combos carry the whole source list; no reset constant combos.
-    const QStringList resetItems = {"Constant", "Input - SP + Const.", "Dest. + Const.", "Display", "Result",
-                                    "Channel 1", "Channel 2", "Channel 3", "Channel 4", "Totalisator 1",
-                                    "Totalisator 2", "Peak", "Valley", "Tare", "PID 1", "PID 2", "Register: "};
+    const QStringList resetItems = {"Constant",       "Input - SP + Const.",
+                                    "Dest. + Const.", "Display",
+                                    "Result",         "Channel 1",
+                                    "Channel 2",      "Channel 3",
+                                    "Channel 4",      "Totalisator 1",
+                                    "Totalisator 2",  "Peak",
+                                    "Valley",         "Tare",
+                                    "PID 1",          "PID 2",
+                                    "Register: "};
     for (platform::ComboBox* reset : {child->ComboBox80, child->ComboBox85}) {
         EXPECT_EQ(reset->Items(), resetItems) << qPrintable(reset->Name());
         EXPECT_TRUE(reset->OnExit) << qPrintable(reset->Name());
@@ -223,7 +229,8 @@ TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
 
     // No serial address; the table grids carry no table numbers; a fixed Data Table.
     EXPECT_EQ(child->FindComponent("Label515"), nullptr);
-    for (platform::StringGrid* grid : {child->StringGrid3, child->StringGrid4, child->StringGrid5, child->StringGrid6})
+    for (platform::StringGrid* grid :
+         {child->StringGrid3, child->StringGrid4, child->StringGrid5, child->StringGrid6})
         EXPECT_EQ(grid->Tag(), 0) << qPrintable(grid->Name());
     EXPECT_EQ(child->StringGrid1->RowCount(), 700);
 
@@ -231,13 +238,12 @@ TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
 }
 
 // Once the read completes every handler of the binding table is bound, and none that the
-// model lacks. The reference line leaves only the reset value combos' exit binding to the
-// line of the A variants and base models, which binds it again at this point.
+// model lacks.
 TEST_P(PluginBaseModelForms, CompletedReadBindsTheModelsHandlersOnly) {
     openOnReferenceLine();
     ASSERT_TRUE(child);
     child->ReceiveReply(QStringLiteral("813*0"));
-    EXPECT_EQ(child->PendingEditHandlers(), QStringList({"ResetValueExit"}));
+    EXPECT_EQ(child->PendingEditHandlers(), QStringList());
     EXPECT_EQ(bool(child->CheckBox171->OnClick), GetParam().setpointActivation);
     EXPECT_FALSE(child->CheckBox222->OnClick);
     EXPECT_FALSE(child->ComboBox97->OnChange);
@@ -246,6 +252,8 @@ TEST_P(PluginBaseModelForms, CompletedReadBindsTheModelsHandlersOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BaseModels, PluginBaseModelForms, ::testing::ValuesIn(kBaseModels),
-                         [](const ::testing::TestParamInfo<BaseModel>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BaseModel>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
