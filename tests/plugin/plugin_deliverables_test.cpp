@@ -39,6 +39,9 @@ void PrintTo(const Deliverable& d, std::ostream* os) {
 
 const Deliverable kDeliverables[] = {
     {"CedarB", "plugins/CedarB/profile.yaml", "tests/support/maps/cedarb.map"},
+    {"Cedar", "plugins/Cedar/profile.yaml", "tests/support/maps/cedar.map"},
+    {"Hazel", "plugins/Hazel/profile.yaml", "tests/support/maps/hazel.map"},
+    {"Larch", "plugins/Larch/profile.yaml", "tests/support/maps/larch.map"},
 };
 
 using plugintest::buildDir;
