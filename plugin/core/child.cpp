@@ -64,8 +64,6 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
 
     bindings_ = deliverableEditBindings(profile_);
     numericEditors_ = deliverableNumericEditors(profile_);
-    if (profile_.resetConstantCombos == ResetConstantCombos::Variant)
-        throw platform::Error(QStringLiteral("The variant reset constant combos are not part of this build"));
 
     // Builds the controls; the form's OnCreate (Init) queues the initial read.
     load(profile_.formPath);

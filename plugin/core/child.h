@@ -219,6 +219,7 @@ class TChild : public platform::Form {
     void IgnoreKeys(platform::Component* Sender, char& Key);
     void SetSourceCombo(platform::ComboBox* combo, const QString& text);
     void SetResetCombo(platform::ComboBox* combo, const QString& text);
+    void SetResetComboVariant(platform::ComboBox* combo, const QString& text);
     int SourceCodeToIndex(const QString& text) const;
     void ShowSourceName(platform::Label* label, const QString& text);
     // Reads every register of a setpoint again (its source register 179..184 given).
@@ -344,6 +345,9 @@ class TChild : public platform::Form {
     void IntakeCodeText(int index, const QString& value);
     void IntakeMeterAddress(int index, const QString& value);
     void IntakeVersion(int index, const QString& value);
+    void IntakeMeterAddressNumber(int index, const QString& value);
+    void IntakeModelDigits(int index, const QString& value);
+    void IntakeVersionOrCaption(int index, const QString& value);
     void IntakeOptionFlags(int index, const QString& value);
     // The option flags without touching the table check boxes.
     void IntakeOptionFlagsKeepTables(int index, const QString& value);

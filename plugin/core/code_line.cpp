@@ -4,6 +4,7 @@
 #include "plugin/base_model/base_model_line.h"
 #include "plugin/core/child.h"
 #include "plugin/core/value_format.h"
+#include "plugin/variants/series_variant_line.h"
 
 namespace plugin {
 
@@ -101,7 +102,7 @@ std::unique_ptr<CodeLine> makeCodeLine(CodeLineKind kind) {
         case CodeLineKind::BaseModel:
             return makeBaseModelLine();
         case CodeLineKind::SeriesVariant:
-            break;
+            return makeSeriesVariantLine();
     }
     throw platform::Error(
         QStringLiteral("The %1 code line is not part of this build").arg(codeLineName(kind)));

@@ -24,6 +24,12 @@ class CodeLine {
     // narrow or widen the set (its intake_indexes); the read-complete index is handled by
     // the intake itself.
     virtual const IntakeTable& intakeCases() const = 0;
+    // Cases the line carries for some of its deliverables only: one runs when the profile's
+    // intake_indexes adds its index.
+    virtual const IntakeTable& optionalIntakeCases() const {
+        static const IntakeTable none;
+        return none;
+    }
     // Answers a command (without "*") from the register image while no port is open.
     virtual void answerOffline(TChild& child, const QString& command) const = 0;
     // The line's digit routine: the raw register text of a shown value. dropLast removes a

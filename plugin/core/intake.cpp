@@ -48,9 +48,13 @@ void TChild::ReceiveReply(const QString& line) {
     if (col != -1 && !value.isEmpty()) StringGrid1->setCell(col, row, value);
 
     const IntakeTable& cases = codeLine_->intakeCases();
+    const IntakeTable& optional = codeLine_->optionalIntakeCases();
     if (auto it = cases.find(index);
         !stale && it != cases.end() && profile_.intakeIndexes.applies(index, true))
         (this->*(it->second))(index, value);
+    else if (auto extra = optional.find(index);
+             !stale && extra != optional.end() && profile_.intakeIndexes.applies(index, false))
+        (this->*(extra->second))(index, value);
     const bool completes = index == profile_.readCompleteIndex && !DataLoaded;
     if (completes) ReadComplete();
 
@@ -105,6 +109,34 @@ void TChild::IntakeVersion(int, const QString&) {
     const QString model = imageCell(185);
     DisplayDigits = model.contains('5') ? 5 : 6;
     const QString caption = model + QStringLiteral("  ") + imageCell(186);
+    Label473->setCaption(caption);
+    Label708->setCaption(caption);
+    setCaption(caption);
+}
+
+// The meter address with "." and ":" removed, read as a number and shown in decimal; a value
+// that is no number shows "0".
+void TChild::IntakeMeterAddressNumber(int, const QString& value) {
+    const auto number = platform::tryStrToInt(codeLine_->digitsOnly(value, true, false));
+    MeterAddress = QString::number(number ? *number : 0);
+    if (SerialAddressLabel) SerialAddressLabel->setCaption(MeterAddress);
+    Label590->setCaption(MeterAddress);
+}
+
+// The model text sets the display digits at once: 8 for a model of 80 000 counts, else 6.
+void TChild::IntakeModelDigits(int, const QString& value) {
+    DisplayDigits = value.contains(QStringLiteral("80")) ? 8 : 6;
+    DisplayMax = platform::strToInt(QString(DisplayDigits, QLatin1Char('9')));
+    DisplayMin = platform::strToInt(QStringLiteral("-1") + QString(DisplayDigits - 1, QLatin1Char('9')));
+}
+
+// The version reply: where the model text already set the display digits, only the caption.
+void TChild::IntakeVersionOrCaption(int index, const QString& value) {
+    if (!profile_.intakeIndexes.add.count(185)) {
+        IntakeVersion(index, value);
+        return;
+    }
+    const QString caption = imageCell(185) + QStringLiteral("  ") + imageCell(186);
     Label473->setCaption(caption);
     Label708->setCaption(caption);
     setCaption(caption);

@@ -258,6 +258,10 @@ void TChild::SetSourceCombo(platform::ComboBox* combo, const QString& text) {
 
 void TChild::SetResetCombo(platform::ComboBox* combo, const QString& text) {
     if (profile_.resetConstantCombos == ResetConstantCombos::Absent) return;
+    if (profile_.resetConstantCombos == ResetConstantCombos::Variant) {
+        SetResetComboVariant(combo, text);
+        return;
+    }
     const qint64 n = sourceCode(DigitsOnly(text, true, false));
     int item = -1;
     if (n >= 245 && n <= 255)
@@ -270,6 +274,24 @@ void TChild::SetResetCombo(platform::ComboBox* combo, const QString& text) {
         combo->setItemIndex(item);
     else
         combo->setText(Prefix + QString::number(n));
+}
+
+// The B and C variants of series H, L and M: a register number keeps the text as received
+// (leading zeros included); an empty value leaves the combo as it was.
+void TChild::SetResetComboVariant(platform::ComboBox* combo, const QString& text) {
+    const auto n = platform::tryStrToInt(DigitsOnly(text, true, false));
+    if (!n) return;
+    int item = -1;
+    if (*n >= 245 && *n <= 255)
+        item = 255 - *n;
+    else if (*n == 50)
+        item = 11;
+    else if (*n == 51)
+        item = 12;
+    if (item >= 0)
+        combo->setItemIndex(item);
+    else
+        combo->setText(Prefix + text);
 }
 
 int TChild::SourceCodeToIndex(const QString& text) const {

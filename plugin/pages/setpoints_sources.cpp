@@ -177,6 +177,11 @@ void installSetpointSourceHandlers(TChild& child) {
     child.registerEditHandler(QStringLiteral("ResetConstChange"), notify(ResetConstChange));
     // The form binds the reset constant combos' exit under the same name: the leaving half.
     child.publishHandler(QStringLiteral("ResetConstChange"), notify(ResetConstExit));
+    // HazelB and HazelC carry the same handler under the name ResetConstantChange.
+    if (child.profile().publishes(QStringLiteral("ResetConstantChange"), false)) {
+        child.registerEditHandler(QStringLiteral("ResetConstantChange"), notify(ResetConstChange));
+        child.publishHandler(QStringLiteral("ResetConstantChange"), notify(ResetConstExit));
+    }
     // Leaving a reset value combo does nothing.
     child.publishHandler(QStringLiteral("ResetValueExit"), platform::NotifyEvent([](Component*) {}));
     child.registerRescaleStep(

@@ -42,6 +42,12 @@ const Deliverable kDeliverables[] = {
     {"Cedar", "plugins/Cedar/profile.yaml", "tests/support/maps/cedar.map"},
     {"Hazel", "plugins/Hazel/profile.yaml", "tests/support/maps/hazel.map"},
     {"Larch", "plugins/Larch/profile.yaml", "tests/support/maps/larch.map"},
+    {"HazelA", "plugins/HazelA/profile.yaml", "tests/support/maps/hazela.map"},
+    {"HazelB", "plugins/HazelB/profile.yaml", "tests/support/maps/hazelb.map"},
+    {"HazelC", "plugins/HazelC/profile.yaml", "tests/support/maps/hazelc.map"},
+    {"LarchA", "plugins/LarchA/profile.yaml", "tests/support/maps/larcha.map"},
+    {"LarchB", "plugins/LarchB/profile.yaml", "tests/support/maps/larchb.map"},
+    {"LarchC", "plugins/LarchC/profile.yaml", "tests/support/maps/larchc.map"},
 };
 
 using plugintest::buildDir;

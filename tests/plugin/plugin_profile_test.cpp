@@ -194,20 +194,6 @@ TEST(PluginProfile, TheDispatcherFollowsTheCodeLineUnlessNamed) {
     }
 }
 
-TEST(PluginProfile, ACodeLineThisBuildLacksIsRefused) {
-    QString text = cedarBText();
-    replaceOnce(text, "code_line: cedarb", "code_line: series_variant");
-    const plugin::ModelProfile p = plugin::parseModelProfile(text, plugintest::cedarBProfilePath());
-    plugintest::FakeHost host;
-    try {
-        plugin::TChild child(p, &host);
-        ADD_FAILURE() << "a window was built";
-    } catch (const platform::Error& e) {
-        EXPECT_EQ(e.text(), "The series_variant code line is not part of this build");
-    }
-    EXPECT_TRUE(host.sent.isEmpty());
-}
-
 // The reference binding table: 46 handlers on 264 control events, every control on the
 // CedarB form.
 TEST(PluginBindings, ReferenceTable) {
