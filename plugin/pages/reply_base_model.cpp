@@ -346,12 +346,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     if (!isLarch(child) && !isHazel(child)) {
         d.setCase(2176, [](TChild& c, const QString&) {
             if (!c.MacroFitted) return;
-            struct Live {
-                bool& loaded;
-                bool before;
-                ~Live() { loaded = before; }
-            } live{c.DataLoaded, c.DataLoaded};
-            c.DataLoaded = false;
+            const reply::NotLiveScope notLive(c.DataLoaded);
             c.MacroLength = c.codeLine().computeProgramLength(c);
         });
     }
