@@ -62,8 +62,11 @@ QString octal(const QString& text) {
 QString FormatValue(const QString& text, int format, int trailing) {
     QString out = text;
     const int c = trailing & 0xFF;
-    if (c != 0) out += QChar(c);
-    if (format >= 0 && format <= FormatExternalPoint) {
+    // The trailing character stands in a decimal layout only: a clock, time or octal value
+    // is shown without it (it would make the number unreadable).
+    const bool decimal = format >= 0 && format <= FormatExternalPoint;
+    if (c != 0 && (decimal || format < 0)) out += QChar(c);
+    if (decimal) {
         const bool negative = out.startsWith('-');
         const int start = negative ? 1 : 0;
         while (out.size() - start < format + 1) out.insert(start, '0');
@@ -167,6 +170,10 @@ class BaseModelLine : public CodeLine {
         cases_[-1] = &TChild::IntakeNotesLine;
         for (int i = 161; i <= 171; ++i) cases_[i] = &TChild::IntakeCodeText;
         for (int i = 174; i <= 179; ++i) cases_[i] = &TChild::IntakeCodeText;
+        // The display digits are taken in at once, so that the values the backlog shows when
+        // the read completes (the scale factors come before the version text) are laid out
+        // for the meter's own display; the caption stays with the dispatcher.
+        cases_[186] = &TChild::IntakeDisplayDigits;
         // The table check boxes keep the states the form gives them.
         cases_[192] = &TChild::IntakeOptionFlagsKeepTables;
         for (int i = 211; i <= 216; ++i) cases_[i] = &TChild::IntakeSetpointSource;

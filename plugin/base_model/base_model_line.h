@@ -21,8 +21,10 @@ namespace base_model {
 QString DigitsOnly(const QString& text, bool strip, bool dropLast);
 
 // A register text as shown in a display format (-1: none selected) with a trailing character
-// (0: none). The trailing character takes the place of the least significant digit. The clock,
-// time and octal formats need a whole decimal number and throw platform::Error otherwise.
+// (0: none). The trailing character takes the place of the least significant digit in the
+// decimal formats (0-6, and with none selected); the clock, time and octal formats show the
+// value without it. Those formats need a whole decimal number and throw platform::Error
+// otherwise.
 QString FormatValue(const QString& text, int format, int trailing);
 
 // The reads queued after the format or trailing-character register reg was written: the

@@ -348,6 +348,9 @@ class TChild : public platform::Form {
     void IntakeMeterAddressNumber(int index, const QString& value);
     void IntakeModelDigits(int index, const QString& value);
     void IntakeVersionOrCaption(int index, const QString& value);
+    // The display digits (and the largest and smallest value they show) from the model text
+    // in the image, leaving the caption to the dispatcher.
+    void IntakeDisplayDigits(int index, const QString& value);
     void IntakeOptionFlags(int index, const QString& value);
     // The option flags without touching the table check boxes.
     void IntakeOptionFlagsKeepTables(int index, const QString& value);

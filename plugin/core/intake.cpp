@@ -142,6 +142,13 @@ void TChild::IntakeVersionOrCaption(int index, const QString& value) {
     setCaption(caption);
 }
 
+void TChild::IntakeDisplayDigits(int, const QString&) {
+    const int digits = imageCell(185).contains('5') ? 5 : 6;
+    DisplayDigits = digits;
+    DisplayMax = digits == 5 ? 99999 : 999999;
+    DisplayMin = digits == 5 ? -19999 : -199999;
+}
+
 void TChild::IntakeOptionFlags(int index, const QString& value) {
     IntakeOptionFlagsKeepTables(index, value);
     if (!platform::tryStrToInt(codeLine_->digitsOnly(value, true, false))) return;

@@ -21,6 +21,8 @@ namespace plugin {
 namespace {
 
 const QString Dashes = QStringLiteral("-----");
+// The meter time label's text while the clock cells make no time (the form's own).
+const QString NoTime = QStringLiteral("--:--:--");
 
 bool isLarch(const TChild& c) {
     return c.profile().series == QChar('L');
@@ -276,20 +278,24 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
         });
     }
 
-    // Register 213, the meter's seconds: at 0 the minutes are read from a live meter; the
-    // time is shown from the clock cells as they are (none is replaced) once the hours are
-    // in. A time that the cells do not make is not shown.
+    // Register 213, the meter's seconds: at 0 the minutes are read, from a live meter only
+    // (with the port closed the image holds the cells, and its answer would come back into
+    // the intake while a configuration file is still being fed). The time is shown from the
+    // clock cells as they are (none is replaced) once the hours are in; cells that make no
+    // time show the form's placeholder instead, quietly, as every poll brings them again.
     d.setCase(245, [&d](TChild& c, const QString& v) {
         const auto seconds = platform::tryStrToInt(v);
         const host::HostInterface* host = c.hostInterface();
         if (seconds && *seconds == 0 && host && host->PortOpen() && host->IsMeterLive())
             d.sendFromCase(QStringLiteral("SR214"));
         if (c.imageCell(247).isEmpty()) return;
-        const QTime time(platform::strToInt(c.imageCell(247)), platform::strToInt(c.imageCell(246)),
-                         platform::strToInt(c.imageCell(245)));
-        if (!time.isValid()) return;
-        c.Label272->setCaption(
-            platform::formatDateTime(QStringLiteral("hh:nn:ss"), QDateTime(QDate(2000, 1, 1), time)));
+        const auto h = platform::tryStrToInt(c.imageCell(247));
+        const auto m = platform::tryStrToInt(c.imageCell(246));
+        const auto s = platform::tryStrToInt(c.imageCell(245));
+        const QTime time = h && m && s ? QTime(*h, *m, *s) : QTime();
+        c.Label272->setCaption(time.isValid() ? platform::formatDateTime(QStringLiteral("hh:nn:ss"),
+                                                                         QDateTime(QDate(2000, 1, 1), time))
+                                              : NoTime);
     });
 
     // Register 223: the log memory, and the tables 2-4 it makes room for.
@@ -346,12 +352,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     if (!isLarch(child) && !isHazel(child)) {
         d.setCase(2176, [](TChild& c, const QString&) {
             if (!c.MacroFitted) return;
-            struct Live {
-                bool& loaded;
-                bool before;
-                ~Live() { loaded = before; }
-            } live{c.DataLoaded, c.DataLoaded};
-            c.DataLoaded = false;
+            const reply::NotLiveScope notLive(c.DataLoaded);
             c.MacroLength = c.codeLine().computeProgramLength(c);
         });
     }

@@ -67,6 +67,21 @@ void bitLabels(std::initializer_list<platform::Label*> labels, int value);
 // handlers that change the buffer, the time stamp or a logged register.
 void showLogSlots(TChild& child);
 
+// Holds the window not live for a scope (its DataLoaded false) and restores it afterwards
+// whatever happens: with no port open, reads asked meanwhile are not answered from the
+// register image.
+class NotLiveScope {
+  public:
+    explicit NotLiveScope(bool& dataLoaded) : loaded_(dataLoaded), before_(dataLoaded) { loaded_ = false; }
+    ~NotLiveScope() { loaded_ = before_; }
+    NotLiveScope(const NotLiveScope&) = delete;
+    NotLiveScope& operator=(const NotLiveScope&) = delete;
+
+  private:
+    bool& loaded_;
+    bool before_;
+};
+
 }  // namespace reply
 
 }  // namespace plugin

@@ -88,12 +88,7 @@ void installMacroCases(TChild&, ReplyDispatcher& dispatcher) {
     // (which holds no program); it is live again afterwards whatever happens in the upload.
     dispatcher.setCase(2176, [&dispatcher](TChild& c, const QString&) {
         if (!c.MacroFitted) return;
-        struct Live {
-            bool& loaded;
-            bool before;
-            ~Live() { loaded = before; }
-        } live{c.DataLoaded, c.DataLoaded};
-        c.DataLoaded = false;
+        const reply::NotLiveScope notLive(c.DataLoaded);
         c.MacroLength = uploadProgram(c, dispatcher);
     });
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -32,6 +33,21 @@ constexpr int HighestTypedRegister = 244;
 bool typedRegisterItem(const ComboBox* combo) {
     const int item = combo->ItemIndex();
     return item < 0 || item == combo->ItemCount() - 1;
+}
+
+// The register a "Reset Value" combo's text names: "Register: " followed by a number, of
+// which three characters at most count (none gives 2; kept within 0..244). Nothing for any
+// other text.
+std::optional<int> typedRegister(const QString& text) {
+    static const QString Prefix = QStringLiteral("Register: ");
+    if (!text.startsWith(Prefix)) return std::nullopt;
+    const QString typed = text.mid(Prefix.size(), 3);
+    if (typed.isEmpty()) return 2;
+    const int digitsFrom = typed.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (typed.size() == digitsFrom) return std::nullopt;
+    for (int i = digitsFrom; i < typed.size(); ++i)
+        if (typed[i] < QLatin1Char('0') || typed[i] > QLatin1Char('9')) return std::nullopt;
+    return std::clamp(typed.toInt(), 0, HighestTypedRegister);
 }
 
 // Writes setpoint k's reset word and keeps the window's cache in step with what was queued.
@@ -79,15 +95,12 @@ void ResetValueExit(TChild& c, Component* sender) {
     if (!turn) return;
     c.ActiveComboBox = combo;
     if (!typedRegisterItem(combo)) return;
-    QString typed = combo->Text().mid(10, 3);
-    int number = 2;
-    if (!typed.isEmpty()) {
-        // Not a number: the conversion error is reported and nothing is written.
-        number = platform::strToInt(typed);
-        number = std::clamp(number, 0, HighestTypedRegister);
-    }
+    const auto number = typedRegister(combo->Text());
+    // Any other text (the form's "Reset Value" before an item was chosen, a half-typed
+    // source name, letters after the prefix) is no register: nothing is written.
+    if (!number) return;
     const QString constant = QString::number(115 + k);
-    if (!c.SendCommand(TChild::WriteCommand(constant, QString::number(number)))) return;
+    if (!c.SendCommand(TChild::WriteCommand(constant, QString::number(*number)))) return;
     const bool setType = setpoints::wordRead(c, 775 + k) && c.ResetType[size_t(k)] != 3;
     if (setType) writeResetWord(c, k, (c.SetpointReset[size_t(k)] & 0xE7) + 3 * 8);
     c.SendCommand(QStringLiteral("SR") + constant);

@@ -192,15 +192,25 @@ TEST_F(BaseModelDispatch, InputTypeCodesOfTheModuleSelectNoModuleItem) {
     EXPECT_FALSE(child->Label255->Visible());
 }
 
+// Cells that make no time show the form's placeholder; none is repaired.
 TEST_F(BaseModelDispatch, ClockCellsAreShownAsTheyAreAndNotRepaired) {
     receive("247*12");
     receive("246*34");
     receive("245*56");
     EXPECT_EQ(child->Label272->Caption(), "12:34:56");
+    const struct {
+        const char* line;
+        const char* shown;
+    } rows[] = {{"246*75", "--:--:--"}, {"246*3", "12:03:10"}, {"247*ab", "--:--:--"}, {"247*9", "09:03:10"}};
+    for (const auto& r : rows) {
+        receive(r.line);
+        receive("245*10");
+        EXPECT_EQ(child->Label272->Caption(), r.shown) << r.line;
+    }
     receive("246*75");
     receive("245*10");
-    EXPECT_EQ(child->Label272->Caption(), "12:34:56");
     EXPECT_EQ(cell(246), "75");
+    EXPECT_EQ(writes(), QStringList());
 }
 
 // On Larch's own window: bit 7 of register 183 enables its "Function 3" label.

@@ -125,8 +125,8 @@ TEST_P(PluginBaseModelForms, ProfileIsTheBaseModelsOwn) {
     EXPECT_FALSE(reads.contains("SR727"));
     EXPECT_FALSE(reads.contains("SR2049"));
 
-    for (int index : {182, 186, 795, 796}) EXPECT_FALSE(profile.intakeIndexes.applies(index, true)) << index;
-    EXPECT_TRUE(profile.intakeIndexes.applies(161, true));
+    for (int index : {182, 795, 796}) EXPECT_FALSE(profile.intakeIndexes.applies(index, true)) << index;
+    for (int index : {161, 186}) EXPECT_TRUE(profile.intakeIndexes.applies(index, true)) << index;
     for (int index : {182, 186}) EXPECT_TRUE(profile.dispatcherIndexes.applies(index, false)) << index;
     for (int index : {835, 836, 845}) EXPECT_FALSE(profile.dispatcherIndexes.applies(index, true)) << index;
     EXPECT_EQ(profile.dispatcherIndexes.applies(758, true), m.dispatchesIndex758);

@@ -86,6 +86,36 @@ TEST_F(PluginBaseModelIntake, TheVersionTextBeforeTheReadCompletesIsOnlyStored) 
     EXPECT_EQ(child->DisplayDigits, digits);
 }
 
+// The version text sets the display digits at once (the caption waits for the dispatcher):
+// a scale factor read before it, dispatched from the backlog when the read completes, is
+// laid out for the meter's own display.
+TEST_F(PluginBaseModelIntake, TheDisplayDigitsAreTakenInBeforeTheBacklogShowsTheScaleFactors) {
+    plugin::ModelProfile cedar = plugintest::baseModelProfile();
+    cedar.intakeIndexes =
+        plugin::loadModelProfile(QStringLiteral(CORVANE_SOURCE_DIR "/plugins/Cedar/profile.yaml"))
+            .intakeIndexes;
+    const struct {
+        const char* model;
+        int digits;
+        const char* scaleFactor;
+    } rows[] = {{"C6-SIM", 6, "1.50000"}, {"C5-SIM", 5, "1.5000"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.model);
+        open(cedar);
+        child->StringGrid1->setRowCount(plugintest::BaseModelImageRows);
+        const QString caption = child->Label473->Caption();
+        receive("56*1.5");
+        receive(QStringLiteral("185*%1").arg(r.model));
+        receive("186*1.00");
+        EXPECT_EQ(child->DisplayDigits, r.digits);
+        EXPECT_EQ(child->Label473->Caption(), caption);
+        EXPECT_NE(child->Caption(), QStringLiteral("%1  1.00").arg(r.model));
+        completeRead();
+        EXPECT_EQ(child->Label60->Caption(), r.scaleFactor);
+        EXPECT_EQ(child->Label518->Caption(), r.scaleFactor);
+    }
+}
+
 TEST_F(PluginBaseModelIntake, TheMeterAddressAndCutOffsAreNotActedOnAtIntake) {
     const QString address = child->Label590->Caption();
     const QString cutOff = child->Label39->Caption();
@@ -174,6 +204,24 @@ TEST_F(PluginBaseModelOffline, AWriteOfATextRegisterIsAnsweredAtItsLetter) {
     child->SendCommand("SWB,Tank");
     EXPECT_EQ(recorded(), QStringList({"1*Tank"}));
     EXPECT_EQ(cell(1), "Tank");
+}
+
+// With no port the image holds the clock cells: a file whose seconds and minutes are 0 asks
+// the image for no roll-over read, so no answer re-enters the intake while the file's backlog
+// is dispatched, and every later case is shown.
+TEST_F(PluginBaseModelOffline, AFileWithTheClockAtZeroReadsNoRollOverFromTheImage) {
+    plugin::ModelProfile profile = plugintest::baseModelProfile();
+    profile.dispatcher = plugin::DispatcherKind::BaseModel;
+    open(profile);
+    child->StringGrid1->setRowCount(plugintest::BaseModelImageRows);
+    loadFile({"247*0", "246*0", "245*0", "248*0", "255*8", "813*0"});
+    EXPECT_EQ(child->Label272->Caption(), "00:00:00");
+    EXPECT_EQ(child->Label366->Caption(), "32K");
+    // The seconds at 0 again, as an offline answer brings them: only that line is dispatched.
+    recordQueue();
+    receive("245*0");
+    EXPECT_EQ(recorded(), QStringList({"245*0"}));
+    EXPECT_TRUE(host.sent.isEmpty());
 }
 
 TEST_F(PluginBaseModelRead, BrightnessWritesOnceWithNoReadBack) {

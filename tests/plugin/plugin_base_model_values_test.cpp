@@ -66,8 +66,21 @@ TEST(PluginBaseModelValues, FormatValueUsesTheTextAsItArrivesWithTheTrailingChar
         EXPECT_EQ(FormatValue(c.text, c.format, c.trailing), c.expected) << c.text << " in " << c.format;
 }
 
+// A trailing character stands in the decimal layouts only: a source in a clock, time or octal
+// format shows its value without it, and the value can be read.
+TEST(PluginBaseModelValues, ATrailingCharacterIsLeftOutOfTheClockTimeAndOctalFormats) {
+    const FormatCase cases[] = {
+        {"90", 7, 'C', "1:30A"},      {"1500", 8, 'C', "1:00"}, {"36000", 9, 'C', "1:00:00"},
+        {"1500", 10, 'C', "1:01:00"}, {"15", 11, 'C', "017"},   {"123", 6, 'C', "000123C"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NO_THROW(FormatValue(c.text, c.format, c.trailing)) << c.text << " in " << c.format;
+        EXPECT_EQ(FormatValue(c.text, c.format, c.trailing), c.expected) << c.text << " in " << c.format;
+    }
+}
+
 TEST(PluginBaseModelValues, TheClockFormatsRefuseATextThatIsNoNumber) {
-    EXPECT_THROW(FormatValue("90", 7, 'C'), platform::Error);
+    EXPECT_THROW(FormatValue("9x", 7, 0), platform::Error);
     EXPECT_THROW(FormatValue("abc", 11, 0), platform::Error);
 }
 

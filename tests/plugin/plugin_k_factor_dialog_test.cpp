@@ -165,6 +165,49 @@ TEST_F(PluginKFactorDialog, OutOfRangeValuesAreKeptWithinTheBounds) {
     EXPECT_EQ(child->Label40->Caption(), "10000000");
 }
 
+// The product of the test values is worked out exactly: one that a 32-bit or 64-bit product
+// would wrap is reported as too large, or divided down into range, never shown wrapped.
+TEST_F(PluginKFactorDialog, AProductBeyondAnyIntegerWidthIsNeverShownWrapped) {
+    const struct {
+        const char* input;
+        const char* total;
+        const char* time;
+        int unit;
+        const char* k;
+    } cases[] = {
+        {"65536", "1", "65536", 0, "Value to large"},        // 2^32 wraps to 0 in 32 bits
+        {"99999999", "1", "99999999", 3, "Value to large"},  // beyond 64 bits
+        {"99999999", "99999999", "100", 0, "100"},           // beyond 32 bits, divided back
+        {"-99999999", "-99999999", "99999999", 3, "Value to large"},
+    };
+    for (const auto& c : cases) {
+        runDialog(child->Label40, [&](TDLGKFactor& d) {
+            enter(d, d.Label7, c.input);
+            enter(d, d.Label9, c.total);
+            enter(d, d.Label8, c.time);
+            d.ComboBox1->userSelect(c.unit);
+            d.Button2->Click();
+            EXPECT_EQ(d.Label6->Caption(), c.k) << c.input << " " << c.time;
+            d.Button3->Click();
+        });
+    }
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+// The dialog keeps the label it was opened for: replies dispatched while it is open, and a
+// window whose working label points elsewhere, do not move the write.
+TEST_F(PluginKFactorDialog, RepliesWhileTheDialogIsOpenCannotRedirectTheWrite) {
+    runDialog(child->Label40, [&](TDLGKFactor& d) {
+        child->EditedLabel = child->Label45;
+        for (const char* line : {"217*0", "206*250", "211*180"}) receive(line);
+        enter(d, d.Label6, "33");
+        d.Button1->Click();
+    });
+    EXPECT_EQ(host.sent, (QStringList{"SW761,33*", "SR761*"}));
+    EXPECT_EQ(child->Label40->Caption(), "33");
+    EXPECT_EQ(child->Label45->Caption(), "-7");
+}
+
 // OK still enabled from an earlier calculation while the K factor reads "Value to large": the
 // user is told, the dialog stays open and nothing is written.
 TEST_F(PluginKFactorDialog, OkWithNoNumberToAcceptStaysOpen) {

@@ -109,10 +109,8 @@ TEST_F(PluginSeriesVariant, TheMeterAddressIsShownAsANumberInTheSeriesLabel) {
         const char* value;
         const char* shown;
     } rows[] = {
-        {"HazelB", "Label482", "012", "12"},
-        {"HazelA", "Label482", "1:2.3", "123"},
-        {"LarchB", "Label485", "007", "7"},
-        {"LarchA", "Label485", "x1", "0"},
+        {"HazelB", "Label482", "012", "12"}, {"HazelA", "Label482", "1:2.3", "123"},
+        {"LarchB", "Label485", "007", "7"},  {"LarchA", "Label485", "x1", "0"},
         {"LarchC", "Label485", "", "0"},
     };
     for (const auto& r : rows) {
@@ -153,7 +151,8 @@ TEST_F(PluginSeriesVariant, ValuesAreFormattedWithTheBaseModelHelpers) {
                   plugin::base_model::FormatValue(text, format, trailing))
             << text;
     }
-    EXPECT_EQ(child->codeLine().digitsOnly("1.2:3", true, false), plugin::base_model::DigitsOnly("1.2:3", true, false));
+    EXPECT_EQ(child->codeLine().digitsOnly("1.2:3", true, false),
+              plugin::base_model::DigitsOnly("1.2:3", true, false));
 }
 
 TEST_F(PluginSeriesVariant, ResetConstantCombosOfVariantsBAndCKeepTheRegisterTextAsReceived) {

@@ -140,10 +140,16 @@ TEST_F(PluginVariantHandlers, LeavingATypedRegisterSetsTheRegisterType) {
     EXPECT_EQ(host.sent, (QStringList{"SW117,100*", "SW777,157*", "SR117*", "SR777*"}));
 }
 
+// The form's own text, or any text that is not "Register: " and a number, names no
+// register: leaving the combo writes nothing and raises nothing.
 TEST_F(PluginVariantHandlers, LeavingWithoutANumberWritesNothing) {
-    typeAndLeave(child->ComboBox81, "Reset Value");
-    EXPECT_TRUE(host.sent.isEmpty()) << host.sent.join(' ').toStdString();
-    EXPECT_EQ(errors.size(), 1);
+    for (const char* typed : {"Reset Value", "Register: ab", "Register: 1x", "Register: -", "Registe",
+                              "Peak 2", "12", "register: 12"}) {
+        host.sent.clear();
+        typeAndLeave(child->ComboBox81, typed);
+        EXPECT_TRUE(host.sent.isEmpty()) << typed << ": " << host.sent.join(' ').toStdString();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     // An item chosen: the exit writes nothing of its own.
     host.sent.clear();
     showPageOf(child->ComboBox81);
