@@ -91,5 +91,7 @@ void installReplyCases(TChild& child, ReplyDispatcher& dispatcher);
 // Installs the cases of the base-model dispatcher (Cedar, Larch, Hazel): the reference cases
 // with the base models' own changes.
 void installBaseModelReplyCases(TChild& child, ReplyDispatcher& dispatcher);
+// The capture band cases 766-770 of the models without "Manual Capture" boxes.
+void installCaptureBandsWithoutManualCapture(TChild& child, ReplyDispatcher& dispatcher);
 
 }  // namespace plugin

@@ -226,6 +226,15 @@ void showCaptureBand(TChild& c, const CaptureBand& z, const QString& value) {
 
 }  // namespace
 
+// Capture bands without "Manual Capture" (the base models and the A variants of the
+// series-variant line); in series H a clock, time or octal format shows "OFF".
+void installCaptureBandsWithoutManualCapture(TChild&, ReplyDispatcher& d) {
+    for (int i = 0; i < 5; ++i) {
+        const CaptureBand& z = CaptureBands[i];
+        d.setCase(766 + i, [&z](TChild& c, const QString& v) { showCaptureBand(c, z, v); });
+    }
+}
+
 void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     installReplyCases(child, d);
 
@@ -308,11 +317,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
             grid->setEnabled(c.TablesTwoToFour);
     });
 
-    // Capture bands without "Manual Capture".
-    for (int i = 0; i < 5; ++i) {
-        const CaptureBand& z = CaptureBands[i];
-        d.setCase(766 + i, [&z](TChild& c, const QString& v) { showCaptureBand(c, z, v); });
-    }
+    installCaptureBandsWithoutManualCapture(child, d);
 
     // Registers 758-760: summaries only (no module value labels).
     d.setCase(790, [](TChild& c, const QString& v) { c.Label481->setCaption(v); });

@@ -272,6 +272,31 @@ TEST_F(PluginSeriesVariant, SeriesFeaturesOnTheForm) {
     }
 }
 
+TEST_F(PluginSeriesVariant, HazelAShowsACaptureBandOfAClockFormatAsOffWithoutWriting) {
+    const struct {
+        const char* deliverable;
+        int format;  // item of the Result's display format combo
+        bool enabled;
+        const char* shown;
+    } rows[] = {
+        {"HazelA", 7, false, "OFF"},
+        {"HazelA", 3, true, "15"},
+        // Series L shows the band whatever the format.
+        {"LarchA", 7, true, "15"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.deliverable);
+        openAs(QString::fromLatin1(r.deliverable));
+        child->ComboBox28->setItemIndex(r.format);
+        receive("766*15");
+        EXPECT_EQ(child->CheckBox5->Checked(), r.enabled) << r.format;
+        EXPECT_EQ(child->Label136->Caption(), QString::fromLatin1(r.shown)) << r.format;
+        EXPECT_EQ(child->Label554->Caption(), QString::fromLatin1(r.shown)) << r.format;
+        // Nothing reaches the meter: its auto zero stays as it is.
+        EXPECT_EQ(writes(), QStringList());
+    }
+}
+
 TEST_F(PluginSeriesVariant, OfflineAWriteIsStoredAndAnsweredWithoutReformatting) {
     host.portOpen = false;
     host.live = false;
