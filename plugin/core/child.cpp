@@ -61,10 +61,8 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
         installBaseModelReplyCases(*this, *dispatcher_);
     else
         installReplyCases(*this, *dispatcher_);
-    // The A variants of the series-variant line have no "Manual Capture" boxes: their capture
-    // bands are shown as the base models show them.
-    if (profile_.codeLine == CodeLineKind::SeriesVariant && profile_.variant == Variant::A)
-        installCaptureBandsWithoutManualCapture(*this, *dispatcher_);
+    if (profile_.codeLine == CodeLineKind::SeriesVariant && profile_.dispatcher == DispatcherKind::Reference)
+        installSeriesVariantReplyCases(*this, *dispatcher_);
 
     bindings_ = deliverableEditBindings(profile_);
     numericEditors_ = deliverableNumericEditors(profile_);

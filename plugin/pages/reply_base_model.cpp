@@ -235,6 +235,63 @@ void installCaptureBandsWithoutManualCapture(TChild&, ReplyDispatcher& d) {
     }
 }
 
+// The meter's clock (register 213) and log memory (register 223) as the base models show them.
+static void installBaseModelClockAndLogMemory(TChild&, ReplyDispatcher& d) {
+    // Register 213, the meter's seconds: at 0 the minutes are read, from a live meter only
+    // (with the port closed the image holds the cells, and its answer would come back into
+    // the intake while a configuration file is still being fed). The time is shown from the
+    // clock cells as they are (none is replaced) once the hours are in; cells that make no
+    // time show the form's placeholder instead, quietly, as every poll brings them again.
+    d.setCase(245, [&d](TChild& c, const QString& v) {
+        const auto seconds = platform::tryStrToInt(v);
+        const host::HostInterface* host = c.hostInterface();
+        if (seconds && *seconds == 0 && host && host->PortOpen() && host->IsMeterLive())
+            d.sendFromCase(QStringLiteral("SR214"));
+        if (c.imageCell(247).isEmpty()) return;
+        const auto h = platform::tryStrToInt(c.imageCell(247));
+        const auto m = platform::tryStrToInt(c.imageCell(246));
+        const auto s = platform::tryStrToInt(c.imageCell(245));
+        const QTime time = h && m && s ? QTime(*h, *m, *s) : QTime();
+        c.Label272->setCaption(time.isValid() ? platform::formatDateTime(QStringLiteral("hh:nn:ss"),
+                                                                         QDateTime(QDate(2000, 1, 1), time))
+                                              : NoTime);
+    });
+
+    // Register 223: the log memory, and the tables 2-4 it makes room for.
+    d.setCase(255, [](TChild& c, const QString& v) {
+        const qint64 k = qint64(reply::integer(v)) * 4;
+        c.Label366->setCaption(QString::number(k) + QStringLiteral("K"));
+        for (const char* name : {"Panel15", "Panel16", "Panel17", "GroupBox39"})
+            if (auto* control = optional<platform::Control>(c, name)) control->setEnabled(c.TablesTwoToFour);
+        for (platform::StringGrid* grid : {c.StringGrid4, c.StringGrid5, c.StringGrid6})
+            grid->setEnabled(c.TablesTwoToFour);
+    });
+}
+
+// Series L: bit 7 of the buttons enables "Function 3" instead of checking "Disable meter
+// buttons" (hidden there).
+static void installFunctionThreeButton(TChild&, ReplyDispatcher& d) {
+    if (d.hasCase(183)) {
+        ReplyDispatcher::Body reference = d.caseOf(183);
+        d.setCase(183, [reference](TChild& c, const QString& v) {
+            if (!isLarch(c)) {
+                reference(c, v);
+                return;
+            }
+            const bool disabled = c.CheckBox83->Checked();
+            reference(c, v);
+            c.CheckBox83->setChecked(disabled);
+            if (c.FunctionThreeLabel) c.FunctionThreeLabel->setEnabled((reply::digitsValue(c, v) & 128) != 0);
+        });
+    }
+}
+
+void installSeriesVariantReplyCases(TChild& child, ReplyDispatcher& d) {
+    installBaseModelClockAndLogMemory(child, d);
+    if (child.profile().variantAResets()) installCaptureBandsWithoutManualCapture(child, d);
+    if (isLarch(child)) installFunctionThreeButton(child, d);
+}
+
 void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     installReplyCases(child, d);
 
@@ -287,35 +344,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
         });
     }
 
-    // Register 213, the meter's seconds: at 0 the minutes are read, from a live meter only
-    // (with the port closed the image holds the cells, and its answer would come back into
-    // the intake while a configuration file is still being fed). The time is shown from the
-    // clock cells as they are (none is replaced) once the hours are in; cells that make no
-    // time show the form's placeholder instead, quietly, as every poll brings them again.
-    d.setCase(245, [&d](TChild& c, const QString& v) {
-        const auto seconds = platform::tryStrToInt(v);
-        const host::HostInterface* host = c.hostInterface();
-        if (seconds && *seconds == 0 && host && host->PortOpen() && host->IsMeterLive())
-            d.sendFromCase(QStringLiteral("SR214"));
-        if (c.imageCell(247).isEmpty()) return;
-        const auto h = platform::tryStrToInt(c.imageCell(247));
-        const auto m = platform::tryStrToInt(c.imageCell(246));
-        const auto s = platform::tryStrToInt(c.imageCell(245));
-        const QTime time = h && m && s ? QTime(*h, *m, *s) : QTime();
-        c.Label272->setCaption(time.isValid() ? platform::formatDateTime(QStringLiteral("hh:nn:ss"),
-                                                                         QDateTime(QDate(2000, 1, 1), time))
-                                              : NoTime);
-    });
-
-    // Register 223: the log memory, and the tables 2-4 it makes room for.
-    d.setCase(255, [](TChild& c, const QString& v) {
-        const qint64 k = qint64(reply::integer(v)) * 4;
-        c.Label366->setCaption(QString::number(k) + QStringLiteral("K"));
-        for (const char* name : {"Panel15", "Panel16", "Panel17", "GroupBox39"})
-            if (auto* control = optional<platform::Control>(c, name)) control->setEnabled(c.TablesTwoToFour);
-        for (platform::StringGrid* grid : {c.StringGrid4, c.StringGrid5, c.StringGrid6})
-            grid->setEnabled(c.TablesTwoToFour);
-    });
+    installBaseModelClockAndLogMemory(child, d);
 
     installCaptureBandsWithoutManualCapture(child, d);
 
@@ -328,21 +357,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     d.setCase(795, [](TChild& c, const QString& v) { reply::plain({c.Label39, c.Label615}, v); });
     d.setCase(796, [](TChild& c, const QString& v) { reply::plain({c.Label44, c.Label617}, v); });
 
-    // Larch: bit 7 of the buttons enables "Function 3" instead of checking "Disable meter
-    // buttons" (hidden there).
-    if (d.hasCase(183)) {
-        ReplyDispatcher::Body reference = d.caseOf(183);
-        d.setCase(183, [reference](TChild& c, const QString& v) {
-            if (!isLarch(c)) {
-                reference(c, v);
-                return;
-            }
-            const bool disabled = c.CheckBox83->Checked();
-            reference(c, v);
-            c.CheckBox83->setChecked(disabled);
-            if (c.FunctionThreeLabel) c.FunctionThreeLabel->setEnabled((reply::digitsValue(c, v) & 128) != 0);
-        });
-    }
+    installFunctionThreeButton(child, d);
 
     // Hazel: the intake set the logged-register combos; the case only enables them. No
     // fifth logged register.

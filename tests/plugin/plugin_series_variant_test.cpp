@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "platform/dialogs.h"
 #include "plugin/base_model/base_model_line.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
@@ -293,6 +294,42 @@ TEST_F(PluginSeriesVariant, HazelAShowsACaptureBandOfAClockFormatAsOffWithoutWri
         EXPECT_EQ(child->Label136->Caption(), QString::fromLatin1(r.shown)) << r.format;
         EXPECT_EQ(child->Label554->Caption(), QString::fromLatin1(r.shown)) << r.format;
         // Nothing reaches the meter: its auto zero stays as it is.
+        EXPECT_EQ(writes(), QStringList());
+    }
+}
+
+TEST_F(PluginSeriesVariant, ClockCellsThatMakeNoTimeShowThePlaceholderQuietly) {
+    for (const char* name : {"HazelB", "LarchC"}) {
+        SCOPED_TRACE(name);
+        platform::ScopedScriptedDialogs dialogs;
+        openAs(QString::fromLatin1(name), {"247*12", "246*34"});
+        receive("245*56");
+        EXPECT_EQ(child->Label272->Caption(), "12:34:56");
+        receive("246*75");
+        for (int tick = 0; tick < 3; ++tick) receive("245*10");
+        EXPECT_EQ(child->Label272->Caption(), "--:--:--");
+        EXPECT_TRUE(dialogs->messages.empty());
+        EXPECT_EQ(writes(), QStringList());
+    }
+}
+
+TEST_F(PluginSeriesVariant, LogMemoryIsShownInK) {
+    openAs("HazelC");
+    receive("255*64");
+    EXPECT_EQ(child->Label366->Caption(), "256K");
+}
+
+TEST_F(PluginSeriesVariant, SeriesLEnablesFunctionThreeFromBitSevenOfTheButtons) {
+    for (const char* name : {"LarchA", "LarchB"}) {
+        SCOPED_TRACE(name);
+        openAs(QString::fromLatin1(name));
+        ASSERT_NE(child->FunctionThreeLabel, nullptr);
+        const bool before = child->CheckBox83->Checked();
+        receive("183*128");
+        EXPECT_TRUE(child->FunctionThreeLabel->Enabled());
+        EXPECT_EQ(child->CheckBox83->Checked(), before);
+        receive("183*0");
+        EXPECT_FALSE(child->FunctionThreeLabel->Enabled());
         EXPECT_EQ(writes(), QStringList());
     }
 }
