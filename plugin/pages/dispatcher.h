@@ -94,7 +94,8 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& dispatcher);
 // The capture band cases 766-770 of the models without "Manual Capture" boxes.
 void installCaptureBandsWithoutManualCapture(TChild& child, ReplyDispatcher& dispatcher);
 // The series-variant line's changes to the reference cases: the base models' clock and log
-// memory, their capture bands in the A variants, and series L's "Function 3" button.
+// memory, their setpoint reset and capture bands in the A variants, and series L's
+// "Function 3" button.
 void installSeriesVariantReplyCases(TChild& child, ReplyDispatcher& dispatcher);
 
 }  // namespace plugin

@@ -235,6 +235,26 @@ void installCaptureBandsWithoutManualCapture(TChild&, ReplyDispatcher& d) {
     }
 }
 
+// The A-variant setpoint reset: the "Reset Value" combos carry the reset type and, for the
+// register type, the source the reset constant register holds.
+static void installAResetCases(TChild&, ReplyDispatcher& d) {
+    for (int n = 0; n < 6; ++n) {
+        d.setCase(147 + n, [n](TChild& c, const QString& v) { showResetConstant(c, n, v); });
+        // The reference body of the reset word sets the trigger, destination, print and log
+        // controls; the base models then settle the reset value combo and label.
+        if (!d.hasCase(807 + n)) continue;
+        ReplyDispatcher::Body reference = d.caseOf(807 + n);
+        d.setCase(807 + n, [n, reference](TChild& c, const QString& v) {
+            platform::Label* label = c.*ResetColumns[n].label;
+            const bool enabled = label->Enabled(), visible = label->Visible();
+            reference(c, v);
+            label->setEnabled(enabled);
+            label->setVisible(visible);
+            finishResetWord(c, n);
+        });
+    }
+}
+
 // The meter's clock (register 213) and log memory (register 223) as the base models show them.
 static void installBaseModelClockAndLogMemory(TChild&, ReplyDispatcher& d) {
     // Register 213, the meter's seconds: at 0 the minutes are read, from a live meter only
@@ -288,7 +308,10 @@ static void installFunctionThreeButton(TChild&, ReplyDispatcher& d) {
 
 void installSeriesVariantReplyCases(TChild& child, ReplyDispatcher& d) {
     installBaseModelClockAndLogMemory(child, d);
-    if (child.profile().variantAResets()) installCaptureBandsWithoutManualCapture(child, d);
+    if (child.profile().variantAResets()) {
+        installAResetCases(child, d);
+        installCaptureBandsWithoutManualCapture(child, d);
+    }
     if (isLarch(child)) installFunctionThreeButton(child, d);
 }
 
@@ -327,22 +350,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
         d.setGuard(s.index, Guard::Unguarded);
     }
 
-    // Reset constants and reset words.
-    for (int n = 0; n < 6; ++n) {
-        d.setCase(147 + n, [n](TChild& c, const QString& v) { showResetConstant(c, n, v); });
-        // The reference body of the reset word sets the trigger, destination, print and log
-        // controls; the base models then settle the reset value combo and label.
-        if (!d.hasCase(807 + n)) continue;
-        ReplyDispatcher::Body reference = d.caseOf(807 + n);
-        d.setCase(807 + n, [n, reference](TChild& c, const QString& v) {
-            platform::Label* label = c.*ResetColumns[n].label;
-            const bool enabled = label->Enabled(), visible = label->Visible();
-            reference(c, v);
-            label->setEnabled(enabled);
-            label->setVisible(visible);
-            finishResetWord(c, n);
-        });
-    }
+    installAResetCases(child, d);
 
     installBaseModelClockAndLogMemory(child, d);
 

@@ -298,6 +298,27 @@ TEST_F(PluginSeriesVariant, HazelAShowsACaptureBandOfAClockFormatAsOffWithoutWri
     }
 }
 
+TEST_F(PluginSeriesVariant, VariantAResetValueComboShowsTheResetTypeOrTheSource) {
+    const struct {
+        const char* constant;
+        const char* word;
+        const char* shown;
+    } rows[] = {{"147*100", "807*1", "Constant"},   {"147*100", "807*17", "Dest. + Const."},
+                {"147*253", "807*25", "Channel 1"}, {"147*50", "807*25", "PID 1"},
+                {"147*245", "807*25", "Tare"},      {"147*007", "807*25", "Register: 7"}};
+    for (const char* name : {"HazelA", "LarchA"}) {
+        SCOPED_TRACE(name);
+        openAs(QString::fromLatin1(name));
+        for (const auto& r : rows) {
+            receive(r.constant);
+            receive(r.word);
+            receive(r.constant);
+            EXPECT_EQ(child->ComboBox80->Text(), QString::fromLatin1(r.shown)) << r.constant << " " << r.word;
+        }
+        EXPECT_EQ(writes(), QStringList());
+    }
+}
+
 TEST_F(PluginSeriesVariant, ClockCellsThatMakeNoTimeShowThePlaceholderQuietly) {
     for (const char* name : {"HazelB", "LarchC"}) {
         SCOPED_TRACE(name);
