@@ -68,6 +68,9 @@ const Captions CounterChannel1 = {
 const Captions CounterChannel2 = {"Up / Down with Prescaler"};
 const Captions RealTimeClock = {"Hrs:Min:Sec",          "Hrs:Min", "", "", "Up Timer (1 second)",
                                 "Down Timer (1 second)"};
+// The series-variant line's clock and timers take sub-types 0-3.
+const Captions RealTimeClockFourButtons = {"Hrs:Min:Sec", "Hrs:Min", "Up Timer (1 second)",
+                                           "Down Timer (1 second)"};
 const Captions SmartModule7 = {"Output Register 1 (refer datasheet)",
                                "Output Register 2",
                                "Output Register 3",
@@ -327,7 +330,8 @@ void channel34Input(TChild& c, const Channel34& ch, bool tableBoxFirst) {
             captions = &Rtd;
             break;
         case 4:
-            captions = &RealTimeClock;
+            captions = c.profile().codeLine == CodeLineKind::SeriesVariant ? &RealTimeClockFourButtons
+                                                                           : &RealTimeClock;
             break;
         case 5:
             if (!hasSmartModule(c)) break;

@@ -319,6 +319,27 @@ TEST_F(PluginSeriesVariant, VariantAResetValueComboShowsTheResetTypeOrTheSource)
     }
 }
 
+TEST_F(PluginSeriesVariant, ChannelFourClockAndTimersTakeTheFirstFourButtons) {
+    const QStringList captions = {"Hrs:Min:Sec", "Hrs:Min", "Up Timer (1 second)", "Down Timer (1 second)"};
+    for (const char* name : {"HazelB", "LarchA"}) {
+        SCOPED_TRACE(name);
+        openAs(QString::fromLatin1(name));
+        platform::RadioButton* buttons[] = {child->RadioButton41, child->RadioButton42, child->RadioButton43,
+                                            child->RadioButton44};
+        for (int subType = 0; subType < 4; ++subType) {
+            receive(QStringLiteral("167*04%1").arg(subType));
+            EXPECT_EQ(child->ComboBox19->Text(), "Real Time Clock");
+            for (int b = 0; b < 4; ++b) {
+                EXPECT_EQ(buttons[b]->Caption(), captions.at(b));
+                EXPECT_TRUE(buttons[b]->Visible());
+                EXPECT_EQ(buttons[b]->Checked(), b == subType) << subType;
+            }
+        }
+        EXPECT_FALSE(child->RadioButton45->Visible());
+        EXPECT_EQ(writes(), QStringList());
+    }
+}
+
 TEST_F(PluginSeriesVariant, ClockCellsThatMakeNoTimeShowThePlaceholderQuietly) {
     for (const char* name : {"HazelB", "LarchC"}) {
         SCOPED_TRACE(name);
