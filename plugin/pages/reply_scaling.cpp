@@ -162,6 +162,8 @@ void totaliserSource(TChild& c, const Totaliser& t, const QString& value) {
     (c.*t.cutOff)->setEnabled(on);
     (c.*t.period)->setEnabled(on);
     (c.*t.scale)->setEnabled(on);
+    // The series-variant line leaves the cut-off and the sample as they are shown.
+    if (c.profile().codeLine == CodeLineKind::SeriesVariant) return;
     // The cut-off shown again in the new source's format.
     platform::Label* cutOff = c.*t.cutOff;
     cutOff->setCaption(c.FormatValue(c.DigitsOnly(cutOff->Caption(), true, false), item));

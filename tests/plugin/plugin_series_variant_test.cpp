@@ -340,6 +340,24 @@ TEST_F(PluginSeriesVariant, ChannelFourClockAndTimersTakeTheFirstFourButtons) {
     }
 }
 
+TEST_F(PluginSeriesVariant, ATotaliserSourceReplyLeavesTheCutOffAndSampleTexts) {
+    openAs("HazelB", {"795*123"});
+    // The Result shows two decimals.
+    child->FormatCombo(2)->setItemIndex(2);
+    const QString cutOff = child->Label39->Caption();
+    ASSERT_EQ(cutOff, "123");
+    const QString sample = child->Label509->Caption();
+    receive("208*254");  // Result
+    EXPECT_EQ(child->ComboBox87->Text(), "Result");
+    EXPECT_TRUE(child->Label39->Enabled());
+    EXPECT_EQ(child->Label39->Caption(), cutOff);
+    EXPECT_EQ(child->Label509->Caption(), sample);
+    receive("208*0");
+    EXPECT_FALSE(child->Label39->Enabled());
+    EXPECT_EQ(child->Label39->Caption(), cutOff);
+    EXPECT_EQ(writes(), QStringList());
+}
+
 TEST_F(PluginSeriesVariant, ClockCellsThatMakeNoTimeShowThePlaceholderQuietly) {
     for (const char* name : {"HazelB", "LarchC"}) {
         SCOPED_TRACE(name);
