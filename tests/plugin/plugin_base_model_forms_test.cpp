@@ -213,6 +213,55 @@ TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
         EXPECT_EQ(grid->Tag(), 0) << qPrintable(grid->Name());
     EXPECT_EQ(child->StringGrid1->RowCount(), 700);
 
+    // Linearization: each table box's tag is the digit it writes; channels 3 and 4 only have
+    // their own table's box enabled.
+    const struct {
+        const char* box;
+        int tag;
+        bool enabled;
+    } tableBoxes[] = {
+        {"CheckBox133", 1, true},  {"CheckBox140", 2, true},  {"CheckBox147", 3, true},
+        {"CheckBox154", 4, true},  {"CheckBox142", 5, true},  {"CheckBox136", 6, true},
+        {"CheckBox2", 1, true},    {"CheckBox138", 2, true},  {"CheckBox145", 3, true},
+        {"CheckBox152", 4, true},  {"CheckBox148", 5, true},  {"CheckBox137", 6, true},
+        {"CheckBox134", 1, true},  {"CheckBox144", 2, true},  {"CheckBox151", 3, true},
+        {"CheckBox158", 4, true},  {"CheckBox149", 5, true},  {"CheckBox150", 3, false},
+        {"CheckBox139", 0, false}, {"CheckBox146", 3, true},  {"CheckBox132", 0, false},
+        {"CheckBox153", 3, false}, {"CheckBox143", 0, false}, {"CheckBox135", 0, false},
+        {"CheckBox157", 3, true},
+    };
+    for (const auto& t : tableBoxes) {
+        auto* box = dynamic_cast<platform::CheckBox*>(child->FindComponent(QLatin1String(t.box)));
+        ASSERT_NE(box, nullptr) << t.box;
+        EXPECT_EQ(box->Tag(), t.tag) << t.box;
+        EXPECT_EQ(box->Enabled(), t.enabled) << t.box;
+    }
+
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+// The log memory (register 223) makes room for tables 2-4: their groups, the 125 point table
+// group and their grids are enabled with 32K or more and disabled below.
+TEST_P(PluginBaseModelForms, LogMemoryEnablesTablesTwoToFour) {
+    open();
+    ASSERT_TRUE(child);
+    child->ReceiveReply(QStringLiteral("813*0"));
+    const QStringList controls = {"Panel15",     "Panel16",     "Panel17",    "GroupBox39",
+                                  "StringGrid4", "StringGrid5", "StringGrid6"};
+    const auto enabled = [&](const QString& name) {
+        auto* c = dynamic_cast<platform::Control*>(child->FindComponent(name));
+        EXPECT_NE(c, nullptr) << qPrintable(name);
+        return c && c->Enabled();
+    };
+    child->ReceiveReply(QStringLiteral("255*7"));
+    EXPECT_EQ(child->Label366->Caption(), "28K");
+    for (const QString& name : controls) EXPECT_FALSE(enabled(name)) << qPrintable(name);
+    EXPECT_EQ(dynamic_cast<platform::GroupBox*>(child->FindComponent("Panel16"))->Caption(), "Table 3");
+    EXPECT_EQ(dynamic_cast<platform::GroupBox*>(child->FindComponent("GroupBox39"))->Caption(),
+              "Apply 125 point Table to");
+    child->ReceiveReply(QStringLiteral("255*8"));
+    EXPECT_EQ(child->Label366->Caption(), "32K");
+    for (const QString& name : controls) EXPECT_TRUE(enabled(name)) << qPrintable(name);
     EXPECT_TRUE(host.sent.isEmpty());
 }
 

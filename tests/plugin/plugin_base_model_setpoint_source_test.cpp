@@ -57,8 +57,8 @@ class PluginBaseModelSetpointSource : public plugintest::EndToEndTest,
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_TRUE(frame->LoadedPackage.endsWith(QStringLiteral("/lib%1.so").arg(GetParam().name)))
             << qPrintable(frame->LoadedPackage);
-        ASSERT_TRUE(waitFor(
-            [&] { return sim.replyCount() >= commands && frame->SendQueueCount() == 0; }, 60000));
+        ASSERT_TRUE(
+            waitFor([&] { return sim.replyCount() >= commands && frame->SendQueueCount() == 0; }, 60000));
         metersim::MeterSim::pump(100);
     }
 
@@ -76,8 +76,7 @@ TEST_P(PluginBaseModelSetpointSource, EveryTickedOrClearedBoxReachesTheMeter) {
     child()->PageControl1->userSelect(kDigitalInputsPage);
     metersim::MeterSim::pump(50);
     for (const char* name : {"CheckBox171", "CheckBox177", "CheckBox183", "CheckBox189", "CheckBox206"})
-        ASSERT_TRUE(child()->FindComponent(QString::fromLatin1(name)) != nullptr &&
-                    bool(box(name)->OnClick))
+        ASSERT_TRUE(child()->FindComponent(QString::fromLatin1(name)) != nullptr && bool(box(name)->OnClick))
             << name << " has no click handler";
 
     const plugintest::Step steps[] = {
