@@ -31,12 +31,6 @@ bool isHazel(const TChild& c) {
     return c.profile().series == QChar('H');
 }
 
-// A control of the deliverable's form that not every form has (null when absent).
-template <class T>
-T* optional(const TChild& c, const char* name) {
-    return dynamic_cast<T*>(c.FindComponent(QLatin1String(name)));
-}
-
 // ---- Shared source case: 202-209 and 211-222 ----
 
 struct SourceSlot {
@@ -302,8 +296,9 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     d.setCase(255, [](TChild& c, const QString& v) {
         const qint64 k = qint64(reply::integer(v)) * 4;
         c.Label366->setCaption(QString::number(k) + QStringLiteral("K"));
-        for (const char* name : {"Panel15", "Panel16", "Panel17", "GroupBox39"})
-            if (auto* control = optional<platform::Control>(c, name)) control->setEnabled(c.TablesTwoToFour);
+        for (platform::Control* group :
+             {c.Panel15, c.Panel16, c.Panel17, static_cast<platform::Control*>(c.GroupBox39)})
+            group->setEnabled(c.TablesTwoToFour);
         for (platform::StringGrid* grid : {c.StringGrid4, c.StringGrid5, c.StringGrid6})
             grid->setEnabled(c.TablesTwoToFour);
     });
