@@ -298,6 +298,15 @@ TEST_P(PluginBaseModelEndToEnd, EachKindOfEditorWritesItsCommandAndShowsTheReadB
          {{"Label39", Shown::Caption, "250.0"},
           {"Label39", Shown::Visible, "1"},
           {"Edit7", Shown::Visible, "0"}}},
+        {"in-place numeric editor: setpoint 1's value",
+         [&](plugin::TChild& c) {
+             page(7);
+             c.Label48->DblClick();
+             c.Edit7->typeText("1234");
+             c.SelectNext();
+         },
+         {"SW6,1234*", "SR6*"},
+         {{"Label48", Shown::Caption, "1234"}, {"Label1058", Shown::Caption, "1234"}}},
         {"in-place text editor: setpoint 1's name on the Setpoints page",
          [&](plugin::TChild& c) {
              page(7);
@@ -333,6 +342,13 @@ TEST_P(PluginBaseModelEndToEnd, EachKindOfEditorWritesItsCommandAndShowsTheReadB
          },
          {"SW117,42*", "SR117*"},
          {{"ComboBox82", Shown::Text, "Register: 42"}}},
+        {"channel 2's input type: Thermocouple",
+         [&](plugin::TChild& c) {
+             page(4);
+             c.ComboBox21->userSelect(2);
+         },
+         {"SW133,106*", "SR133*"},
+         {{"ComboBox21", Shown::Text, "Thermocouple"}}},
         {"edit box: Totalisator 1's trailing character",
          [&](plugin::TChild& c) {
              page(8);
@@ -371,8 +387,9 @@ TEST_P(PluginBaseModelEndToEnd, EachKindOfEditorWritesItsCommandAndShowsTheReadB
     const struct {
         const char* reg;
         const char* value;
-    } meter[] = {{"763", "250.0"}, {"L", " PUMP"}, {"193", "91"},  {"117", "42"}, {"777", "153"},
-                 {"211", "75"},    {"148", "2"},   {"136", "023"}, {"135", "051"}};
+    } meter[] = {{"763", "250.0"}, {"6", "1234"},  {"133", "106"}, {"L", " PUMP"},
+                 {"193", "91"},    {"117", "42"},  {"777", "153"}, {"211", "75"},
+                 {"148", "2"},     {"136", "023"}, {"135", "051"}};
     for (const auto& m : meter) EXPECT_EQ(sim.registerValue(QLatin1String(m.reg)), m.value) << m.reg;
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
