@@ -4,10 +4,12 @@
 // of editor writes its exact command and shows the meter's read-back; the K factor dialog
 // writes the K it works out to the label it was opened from; a configuration file saved from
 // the meter opens with no port and saves again byte for byte, and downloads exactly as the
-// meter's own image does. Every test runs once for each deliverable.
+// meter's own image does; with no port, edits show at once and reach the file saved next.
+// Every test runs once for each deliverable.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <ostream>
 
@@ -518,6 +520,83 @@ TEST_P(PluginBaseModelEndToEnd, ASavedFileOpensSavesAgainByteForByteAndDownloads
     const QList<QByteArray> reopened = download();
     EXPECT_EQ(reopened.size(), live.size());
     EXPECT_EQ(reopened, live);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// With no port open the window opened from a saved file answers its own commands: edits of
+// each kind show their value at once, nothing goes to the meter, and the file saved next
+// holds them.
+TEST_P(PluginBaseModelEndToEnd, EditsMadeOfflineShowAtOnceAndReachTheSavedFile) {
+    ASSERT_NO_FATAL_FAILURE(upload());
+    const QString first = tmp.filePath("meter.cfg");
+    const QString second = tmp.filePath("edited.cfg");
+    ASSERT_NO_FATAL_FAILURE(save(first));
+    ASSERT_NO_FATAL_FAILURE(open(first));
+    sim.clearTraffic();
+    dialogs->onModal = [](platform::Form& form) {
+        auto& d = dynamic_cast<plugin::TDLGKFactor&>(form);
+        d.Label6->DblClick();
+        d.Edit1->typeText("123");
+        d.Edit1->typeKey(platform::Key::Return, '\r');
+        d.Button1->Click();
+        return 0;
+    };
+    const auto page = [this](int index) { showPage(index); };
+    const Step steps[] = {
+        {"cut-off",
+         [&](plugin::TChild& c) {
+             page(8);
+             c.Label39->DblClick();
+             c.Edit7->typeText("7.5");
+             c.SelectNext();
+         },
+         {},
+         {{"Label39", Shown::Caption, "7.5"}}},
+        {"K factor",
+         [](plugin::TChild& c) { c.Label45->DblClick(); },
+         {},
+         {{"Label45", Shown::Caption, "123"}}},
+        {"Reset Value: Peak",
+         [&](plugin::TChild& c) {
+             page(7);
+             c.ComboBox82->userSelect(11);
+         },
+         {},
+         {{"ComboBox82", Shown::Text, "Peak"}}},
+        {"combo box",
+         [](plugin::TChild& c) { c.ComboBox67->userSelect(3); },
+         {},
+         {{"ComboBox67", Shown::Item, "3"}}},
+        {"table box",
+         [&](plugin::TChild& c) {
+             page(9);
+             c.CheckBox140->Click();
+         },
+         {},
+         {{"CheckBox140", Shown::Checked, "1"}, {"CheckBox133", Shown::Checked, "0"}}},
+    };
+    for (const Step& step : steps) ASSERT_NO_FATAL_FAILURE(run(step));
+    EXPECT_EQ(sim.commandCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(save(second));
+    // The saved cells by register, as the file's data rows hold them.
+    QMap<int, QByteArray> cells;
+    bool data = false;
+    for (const QByteArray& line : fileBytes(second).split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (!data) {
+            data = l == "DATA START";
+            continue;
+        }
+        const QList<QByteArray> fields = l.split(',');
+        for (int column = 0; column + 1 < fields.size(); ++column)
+            cells[fields[0].toInt() * 8 + column - 32] = fields[column + 1];
+    }
+    const struct {
+        int reg;
+        const char* value;
+    } saved[] = {{763, "7.5"}, {762, "123"}, {117, "247"}, {777, "153"}, {193, "19"}, {136, "023"}};
+    for (const auto& c : saved) EXPECT_EQ(cells.value(c.reg), c.value) << c.reg;
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
