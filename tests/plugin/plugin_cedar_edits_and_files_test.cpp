@@ -16,9 +16,9 @@ namespace {
 
 using plugintest::sourcePath;
 
-class PluginBaseModelEndToEnd : public plugintest::EndToEndTest {
+class PluginCedarEditsAndFiles : public plugintest::EndToEndTest {
   protected:
-    PluginBaseModelEndToEnd() {
+    PluginCedarEditsAndFiles() {
         settings = Settings::BuildTree;
         mapFile = sourcePath(QStringLiteral("tests/support/maps/cedar.map"));
     }
@@ -105,7 +105,7 @@ class PluginBaseModelEndToEnd : public plugintest::EndToEndTest {
 // The user opens setpoint 1's value editor right after choosing a destination; the
 // destination's read-back arrives while the editor is open. Leaving the editor writes the
 // typed value to setpoint 1's register and shows the label again.
-TEST_F(PluginBaseModelEndToEnd, ASourceReplyDuringASetpointEditLeavesTheEditAlone) {
+TEST_F(PluginCedarEditsAndFiles, ASourceReplyDuringASetpointEditLeavesTheEditAlone) {
     // Connect and Upload: the identification and Cedar's initial read (its macros are
     // disabled, so no macro area is read).
     ASSERT_NO_FATAL_FAILURE(connect());
@@ -158,7 +158,7 @@ TEST_F(PluginBaseModelEndToEnd, ASourceReplyDuringASetpointEditLeavesTheEditAlon
 }
 
 // A brightness of 9 on a bar of 0..7 is shown at 7; the file keeps 9 and nothing is written.
-TEST_F(PluginBaseModelEndToEnd, AnOpenedFileIsShownWithoutRewritingItsCells) {
+TEST_F(PluginCedarEditsAndFiles, AnOpenedFileIsShownWithoutRewritingItsCells) {
     ASSERT_NO_FATAL_FAILURE(openFile(fileCells({{180, "9"}, {255, "8"}, {766, "15"}})));
     plugin::TChild* window = child();
     EXPECT_EQ(window->TrackBar1->Position(), 7);
@@ -176,7 +176,7 @@ TEST_F(PluginBaseModelEndToEnd, AnOpenedFileIsShownWithoutRewritingItsCells) {
 // A file whose seconds cell is 0: no roll-over read is answered from the image, the cases
 // after the clock are shown, and clock cells that make no time show the placeholder without
 // an error.
-TEST_F(PluginBaseModelEndToEnd, AFileWithTheSecondsAtZeroShowsEveryLaterCase) {
+TEST_F(PluginCedarEditsAndFiles, AFileWithTheSecondsAtZeroShowsEveryLaterCase) {
     const struct {
         const char* hours;
         const char* minutes;
