@@ -314,6 +314,24 @@ TEST_F(PluginCedarVariantBehaviour, CedarAResetValueWritesSourceAndType) {
     EXPECT_EQ(child->ComboBox82->Text(), "Register: 300");
 }
 
+// CedarA's channel 2 input types write digits 1-2 of register 133 without the module's item,
+// and its linearization boxes write the table digit of their input's code register directly.
+TEST_F(PluginCedarVariantBehaviour, CedarAInputTypeAndTableBoxesWriteTheirDigits) {
+    ASSERT_NO_FATAL_FAILURE(openLive("CedarA"));
+    receive("165*010");
+    host.sent.clear();
+    child->ComboBox21->userSelect(6);  // "Counter"
+    EXPECT_EQ(host.sent, QStringList({"SW133,360*", "SR133*"}));
+
+    receive("167*000");
+    host.sent.clear();
+    child->CheckBox157->Click();  // channel 4, table 4
+    EXPECT_EQ(host.sent, QStringList({"SW135,300*", "SR135*"}));
+    host.sent.clear();
+    child->CheckBox157->Click();
+    EXPECT_EQ(host.sent, QStringList({"SW135,000*", "SR135*"}));
+}
+
 // Dispatcher cases that differ: the log memory, the memory in megabytes, channel 2's input
 // type codes of the module, and the clock cells.
 TEST_F(PluginCedarVariantBehaviour, DispatcherCasesOfEachVariant) {
