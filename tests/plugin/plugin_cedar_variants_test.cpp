@@ -312,6 +312,10 @@ TEST_F(PluginCedarVariantBehaviour, CedarAResetValueWritesSourceAndType) {
     receive("149*300");
     receive("809*157");
     EXPECT_EQ(child->ComboBox82->Text(), "Register: 300");
+    // The form's hidden "Reset Constant" combos stay hidden whatever the reset type.
+    for (const char* name :
+         {"ComboBox97", "ComboBox98", "ComboBox99", "ComboBox100", "ComboBox101", "ComboBox102"})
+        EXPECT_FALSE(control<platform::ComboBox>(name)->Visible()) << name;
 }
 
 // CedarA's channel 2 input types write digits 1-2 of register 133 without the module's item,

@@ -44,8 +44,8 @@ TEST_F(PluginDispatcherCaseForms, ClockTimersShowFourButtonsCheckedByDigit) {
         openWith("clock_timers", c.form);
         receive("166*043");
         ASSERT_EQ(child->ComboBox15->ItemIndex(), 4);
-        EXPECT_EQ(captions({child->RadioButton31, child->RadioButton32, child->RadioButton33, child->RadioButton34,
-                            child->RadioButton35, child->RadioButton36}),
+        EXPECT_EQ(captions({child->RadioButton31, child->RadioButton32, child->RadioButton33,
+                            child->RadioButton34, child->RadioButton35, child->RadioButton36}),
                   c.shown);
         platform::RadioButton* buttons[] = {child->RadioButton31, child->RadioButton32, child->RadioButton33,
                                             child->RadioButton34};
