@@ -156,9 +156,9 @@ struct NumericEditorChanges {
 //   log_buffer        169               variant_c: the logged-register combos follow the
 //                                       buffer item alone, one after the other, with no
 //                                       memory test and no time-stamp rule
-//   logged_registers  755-757           combos_only: the combo is set, nothing enabled;
-//                                       enabling_only: the combos only enabled (the intake
-//                                       set them)
+//   logged_registers  755-758           combos_only: the combo is set, nothing enabled;
+//                                       enabling_only (755-757): the combos only enabled
+//                                       (the intake set them)
 //   memory            845               capacity_label: a memory in megabytes also retitles
 //                                       the memory row (Label367) "Logging Capacity"
 //   clock_timers      166, 167          timers: a "Real Time Clock" input shows buttons 1-4

@@ -84,11 +84,15 @@ void installCaseForms(TChild& child, ReplyDispatcher& d) {
         const struct {
             int index;
             platform::ComboBox* TChild::*combo;
-        } loggedSlots[] = {
-            {755, &TChild::ComboBox56}, {756, &TChild::ComboBox57}, {757, &TChild::ComboBox58}};
+        } loggedSlots[] = {{755, &TChild::ComboBox56},
+                           {756, &TChild::ComboBox57},
+                           {757, &TChild::ComboBox58},
+                           {758, &TChild::ComboBox59}};
+        // The fourth logged register, which enables nothing after it, takes the same form.
         for (const auto& s : loggedSlots)
-            d.setCase(s.index,
-                      [combo = s.combo](TChild& c, const QString& v) { c.SetSourceCombo(c.*combo, v); });
+            if (d.caseOf(s.index))
+                d.setCase(s.index,
+                          [combo = s.combo](TChild& c, const QString& v) { c.SetSourceCombo(c.*combo, v); });
     }
 
     if (forms.is("memory", QStringLiteral("capacity_label")) && d.caseOf(845)) {

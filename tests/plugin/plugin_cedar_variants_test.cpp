@@ -399,6 +399,13 @@ TEST_F(PluginCedarVariantBehaviour, CedarCLoggingCasesFollowTheBufferItem) {
     receive("755*255");
     EXPECT_EQ(child->ComboBox56->ItemIndex(), 1);
     EXPECT_FALSE(child->ComboBox57->Enabled());
+    // And a buffer with a time stamp keeps the four combos usable when the registers arrive.
+    receive("169*110");
+    for (const char* reply : {"756*253", "757*0", "758*249"}) receive(reply);
+    for (platform::ComboBox* combo :
+         {child->ComboBox56, child->ComboBox57, child->ComboBox58, child->ComboBox59})
+        EXPECT_TRUE(combo->Enabled()) << qPrintable(combo->Name());
+    EXPECT_EQ(child->ComboBox59->Text(), "Totalisator 1");
     EXPECT_TRUE(host.sent.isEmpty());
 }
 
