@@ -220,6 +220,102 @@ void showCaptureBand(TChild& c, const CaptureBand& z, const QString& value) {
 
 }  // namespace
 
+void installBaseModelCaseGroup(TChild&, ReplyDispatcher& d, BaseModelCaseGroup group) {
+    switch (group) {
+        case BaseModelCaseGroup::Destinations:
+            // The setpoint destinations take the shared source case; the "Reset Value" combos
+            // are enabled by the reset words instead.
+            for (const SourceSlot& s : SourceSlots) {
+                if (s.index < 217) continue;
+                d.setCase(s.index, [&s](TChild& c, const QString& value) { showSharedSource(c, s, value); });
+                d.setGuard(s.index, Guard::Unguarded);
+            }
+            return;
+        case BaseModelCaseGroup::ResetWords:
+            for (int n = 0; n < 6; ++n) {
+                d.setCase(147 + n, [n](TChild& c, const QString& v) { showResetConstant(c, n, v); });
+                // The reference body of the reset word sets the trigger, destination, print and
+                // log controls; the base models then settle the reset value combo and label.
+                if (!d.hasCase(807 + n)) continue;
+                ReplyDispatcher::Body reference = d.caseOf(807 + n);
+                d.setCase(807 + n, [n, reference](TChild& c, const QString& v) {
+                    platform::Label* label = c.*ResetColumns[n].label;
+                    const bool enabled = label->Enabled(), visible = label->Visible();
+                    reference(c, v);
+                    label->setEnabled(enabled);
+                    label->setVisible(visible);
+                    finishResetWord(c, n);
+                });
+            }
+            return;
+        case BaseModelCaseGroup::Seconds:
+            // Register 213, the meter's seconds: at 0 the minutes are read, from a live meter
+            // only (with the port closed the image holds the cells, and its answer would come
+            // back into the intake while a configuration file is still being fed). The time is
+            // shown from the clock cells as they are (none is replaced) once the hours are in;
+            // cells that make no time show the form's placeholder instead, quietly, as every
+            // poll brings them again.
+            d.setCase(245, [&d](TChild& c, const QString& v) {
+                const auto seconds = platform::tryStrToInt(v);
+                const host::HostInterface* host = c.hostInterface();
+                if (seconds && *seconds == 0 && host && host->PortOpen() && host->IsMeterLive())
+                    d.sendFromCase(QStringLiteral("SR214"));
+                if (c.imageCell(247).isEmpty()) return;
+                const auto h = platform::tryStrToInt(c.imageCell(247));
+                const auto m = platform::tryStrToInt(c.imageCell(246));
+                const auto s = platform::tryStrToInt(c.imageCell(245));
+                const QTime time = h && m && s ? QTime(*h, *m, *s) : QTime();
+                c.Label272->setCaption(time.isValid()
+                                           ? platform::formatDateTime(QStringLiteral("hh:nn:ss"),
+                                                                      QDateTime(QDate(2000, 1, 1), time))
+                                           : NoTime);
+            });
+            return;
+        case BaseModelCaseGroup::LogMemory:
+            // Register 223: the log memory, and the tables 2-4 it makes room for.
+            d.setCase(255, [](TChild& c, const QString& v) {
+                const qint64 k = qint64(reply::integer(v)) * 4;
+                c.Label366->setCaption(QString::number(k) + QStringLiteral("K"));
+                for (platform::Control* group :
+                     {c.Panel15, c.Panel16, c.Panel17, static_cast<platform::Control*>(c.GroupBox39)})
+                    group->setEnabled(c.TablesTwoToFour);
+                for (platform::StringGrid* grid : {c.StringGrid4, c.StringGrid5, c.StringGrid6})
+                    grid->setEnabled(c.TablesTwoToFour);
+            });
+            return;
+        case BaseModelCaseGroup::CaptureBand:
+            // Capture bands without "Manual Capture".
+            for (int i = 0; i < 5; ++i) {
+                const CaptureBand& z = CaptureBands[i];
+                d.setCase(766 + i, [&z](TChild& c, const QString& v) { showCaptureBand(c, z, v); });
+            }
+            return;
+        case BaseModelCaseGroup::Buttons:
+            // Larch: bit 7 of the buttons enables "Function 3" instead of checking "Disable
+            // meter buttons" (hidden there).
+            if (d.hasCase(183)) {
+                ReplyDispatcher::Body reference = d.caseOf(183);
+                d.setCase(183, [reference](TChild& c, const QString& v) {
+                    if (!isLarch(c)) {
+                        reference(c, v);
+                        return;
+                    }
+                    const bool disabled = c.CheckBox83->Checked();
+                    reference(c, v);
+                    c.CheckBox83->setChecked(disabled);
+                    if (c.FunctionThreeLabel)
+                        c.FunctionThreeLabel->setEnabled((reply::digitsValue(c, v) & 128) != 0);
+                });
+            }
+            return;
+        case BaseModelCaseGroup::LoggedRegisterEnabling:
+            // The intake set the logged-register combos; the case only enables them.
+            for (int index : {755, 756, 757})
+                d.setCase(index, [](TChild& c, const QString&) { reply::showLogSlots(c); });
+            return;
+    }
+}
+
 void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     installReplyCases(child, d);
 
@@ -255,59 +351,10 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
         d.setGuard(s.index, Guard::Unguarded);
     }
 
-    // Reset constants and reset words.
-    for (int n = 0; n < 6; ++n) {
-        d.setCase(147 + n, [n](TChild& c, const QString& v) { showResetConstant(c, n, v); });
-        // The reference body of the reset word sets the trigger, destination, print and log
-        // controls; the base models then settle the reset value combo and label.
-        if (!d.hasCase(807 + n)) continue;
-        ReplyDispatcher::Body reference = d.caseOf(807 + n);
-        d.setCase(807 + n, [n, reference](TChild& c, const QString& v) {
-            platform::Label* label = c.*ResetColumns[n].label;
-            const bool enabled = label->Enabled(), visible = label->Visible();
-            reference(c, v);
-            label->setEnabled(enabled);
-            label->setVisible(visible);
-            finishResetWord(c, n);
-        });
-    }
-
-    // Register 213, the meter's seconds: at 0 the minutes are read, from a live meter only
-    // (with the port closed the image holds the cells, and its answer would come back into
-    // the intake while a configuration file is still being fed). The time is shown from the
-    // clock cells as they are (none is replaced) once the hours are in; cells that make no
-    // time show the form's placeholder instead, quietly, as every poll brings them again.
-    d.setCase(245, [&d](TChild& c, const QString& v) {
-        const auto seconds = platform::tryStrToInt(v);
-        const host::HostInterface* host = c.hostInterface();
-        if (seconds && *seconds == 0 && host && host->PortOpen() && host->IsMeterLive())
-            d.sendFromCase(QStringLiteral("SR214"));
-        if (c.imageCell(247).isEmpty()) return;
-        const auto h = platform::tryStrToInt(c.imageCell(247));
-        const auto m = platform::tryStrToInt(c.imageCell(246));
-        const auto s = platform::tryStrToInt(c.imageCell(245));
-        const QTime time = h && m && s ? QTime(*h, *m, *s) : QTime();
-        c.Label272->setCaption(time.isValid() ? platform::formatDateTime(QStringLiteral("hh:nn:ss"),
-                                                                         QDateTime(QDate(2000, 1, 1), time))
-                                              : NoTime);
-    });
-
-    // Register 223: the log memory, and the tables 2-4 it makes room for.
-    d.setCase(255, [](TChild& c, const QString& v) {
-        const qint64 k = qint64(reply::integer(v)) * 4;
-        c.Label366->setCaption(QString::number(k) + QStringLiteral("K"));
-        for (platform::Control* group :
-             {c.Panel15, c.Panel16, c.Panel17, static_cast<platform::Control*>(c.GroupBox39)})
-            group->setEnabled(c.TablesTwoToFour);
-        for (platform::StringGrid* grid : {c.StringGrid4, c.StringGrid5, c.StringGrid6})
-            grid->setEnabled(c.TablesTwoToFour);
-    });
-
-    // Capture bands without "Manual Capture".
-    for (int i = 0; i < 5; ++i) {
-        const CaptureBand& z = CaptureBands[i];
-        d.setCase(766 + i, [&z](TChild& c, const QString& v) { showCaptureBand(c, z, v); });
-    }
+    for (BaseModelCaseGroup group :
+         {BaseModelCaseGroup::ResetWords, BaseModelCaseGroup::Seconds, BaseModelCaseGroup::LogMemory,
+          BaseModelCaseGroup::CaptureBand, BaseModelCaseGroup::Buttons})
+        installBaseModelCaseGroup(child, d, group);
 
     // Registers 758-760: summaries only (no module value labels).
     d.setCase(790, [](TChild& c, const QString& v) { c.Label481->setCaption(v); });
@@ -318,27 +365,10 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     d.setCase(795, [](TChild& c, const QString& v) { reply::plain({c.Label39, c.Label615}, v); });
     d.setCase(796, [](TChild& c, const QString& v) { reply::plain({c.Label44, c.Label617}, v); });
 
-    // Larch: bit 7 of the buttons enables "Function 3" instead of checking "Disable meter
-    // buttons" (hidden there).
-    if (d.hasCase(183)) {
-        ReplyDispatcher::Body reference = d.caseOf(183);
-        d.setCase(183, [reference](TChild& c, const QString& v) {
-            if (!isLarch(c)) {
-                reference(c, v);
-                return;
-            }
-            const bool disabled = c.CheckBox83->Checked();
-            reference(c, v);
-            c.CheckBox83->setChecked(disabled);
-            if (c.FunctionThreeLabel) c.FunctionThreeLabel->setEnabled((reply::digitsValue(c, v) & 128) != 0);
-        });
-    }
-
     // Hazel: the intake set the logged-register combos; the case only enables them. No
     // fifth logged register.
     if (isHazel(child)) {
-        for (int index : {755, 756, 757})
-            d.setCase(index, [](TChild& c, const QString&) { reply::showLogSlots(c); });
+        installBaseModelCaseGroup(child, d, BaseModelCaseGroup::LoggedRegisterEnabling);
         d.removeCase(758);
     }
 
