@@ -39,6 +39,8 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
 #undef CHILD_CONTROL
     if (!profile_.serialAddressLabel.isEmpty()) declare(SerialAddressLabel, profile_.serialAddressLabel);
     if (profile_.series == QLatin1Char('L')) declare(FunctionThreeLabel, QStringLiteral("Label482"));
+    if (profile_.dispatcherCases.is(QStringLiteral("memory"), QStringLiteral("capacity_label")))
+        declare(MemoryRowLabel, QStringLiteral("Label367"));
 
     publish("Init", platform::NotifyEvent([this](Component* s) { Init(s); }));
     publish("ChangePage", platform::NotifyEvent([this](Component* s) { ChangePage(s); }));
@@ -61,8 +63,8 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
         installBaseModelReplyCases(*this, *dispatcher_);
     else
         installReplyCases(*this, *dispatcher_);
-    if (profile_.codeLine == CodeLineKind::SeriesVariant && profile_.dispatcher == DispatcherKind::Reference)
-        installSeriesVariantReplyCases(*this, *dispatcher_);
+    // Groups of cases the profile shows another way.
+    installCaseForms(*this, *dispatcher_);
 
     bindings_ = deliverableEditBindings(profile_);
     numericEditors_ = deliverableNumericEditors(profile_);

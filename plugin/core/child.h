@@ -70,6 +70,9 @@ class TChild : public platform::Form {
     // The eighth front-panel button label, "Function 3" (Label482), on the forms of series L;
     // null elsewhere.
     platform::Label* FunctionThreeLabel = nullptr;
+    // The caption of the memory row on the logging page (Label367), retitled "Logging
+    // Capacity" by a memory in megabytes on the forms that name it; null elsewhere.
+    platform::Label* MemoryRowLabel = nullptr;
 
     // State shared by the window's handlers.
     // The value label under the in-place editor (kept after the editor closes); only the

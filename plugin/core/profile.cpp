@@ -224,7 +224,8 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
                  "reset_constant_combos",
                  "octal_editor",
                  "lin_table_choice",
-                 "numeric_editors"});
+                 "numeric_editors",
+                 "dispatcher_cases"});
 
     auto required = [&](const char* key) {
         YAML::Node n = root[key];
@@ -413,6 +414,35 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
         if (YAML::Node set = editors["set"]; set.IsDefined() && !set.IsNull()) {
             if (!set.IsSequence()) r.fail(set, "'numeric_editors.set' must be a list");
             for (const auto& item : set) p.numericEditors.set.push_back(parseEditorRule(r, item));
+        }
+    }
+    if (YAML::Node cases = root["dispatcher_cases"]; cases.IsDefined() && !cases.IsNull()) {
+        if (!cases.IsMap()) r.fail(cases, "'dispatcher_cases' must be a map of case groups to forms");
+        // The groups and the forms each may take besides "reference".
+        static const std::map<QString, QStringList> Known = {
+            {"reset_words", {"base_model"}},
+            {"destinations", {"base_model"}},
+            {"seconds", {"base_model"}},
+            {"log_memory", {"base_model"}},
+            {"capture_band", {"base_model"}},
+            {"log_buffer", {"variant_c"}},
+            {"logged_registers", {"combos_only", "enabling_only"}},
+            {"memory", {"capacity_label"}},
+            {"buttons", {"function_three"}},
+            {"clock_timers", {"timers"}},
+            {"sources", {"name_only"}},
+            {"totaliser_sources", {"enabling_only", "no_reformat"}},
+        };
+        for (const auto& item : cases) {
+            const QString group = r.text(item.first, "dispatcher_cases");
+            const QString form = r.text(item.second, QStringLiteral("dispatcher_cases.") + group);
+            const auto known = Known.find(group);
+            if (known == Known.end())
+                r.fail(item.first, QStringLiteral("unknown case group '%1'").arg(group));
+            if (form != QLatin1String("reference") && !known->second.contains(form))
+                r.fail(item.second, QStringLiteral("case group '%1' takes reference or %2")
+                                        .arg(group, known->second.join(QStringLiteral(", "))));
+            p.dispatcherCases.forms[group] = form;
         }
     }
     return p;

@@ -38,6 +38,8 @@
 //   lin_table_choice: processing_combos   # processing_combos | check_boxes: how the boxes of
 //                                 # the Linearization page choose a table (the setpoint reset
 //                                 # scheme follows the variant: A and base use the A scheme)
+//   dispatcher_cases:             # cases of the reference dispatcher shown another way; each
+//     seconds: base_model         # item names a group of cases (see DispatcherCaseForms)
 //   numeric_editors:              # against the reference table of the numeric editor
 //     remove: [150, 758-762]      # tags the editor no longer serves
 //     set:                        # rules taking precedence over the reference ones
@@ -138,6 +140,49 @@ struct NumericEditorChanges {
     std::vector<NumericEditorRule> set;
 };
 
+// How groups of cases of the reference dispatcher show their registers in a deliverable of
+// the CedarB or series-variant code line, by group: "reference" (the default) or the group's
+// other forms:
+//   reset_words       147-152, 807-812  base_model: the "Reset Value" combos carry the whole
+//                                       source list and the reset constants set them
+//   destinations      217-222           base_model: the reset value combo is not enabled here
+//   seconds           245               base_model: no range repair of the clock cells; shown
+//                                       once the hours are in ("--:--:--" for a time the
+//                                       cells do not make)
+//   log_memory        255               base_model: value x 4 and "K"; the tables 2-4
+//                                       controls follow TablesTwoToFour
+//   capture_band      766-770           base_model: no "Manual Capture" (series H: a format
+//                                       item above 6 shows "OFF" with "Enabled" cleared)
+//   log_buffer        169               variant_c: the logged-register combos follow the
+//                                       buffer item alone, one after the other, with no
+//                                       memory test and no time-stamp rule
+//   logged_registers  755-758           combos_only: the combo is set, nothing enabled;
+//                                       enabling_only (755-757): the combos only enabled
+//                                       (the intake set them)
+//   memory            845               capacity_label: a memory in megabytes also retitles
+//                                       the memory row (Label367) "Logging Capacity"
+//   clock_timers      166, 167          timers: a "Real Time Clock" input shows buttons 1-4
+//                                       "Hrs:Min:Sec", "Hrs:Min", "Up Timer (1 second)",
+//                                       "Down Timer (1 second)", checked by digit "0"-"3"
+//   sources           202-207           name_only: the case shows the source's name only (the
+//                                       intake set the combo)
+//   totaliser_sources 208, 209          enabling_only: the sample, cut-off, time base and
+//                                       scale enabled by the source item, nothing else (the
+//                                       intake set the combo); no_reformat: the combo, name
+//                                       and enabling, the cut-off and sample kept as shown
+//   buttons           183               function_three: in series L bit 7 enables
+//                                       "Function 3" instead of checking "Disable meter
+//                                       buttons"
+struct DispatcherCaseForms {
+    std::map<QString, QString> forms;
+    // The form of a group ("reference" when the profile names none).
+    QString of(const QString& group) const {
+        const auto it = forms.find(group);
+        return it != forms.end() ? it->second : QStringLiteral("reference");
+    }
+    bool is(const QString& group, const QString& form) const { return of(group) == form; }
+};
+
 struct OptionalPieces {
     bool bargraph = false;
     bool kFactorDialog = false;
@@ -179,6 +224,7 @@ struct ModelProfile {
     OctalEditor octalEditor = OctalEditor::Octal;
     LinTableChoice linTableChoice = LinTableChoice::ProcessingCombos;
     NumericEditorChanges numericEditors;
+    DispatcherCaseForms dispatcherCases;
 
     // The commands of the initial read, in order, without the final "*".
     QStringList initialReadCommands() const;
@@ -187,6 +233,8 @@ struct ModelProfile {
     // The "Reset Value" combos choose the reset type and the register source together (the
     // A variants and the base models).
     bool variantAResets() const { return variant == Variant::A || variant == Variant::Base; }
+    // Channel 2 takes a "Smart Input Module" (variants B and C).
+    bool channel2SmartModule() const { return variant == Variant::B || variant == Variant::C; }
 };
 
 // Reads a profile from a resource (":/...") or file path. The form path is resolved

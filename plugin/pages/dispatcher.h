@@ -91,11 +91,20 @@ void installReplyCases(TChild& child, ReplyDispatcher& dispatcher);
 // Installs the cases of the base-model dispatcher (Cedar, Larch, Hazel): the reference cases
 // with the base models' own changes.
 void installBaseModelReplyCases(TChild& child, ReplyDispatcher& dispatcher);
-// The capture band cases 766-770 of the models without "Manual Capture" boxes.
-void installCaptureBandsWithoutManualCapture(TChild& child, ReplyDispatcher& dispatcher);
-// The series-variant line's changes to the reference cases: the base models' clock and log
-// memory, their setpoint reset and capture bands in the A variants, and series L's
-// "Function 3" button.
-void installSeriesVariantReplyCases(TChild& child, ReplyDispatcher& dispatcher);
+
+// Groups of the base models' cases that the deliverables of the other code lines take in
+// place of the reference ones where their profile says so (ModelProfile::dispatcherCases).
+enum class BaseModelCaseGroup {
+    ResetWords,              // 147-152 and 807-812
+    Destinations,            // 217-222
+    Seconds,                 // 245
+    LogMemory,               // 255
+    CaptureBand,             // 766-770
+    Buttons,                 // 183 (series L: "Function 3")
+    LoggedRegisterEnabling,  // 755-757
+};
+void installBaseModelCaseGroup(TChild& child, ReplyDispatcher& dispatcher, BaseModelCaseGroup group);
+// Replaces the reference cases whose groups the window's profile gives another form.
+void installCaseForms(TChild& child, ReplyDispatcher& dispatcher);
 
 }  // namespace plugin

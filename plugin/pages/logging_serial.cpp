@@ -101,7 +101,15 @@ void LogStampChange(TChild& c) {
         stamp = *cached & 3;
     }
     const int value = stamp + (c.CheckBox69->Checked() ? 4 : 0);
-    enableLogSources(c, stamp);
+    if (c.profile().variant == Variant::C) {
+        // Variant C: "Log No. 3" and "Log No. 4" follow "Log No. 1" alone, whatever the time
+        // stamp and "Log No. 2".
+        const bool first = c.ComboBox56->Text() != QLatin1String("OFF");
+        c.ComboBox58->setEnabled(first);
+        c.ComboBox59->setEnabled(first);
+    } else {
+        enableLogSources(c, stamp);
+    }
     writeCodeDigit(c, LoggingCode, 2, value);
 }
 

@@ -31,12 +31,6 @@ bool isHazel(const TChild& c) {
     return c.profile().series == QChar('H');
 }
 
-// A control of the deliverable's form that not every form has (null when absent).
-template <class T>
-T* optional(const TChild& c, const char* name) {
-    return dynamic_cast<T*>(c.FindComponent(QLatin1String(name)));
-}
-
 // ---- Shared source case: 202-209 and 211-222 ----
 
 struct SourceSlot {
@@ -226,93 +220,100 @@ void showCaptureBand(TChild& c, const CaptureBand& z, const QString& value) {
 
 }  // namespace
 
-// Capture bands without "Manual Capture" (the base models and the A variants of the
-// series-variant line); in series H a clock, time or octal format shows "OFF".
-void installCaptureBandsWithoutManualCapture(TChild&, ReplyDispatcher& d) {
-    for (int i = 0; i < 5; ++i) {
-        const CaptureBand& z = CaptureBands[i];
-        d.setCase(766 + i, [&z](TChild& c, const QString& v) { showCaptureBand(c, z, v); });
-    }
-}
-
-// The A-variant setpoint reset: the "Reset Value" combos carry the reset type and, for the
-// register type, the source the reset constant register holds.
-static void installAResetCases(TChild&, ReplyDispatcher& d) {
-    for (int n = 0; n < 6; ++n) {
-        d.setCase(147 + n, [n](TChild& c, const QString& v) { showResetConstant(c, n, v); });
-        // The reference body of the reset word sets the trigger, destination, print and log
-        // controls; the base models then settle the reset value combo and label.
-        if (!d.hasCase(807 + n)) continue;
-        ReplyDispatcher::Body reference = d.caseOf(807 + n);
-        d.setCase(807 + n, [n, reference](TChild& c, const QString& v) {
-            platform::Label* label = c.*ResetColumns[n].label;
-            const bool enabled = label->Enabled(), visible = label->Visible();
-            reference(c, v);
-            label->setEnabled(enabled);
-            label->setVisible(visible);
-            finishResetWord(c, n);
-        });
-    }
-}
-
-// The meter's clock (register 213) and log memory (register 223) as the base models show them.
-static void installBaseModelClockAndLogMemory(TChild&, ReplyDispatcher& d) {
-    // Register 213, the meter's seconds: at 0 the minutes are read, from a live meter only
-    // (with the port closed the image holds the cells, and its answer would come back into
-    // the intake while a configuration file is still being fed). The time is shown from the
-    // clock cells as they are (none is replaced) once the hours are in; cells that make no
-    // time show the form's placeholder instead, quietly, as every poll brings them again.
-    d.setCase(245, [&d](TChild& c, const QString& v) {
-        const auto seconds = platform::tryStrToInt(v);
-        const host::HostInterface* host = c.hostInterface();
-        if (seconds && *seconds == 0 && host && host->PortOpen() && host->IsMeterLive())
-            d.sendFromCase(QStringLiteral("SR214"));
-        if (c.imageCell(247).isEmpty()) return;
-        const auto h = platform::tryStrToInt(c.imageCell(247));
-        const auto m = platform::tryStrToInt(c.imageCell(246));
-        const auto s = platform::tryStrToInt(c.imageCell(245));
-        const QTime time = h && m && s ? QTime(*h, *m, *s) : QTime();
-        c.Label272->setCaption(time.isValid() ? platform::formatDateTime(QStringLiteral("hh:nn:ss"),
-                                                                         QDateTime(QDate(2000, 1, 1), time))
-                                              : NoTime);
-    });
-
-    // Register 223: the log memory, and the tables 2-4 it makes room for.
-    d.setCase(255, [](TChild& c, const QString& v) {
-        const qint64 k = qint64(reply::integer(v)) * 4;
-        c.Label366->setCaption(QString::number(k) + QStringLiteral("K"));
-        for (const char* name : {"Panel15", "Panel16", "Panel17", "GroupBox39"})
-            if (auto* control = optional<platform::Control>(c, name)) control->setEnabled(c.TablesTwoToFour);
-        for (platform::StringGrid* grid : {c.StringGrid4, c.StringGrid5, c.StringGrid6})
-            grid->setEnabled(c.TablesTwoToFour);
-    });
-}
-
-// Series L: bit 7 of the buttons enables "Function 3" instead of checking "Disable meter
-// buttons" (hidden there).
-static void installFunctionThreeButton(TChild&, ReplyDispatcher& d) {
-    if (d.hasCase(183)) {
-        ReplyDispatcher::Body reference = d.caseOf(183);
-        d.setCase(183, [reference](TChild& c, const QString& v) {
-            if (!isLarch(c)) {
-                reference(c, v);
-                return;
+void installBaseModelCaseGroup(TChild&, ReplyDispatcher& d, BaseModelCaseGroup group) {
+    switch (group) {
+        case BaseModelCaseGroup::Destinations:
+            // The setpoint destinations take the shared source case; the "Reset Value" combos
+            // are enabled by the reset words instead.
+            for (const SourceSlot& s : SourceSlots) {
+                if (s.index < 217) continue;
+                d.setCase(s.index, [&s](TChild& c, const QString& value) { showSharedSource(c, s, value); });
+                d.setGuard(s.index, Guard::Unguarded);
             }
-            const bool disabled = c.CheckBox83->Checked();
-            reference(c, v);
-            c.CheckBox83->setChecked(disabled);
-            if (c.FunctionThreeLabel) c.FunctionThreeLabel->setEnabled((reply::digitsValue(c, v) & 128) != 0);
-        });
+            return;
+        case BaseModelCaseGroup::ResetWords:
+            for (int n = 0; n < 6; ++n) {
+                d.setCase(147 + n, [n](TChild& c, const QString& v) { showResetConstant(c, n, v); });
+                // The reference body of the reset word sets the trigger, destination, print and
+                // log controls; the base models then settle the reset value combo and label.
+                if (!d.hasCase(807 + n)) continue;
+                ReplyDispatcher::Body reference = d.caseOf(807 + n);
+                d.setCase(807 + n, [n, reference](TChild& c, const QString& v) {
+                    platform::Label* label = c.*ResetColumns[n].label;
+                    const bool enabled = label->Enabled(), visible = label->Visible();
+                    reference(c, v);
+                    label->setEnabled(enabled);
+                    label->setVisible(visible);
+                    finishResetWord(c, n);
+                });
+            }
+            return;
+        case BaseModelCaseGroup::Seconds:
+            // Register 213, the meter's seconds: at 0 the minutes are read, from a live meter
+            // only (with the port closed the image holds the cells, and its answer would come
+            // back into the intake while a configuration file is still being fed). The time is
+            // shown from the clock cells as they are (none is replaced) once the hours are in;
+            // cells that make no time show the form's placeholder instead, quietly, as every
+            // poll brings them again.
+            d.setCase(245, [&d](TChild& c, const QString& v) {
+                const auto seconds = platform::tryStrToInt(v);
+                const host::HostInterface* host = c.hostInterface();
+                if (seconds && *seconds == 0 && host && host->PortOpen() && host->IsMeterLive())
+                    d.sendFromCase(QStringLiteral("SR214"));
+                if (c.imageCell(247).isEmpty()) return;
+                const auto h = platform::tryStrToInt(c.imageCell(247));
+                const auto m = platform::tryStrToInt(c.imageCell(246));
+                const auto s = platform::tryStrToInt(c.imageCell(245));
+                const QTime time = h && m && s ? QTime(*h, *m, *s) : QTime();
+                c.Label272->setCaption(time.isValid()
+                                           ? platform::formatDateTime(QStringLiteral("hh:nn:ss"),
+                                                                      QDateTime(QDate(2000, 1, 1), time))
+                                           : NoTime);
+            });
+            return;
+        case BaseModelCaseGroup::LogMemory:
+            // Register 223: the log memory, and the tables 2-4 it makes room for.
+            d.setCase(255, [](TChild& c, const QString& v) {
+                const qint64 k = qint64(reply::integer(v)) * 4;
+                c.Label366->setCaption(QString::number(k) + QStringLiteral("K"));
+                for (platform::Control* group :
+                     {c.Panel15, c.Panel16, c.Panel17, static_cast<platform::Control*>(c.GroupBox39)})
+                    group->setEnabled(c.TablesTwoToFour);
+                for (platform::StringGrid* grid : {c.StringGrid4, c.StringGrid5, c.StringGrid6})
+                    grid->setEnabled(c.TablesTwoToFour);
+            });
+            return;
+        case BaseModelCaseGroup::CaptureBand:
+            // Capture bands without "Manual Capture".
+            for (int i = 0; i < 5; ++i) {
+                const CaptureBand& z = CaptureBands[i];
+                d.setCase(766 + i, [&z](TChild& c, const QString& v) { showCaptureBand(c, z, v); });
+            }
+            return;
+        case BaseModelCaseGroup::Buttons:
+            // Larch: bit 7 of the buttons enables "Function 3" instead of checking "Disable
+            // meter buttons" (hidden there).
+            if (d.hasCase(183)) {
+                ReplyDispatcher::Body reference = d.caseOf(183);
+                d.setCase(183, [reference](TChild& c, const QString& v) {
+                    if (!isLarch(c)) {
+                        reference(c, v);
+                        return;
+                    }
+                    const bool disabled = c.CheckBox83->Checked();
+                    reference(c, v);
+                    c.CheckBox83->setChecked(disabled);
+                    if (c.FunctionThreeLabel)
+                        c.FunctionThreeLabel->setEnabled((reply::digitsValue(c, v) & 128) != 0);
+                });
+            }
+            return;
+        case BaseModelCaseGroup::LoggedRegisterEnabling:
+            // The intake set the logged-register combos; the case only enables them.
+            for (int index : {755, 756, 757})
+                d.setCase(index, [](TChild& c, const QString&) { reply::showLogSlots(c); });
+            return;
     }
-}
-
-void installSeriesVariantReplyCases(TChild& child, ReplyDispatcher& d) {
-    installBaseModelClockAndLogMemory(child, d);
-    if (child.profile().variantAResets()) {
-        installAResetCases(child, d);
-        installCaptureBandsWithoutManualCapture(child, d);
-    }
-    if (isLarch(child)) installFunctionThreeButton(child, d);
 }
 
 void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
@@ -350,11 +351,10 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
         d.setGuard(s.index, Guard::Unguarded);
     }
 
-    installAResetCases(child, d);
-
-    installBaseModelClockAndLogMemory(child, d);
-
-    installCaptureBandsWithoutManualCapture(child, d);
+    for (BaseModelCaseGroup group :
+         {BaseModelCaseGroup::ResetWords, BaseModelCaseGroup::Seconds, BaseModelCaseGroup::LogMemory,
+          BaseModelCaseGroup::CaptureBand, BaseModelCaseGroup::Buttons})
+        installBaseModelCaseGroup(child, d, group);
 
     // Registers 758-760: summaries only (no module value labels).
     d.setCase(790, [](TChild& c, const QString& v) { c.Label481->setCaption(v); });
@@ -365,13 +365,10 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     d.setCase(795, [](TChild& c, const QString& v) { reply::plain({c.Label39, c.Label615}, v); });
     d.setCase(796, [](TChild& c, const QString& v) { reply::plain({c.Label44, c.Label617}, v); });
 
-    installFunctionThreeButton(child, d);
-
     // Hazel: the intake set the logged-register combos; the case only enables them. No
     // fifth logged register.
     if (isHazel(child)) {
-        for (int index : {755, 756, 757})
-            d.setCase(index, [](TChild& c, const QString&) { reply::showLogSlots(c); });
+        installBaseModelCaseGroup(child, d, BaseModelCaseGroup::LoggedRegisterEnabling);
         d.removeCase(758);
     }
 

@@ -68,9 +68,10 @@ const Captions CounterChannel1 = {
 const Captions CounterChannel2 = {"Up / Down with Prescaler"};
 const Captions RealTimeClock = {"Hrs:Min:Sec",          "Hrs:Min", "", "", "Up Timer (1 second)",
                                 "Down Timer (1 second)"};
-// The series-variant line's clock and timers take sub-types 0-3.
-const Captions RealTimeClockFourButtons = {"Hrs:Min:Sec", "Hrs:Min", "Up Timer (1 second)",
-                                           "Down Timer (1 second)"};
+// The clock input of the deliverables whose meters count timers on it: buttons 1-4 by digit
+// "0"-"3".
+const Captions RealTimeClockTimers = {"Hrs:Min:Sec", "Hrs:Min", "Up Timer (1 second)",
+                                      "Down Timer (1 second)"};
 const Captions SmartModule7 = {"Output Register 1 (refer datasheet)",
                                "Output Register 2",
                                "Output Register 3",
@@ -228,8 +229,13 @@ void channel2Input(TChild& c, const QString&) {
     c.Label688->setCaption(code);
     const int subType = digit(code, 2);
     const int type = channel2Type(platform::strToInt(code) / 10);
-    // Without the module its codes leave the input type as it is.
-    if (type >= 0 && (type != 7 || hasSmartModule(c))) c.ComboBox21->setItemIndex(type);
+    // Without the module on channel 2 its codes select no item (variant A) or leave the input
+    // type as it is (the base models).
+    const bool channel2Module = c.profile().channel2SmartModule();
+    if (type == 7 && !channel2Module && c.profile().variant == Variant::A)
+        c.ComboBox21->setItemIndex(-1);
+    else if (type >= 0 && (type != 7 || channel2Module))
+        c.ComboBox21->setItemIndex(type);
     c.GroupBox21->setCaption(selectedText(c.ComboBox21));
     c.UpdateDigitalInputs();
     c.Label264->Hide();
@@ -264,7 +270,7 @@ void channel2Input(TChild& c, const QString&) {
             c.Label266->Show();
             break;
         case 7:
-            if (hasSmartModule(c)) captions = &SmartModule4, first = 4, count = 4;
+            if (c.profile().channel2SmartModule()) captions = &SmartModule4, first = 4, count = 4;
             break;
         default:
             break;
@@ -330,8 +336,10 @@ void channel34Input(TChild& c, const Channel34& ch, bool tableBoxFirst) {
             captions = &Rtd;
             break;
         case 4:
-            captions = c.profile().codeLine == CodeLineKind::SeriesVariant ? &RealTimeClockFourButtons
-                                                                           : &RealTimeClock;
+            captions =
+                c.profile().dispatcherCases.is(QStringLiteral("clock_timers"), QStringLiteral("timers"))
+                    ? &RealTimeClockTimers
+                    : &RealTimeClock;
             break;
         case 5:
             if (!hasSmartModule(c)) break;

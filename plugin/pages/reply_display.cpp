@@ -183,7 +183,9 @@ void installSources(ReplyDispatcher& d) {
     };
     for (const auto& s : sources)
         d.setCase(s.index, [combo = s.combo, summary = s.summary](TChild& c, const QString& value) {
-            c.SetSourceCombo(c.*combo, value);
+            // "name_only": the intake set the combo; the case shows the source's name.
+            if (!c.profile().dispatcherCases.is(QStringLiteral("sources"), QStringLiteral("name_only")))
+                c.SetSourceCombo(c.*combo, value);
             c.ShowSourceName(c.*summary, value);
         });
 }

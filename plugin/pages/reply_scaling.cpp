@@ -154,16 +154,20 @@ void showSample(TChild& c, const Totaliser& t) {
 }
 
 void totaliserSource(TChild& c, const Totaliser& t, const QString& value) {
-    c.SetSourceCombo(c.*t.source, value);
-    c.ShowSourceName(c.*t.sourceSummary, value);
+    // The deliverable's form of the case: "enabling_only" (the intake set the combo) and
+    // "no_reformat" leave the cut-off and the sample as they are.
+    const QString form = c.profile().dispatcherCases.of(QStringLiteral("totaliser_sources"));
+    if (form != QLatin1String("enabling_only")) {
+        c.SetSourceCombo(c.*t.source, value);
+        c.ShowSourceName(c.*t.sourceSummary, value);
+    }
     const int item = (c.*t.source)->ItemIndex();
     const bool on = item != 0;
     (c.*t.sample)->setEnabled(on);
     (c.*t.cutOff)->setEnabled(on);
     (c.*t.period)->setEnabled(on);
     (c.*t.scale)->setEnabled(on);
-    // The series-variant line leaves the cut-off and the sample as they are shown.
-    if (c.profile().codeLine == CodeLineKind::SeriesVariant) return;
+    if (form != QLatin1String("reference")) return;
     // The cut-off shown again in the new source's format.
     platform::Label* cutOff = c.*t.cutOff;
     cutOff->setCaption(c.FormatValue(c.DigitsOnly(cutOff->Caption(), true, false), item));

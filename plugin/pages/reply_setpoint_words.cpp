@@ -385,13 +385,16 @@ void showResetWord(TChild& c, int n, const QString& value) {
     col.destination->setEnabled(destination);
     const bool resetMode = destination && col.destination->ItemIndex() != 0;
     col.resetMode->setEnabled(resetMode);
-    // A form without "Reset Constant" combos (the base models) leaves them out.
-    if (col.resetConstant) {
-        col.resetConstant->setEnabled(resetMode);
-        col.resetConstant->setVisible(type == 3);
+    // A deliverable without "Reset Constant" combos (the A variants and the base models, whose
+    // forms keep them hidden) leaves them out.
+    platform::ComboBox* constant =
+        c.profile().resetConstantCombos == ResetConstantCombos::Absent ? nullptr : col.resetConstant;
+    if (constant) {
+        constant->setEnabled(resetMode);
+        constant->setVisible(type == 3);
     }
     col.resetConstantLabel->setEnabled(resetMode);
-    col.resetConstantLabel->setVisible(!col.resetConstant || !col.resetConstant->Visible());
+    col.resetConstantLabel->setVisible(!constant || !constant->Visible());
 
     col.print->setEnabled(destination);
     col.printCopy->setEnabled(destination);

@@ -1,9 +1,8 @@
 // The base models Cedar, Hazel and Larch as shipped: each model profile, and each form
-// description loaded into the window with that profile. The window is built on the
-// reference code line here (the base-model line is checked by its own tests), so what is
-// checked is the form: every control the window declares is in it, every handler it binds
-// is one the deliverable publishes, and the captions, item lists, steps and bindings that
-// set the model apart from CedarB are those the user sees.
+// description loaded into the window with that profile on the base-model code line, every
+// handler it names bound. What is checked is the form: every control the window declares is
+// in it, every handler it binds is one the deliverable publishes, and the captions, item
+// lists, steps and bindings that set the model apart from CedarB are those the user sees.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -23,7 +22,6 @@ struct BaseModel {
     bool secondDisplaySource;
     bool thirdDisplaySource;
     bool functionThree;       // the eighth front-panel button label
-    bool setpointActivation;  // the setpoint boxes of the Digital Inputs page have a handler
     bool dispatchesIndex758;  // index 758 (register 726) has a dispatcher case
 };
 
@@ -32,19 +30,13 @@ void PrintTo(const BaseModel& m, std::ostream* os) {
 }
 
 const BaseModel kBaseModels[] = {
-    {"Cedar", 'C', "Brightness", 7, false, false, false, false, true},
-    {"Hazel", 'H', "Brightness", 3, true, true, false, false, false},
-    {"Larch", 'L', "Contrast", 7, true, false, true, true, true},
+    {"Cedar", 'C', "Brightness", 7, false, false, false, true},
+    {"Hazel", 'H', "Brightness", 3, true, true, false, false},
+    {"Larch", 'L', "Contrast", 7, true, false, true, true},
 };
 
 QString folderOf(const BaseModel& m) {
     return QStringLiteral(CORVANE_SOURCE_DIR "/plugins/") + QString::fromLatin1(m.name);
-}
-
-QString readText(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QString::fromUtf8(f.readAll());
 }
 
 platform::GroupBox* groupOf(platform::Control* c) {
@@ -60,30 +52,15 @@ class PluginBaseModelForms : public ::testing::TestWithParam<BaseModel> {
 
     void SetUp() override { profile = plugin::loadModelProfile(folderOf(GetParam()) + "/profile.yaml"); }
 
-    // The window on the reference code line with the deliverable's form. The K factor
-    // dialog belongs to the base-model line: its two label bindings are checked in the text
-    // and left out of the copy that is loaded.
-    void openOnReferenceLine() {
-        QString form = readText(profile.formPath);
-        const QString kFactor = QStringLiteral(", \"OnDblClick\": \"KFactor\"");
-        ASSERT_EQ(form.count(kFactor), 2);
-        for (const char* label : {"Label40", "Label45"}) {
-            const QString line =
-                form.section(QStringLiteral("- Label %1: ").arg(label), 1).section('\n', 0, 0);
-            EXPECT_TRUE(line.contains(kFactor)) << label << ": " << line.toStdString();
-        }
-        form.remove(kFactor);
+    // The window on the base-model line with the deliverable's own form and profile; the
+    // form's lamp picture is found beside the description, as the module's resources hold it.
+    void open() {
         ASSERT_TRUE(dir.isValid());
-        QFile out(dir.filePath("TChild.yaml"));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(form.toUtf8());
-        out.close();
+        ASSERT_TRUE(QFile::copy(profile.formPath, dir.filePath("TChild.yaml")));
         ASSERT_TRUE(QFile::copy(plugintest::cedarBFolder() + "/lamp.png", dir.filePath("lamp.png")));
-
-        plugin::ModelProfile onReference = profile;
-        onReference.codeLine = plugin::CodeLineKind::CedarB;
-        onReference.formPath = dir.filePath("TChild.yaml");
-        child = std::make_unique<plugin::TChild>(onReference, &host);
+        plugin::ModelProfile shipped = profile;
+        shipped.formPath = dir.filePath("TChild.yaml");
+        child = std::make_unique<plugin::TChild>(shipped, &host);
         host.sent.clear();
     }
 };
@@ -135,7 +112,7 @@ TEST_P(PluginBaseModelForms, ProfileIsTheBaseModelsOwn) {
     for (const char* lacking : {"AutoZeroManual", "ConstrainOctal", "ResetConstChange", "TotalPeriod",
                                 "TotalRollOver", "ValidateOctal"})
         EXPECT_FALSE(profile.publishes(lacking)) << lacking;
-    EXPECT_EQ(profile.publishes("SPActivation"), m.setpointActivation);
+    EXPECT_TRUE(profile.publishes("SPActivation"));
 
     EXPECT_EQ(profile.numericEditors.remove, std::set<int>({150, 758, 759, 760, 761, 762}));
     ASSERT_EQ(profile.numericEditors.set.size(), 1u);
@@ -163,7 +140,7 @@ TEST_P(PluginBaseModelForms, EditBindingsFollowVariantA) {
 
 TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
     const BaseModel& m = GetParam();
-    openOnReferenceLine();
+    open();
     ASSERT_TRUE(child);
 
     // Pages: the same sixteen, page 12 under its base-model caption.
@@ -218,6 +195,8 @@ TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
     // Totalisators: "K Factor" values, no period or roll-over.
     EXPECT_EQ(child->Label40->Tag(), 761);
     EXPECT_EQ(child->Label45->Tag(), 762);
+    for (platform::Label* kFactor : {child->Label40, child->Label45})
+        EXPECT_TRUE(kFactor->OnDblClick) << qPrintable(kFactor->Name());
     for (platform::ComboBox* period : {child->ComboBox95, child->ComboBox96}) {
         EXPECT_FALSE(period->Visible());
         EXPECT_FALSE(period->OnChange);
@@ -234,17 +213,67 @@ TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
         EXPECT_EQ(grid->Tag(), 0) << qPrintable(grid->Name());
     EXPECT_EQ(child->StringGrid1->RowCount(), 700);
 
+    // Linearization: each table box's tag is the digit it writes; channels 3 and 4 only have
+    // their own table's box enabled.
+    const struct {
+        const char* box;
+        int tag;
+        bool enabled;
+    } tableBoxes[] = {
+        {"CheckBox133", 1, true},  {"CheckBox140", 2, true},  {"CheckBox147", 3, true},
+        {"CheckBox154", 4, true},  {"CheckBox142", 5, true},  {"CheckBox136", 6, true},
+        {"CheckBox2", 1, true},    {"CheckBox138", 2, true},  {"CheckBox145", 3, true},
+        {"CheckBox152", 4, true},  {"CheckBox148", 5, true},  {"CheckBox137", 6, true},
+        {"CheckBox134", 1, true},  {"CheckBox144", 2, true},  {"CheckBox151", 3, true},
+        {"CheckBox158", 4, true},  {"CheckBox149", 5, true},  {"CheckBox150", 3, false},
+        {"CheckBox139", 0, false}, {"CheckBox146", 3, true},  {"CheckBox132", 0, false},
+        {"CheckBox153", 3, false}, {"CheckBox143", 0, false}, {"CheckBox135", 0, false},
+        {"CheckBox157", 3, true},
+    };
+    for (const auto& t : tableBoxes) {
+        auto* box = dynamic_cast<platform::CheckBox*>(child->FindComponent(QLatin1String(t.box)));
+        ASSERT_NE(box, nullptr) << t.box;
+        EXPECT_EQ(box->Tag(), t.tag) << t.box;
+        EXPECT_EQ(box->Enabled(), t.enabled) << t.box;
+    }
+
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+// The log memory (register 223) makes room for tables 2-4: their groups, the 125 point table
+// group and their grids are enabled with 32K or more and disabled below.
+TEST_P(PluginBaseModelForms, LogMemoryEnablesTablesTwoToFour) {
+    open();
+    ASSERT_TRUE(child);
+    child->ReceiveReply(QStringLiteral("813*0"));
+    const QStringList controls = {"Panel15",     "Panel16",     "Panel17",    "GroupBox39",
+                                  "StringGrid4", "StringGrid5", "StringGrid6"};
+    const auto enabled = [&](const QString& name) {
+        auto* c = dynamic_cast<platform::Control*>(child->FindComponent(name));
+        EXPECT_NE(c, nullptr) << qPrintable(name);
+        return c && c->Enabled();
+    };
+    child->ReceiveReply(QStringLiteral("255*7"));
+    EXPECT_EQ(child->Label366->Caption(), "28K");
+    for (const QString& name : controls) EXPECT_FALSE(enabled(name)) << qPrintable(name);
+    EXPECT_EQ(dynamic_cast<platform::GroupBox*>(child->FindComponent("Panel16"))->Caption(), "Table 3");
+    EXPECT_EQ(dynamic_cast<platform::GroupBox*>(child->FindComponent("GroupBox39"))->Caption(),
+              "Apply 125 point Table to");
+    child->ReceiveReply(QStringLiteral("255*8"));
+    EXPECT_EQ(child->Label366->Caption(), "32K");
+    for (const QString& name : controls) EXPECT_TRUE(enabled(name)) << qPrintable(name);
     EXPECT_TRUE(host.sent.isEmpty());
 }
 
 // Once the read completes every handler of the binding table is bound, and none that the
 // model lacks.
 TEST_P(PluginBaseModelForms, CompletedReadBindsTheModelsHandlersOnly) {
-    openOnReferenceLine();
+    open();
     ASSERT_TRUE(child);
     child->ReceiveReply(QStringLiteral("813*0"));
     EXPECT_EQ(child->PendingEditHandlers(), QStringList());
-    EXPECT_EQ(bool(child->CheckBox171->OnClick), GetParam().setpointActivation);
+    EXPECT_TRUE(child->CheckBox171->OnClick);
+    EXPECT_TRUE(child->CheckBox206->OnClick);
     EXPECT_FALSE(child->CheckBox222->OnClick);
     EXPECT_FALSE(child->ComboBox97->OnChange);
     EXPECT_TRUE(child->ComboBox80->OnChange);

@@ -39,6 +39,8 @@ void PrintTo(const Deliverable& d, std::ostream* os) {
 
 const Deliverable kDeliverables[] = {
     {"CedarB", "plugins/CedarB/profile.yaml", "tests/support/maps/cedarb.map"},
+    {"CedarC", "plugins/CedarC/profile.yaml", "tests/support/maps/cedarc.map"},
+    {"CedarA", "plugins/CedarA/profile.yaml", "tests/support/maps/cedara.map"},
     {"Cedar", "plugins/Cedar/profile.yaml", "tests/support/maps/cedar.map"},
     {"Hazel", "plugins/Hazel/profile.yaml", "tests/support/maps/hazel.map"},
     {"Larch", "plugins/Larch/profile.yaml", "tests/support/maps/larch.map"},
