@@ -102,6 +102,14 @@ class PluginCedarEditsAndFiles : public plugintest::EndToEndTest {
     }
 };
 
+// The writes among the commands the meter received, in order.
+QList<QByteArray> writesAmong(const QList<QByteArray>& commands) {
+    QList<QByteArray> out;
+    for (const QByteArray& c : commands)
+        if (c.startsWith("SW")) out << c;
+    return out;
+}
+
 // The user opens setpoint 1's value editor right after choosing a destination; the
 // destination's read-back arrives while the editor is open. Leaving the editor writes the
 // typed value to setpoint 1's register and shows the label again.
@@ -129,10 +137,13 @@ TEST_F(PluginCedarEditsAndFiles, ASourceReplyDuringASetpointEditLeavesTheEditAlo
     window->Edit7->setText(QStringLiteral("1234"));
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 2 && frame->SendQueueCount() == 0; }, 5000));
     metersim::MeterSim::pump(100);
+    // The choice is written and read back; whatever else the window reads meanwhile (on a
+    // slow machine the clock's reads may come between), it writes nothing else.
     const QList<QByteArray> chosen = sim.commands();
-    ASSERT_EQ(chosen.size(), 2);
-    EXPECT_TRUE(chosen[0].startsWith("SW174,")) << chosen[0].constData();
-    EXPECT_EQ(chosen[1], "SR174*");
+    const QList<QByteArray> chosenWrites = writesAmong(chosen);
+    ASSERT_EQ(chosenWrites.size(), 1);
+    EXPECT_TRUE(chosenWrites[0].startsWith("SW174,")) << chosenWrites[0].constData();
+    EXPECT_TRUE(chosen.indexOf("SR174*") > chosen.indexOf(chosenWrites[0]));
     EXPECT_EQ(window->ComboBox9->ItemIndex(), 3);
     EXPECT_TRUE(window->Edit7->Visible());
     EXPECT_EQ(window->Edit7->Text(), "1234");
@@ -142,14 +153,7 @@ TEST_F(PluginCedarEditsAndFiles, ASourceReplyDuringASetpointEditLeavesTheEditAlo
     window->SelectNext();
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 2 && frame->SendQueueCount() == 0; }, 5000));
     metersim::MeterSim::pump(100);
-    const QList<QByteArray> sent = sim.commands();
-    ASSERT_FALSE(sent.isEmpty());
-    EXPECT_EQ(sent.first(), "SW6,1234*");
-    for (const QByteArray& c : sent) {
-        if (c.startsWith("SW")) {
-            EXPECT_EQ(c, "SW6,1234*");
-        }
-    }
+    EXPECT_EQ(writesAmong(sim.commands()), QList<QByteArray>{"SW6,1234*"});
     EXPECT_EQ(sim.registerValue(6), "1234");
     EXPECT_TRUE(window->Label48->Visible());
     EXPECT_FALSE(window->Edit7->Visible());
