@@ -30,16 +30,7 @@ void variantCLogSlots(TChild& c) {
     for (platform::Control* control : std::initializer_list<platform::Control*>{
              c.ComboBox90, c.CheckBox69, c.ComboBox56, c.ComboBox57, c.ComboBox58, c.ComboBox59})
         control->setEnabled(logging);
-    platform::CheckBox* logBoxes[] = {c.CheckBox50, c.CheckBox51, c.CheckBox52,
-                                      c.CheckBox53, c.CheckBox54, c.CheckBox55};
-    platform::CheckBox* triggerBoxes[] = {c.CheckBox72, c.CheckBox80, c.CheckBox81,
-                                          c.CheckBox75, c.CheckBox78, c.CheckBox82};
-    for (int sp = 0; sp < 6; ++sp) {
-        const bool canLog =
-            logging && (c.SetpointReset[sp] & 7) != 0 && c.SetpointActive[sp] && !c.SetpointPID[sp];
-        logBoxes[sp]->setEnabled(canLog);
-        triggerBoxes[sp]->setEnabled(canLog);
-    }
+    reply::showSetpointLogBoxes(c, logging);
 }
 
 }  // namespace

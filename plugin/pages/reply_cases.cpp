@@ -92,4 +92,17 @@ void showLogSlots(TChild& child) {
     child.ComboBox59->setEnabled(logging && used3 && noStamp);
 }
 
+void showSetpointLogBoxes(TChild& c, bool logging) {
+    platform::CheckBox* logBoxes[] = {c.CheckBox50, c.CheckBox51, c.CheckBox52,
+                                      c.CheckBox53, c.CheckBox54, c.CheckBox55};
+    platform::CheckBox* triggerBoxes[] = {c.CheckBox72, c.CheckBox80, c.CheckBox81,
+                                          c.CheckBox75, c.CheckBox78, c.CheckBox82};
+    for (int sp = 0; sp < 6; ++sp) {
+        const bool canLog =
+            logging && (c.SetpointReset[sp] & 7) != 0 && c.SetpointActive[sp] && !c.SetpointPID[sp];
+        logBoxes[sp]->setEnabled(canLog);
+        triggerBoxes[sp]->setEnabled(canLog);
+    }
+}
+
 }  // namespace plugin::reply

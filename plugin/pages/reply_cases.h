@@ -67,6 +67,10 @@ void bitLabels(std::initializer_list<platform::Label*> labels, int value);
 // handlers that change the buffer, the time stamp or a logged register.
 void showLogSlots(TChild& child);
 
+// Each setpoint's "Log" and log-trigger boxes are usable while logging is possible and the
+// setpoint is active, resets and is no PID output.
+void showSetpointLogBoxes(TChild& child, bool logging);
+
 // Holds the window not live for a scope (its DataLoaded false) and restores it afterwards
 // whatever happens: with no port open, reads asked meanwhile are not answered from the
 // register image.

@@ -385,16 +385,7 @@ void dataLogging(TChild& c, const QString&) {
     // The logged registers follow the one rule of the logging page.
     reply::showLogSlots(c);
     const bool logging = c.ComboBox89->ItemIndex() != 0 && c.TablesTwoToFour;
-    platform::CheckBox* logBoxes[] = {c.CheckBox50, c.CheckBox51, c.CheckBox52,
-                                      c.CheckBox53, c.CheckBox54, c.CheckBox55};
-    platform::CheckBox* triggerBoxes[] = {c.CheckBox72, c.CheckBox80, c.CheckBox81,
-                                          c.CheckBox75, c.CheckBox78, c.CheckBox82};
-    for (int sp = 0; sp < 6; ++sp) {
-        const bool canLog =
-            logging && (c.SetpointReset[sp] & 7) != 0 && c.SetpointActive[sp] && !c.SetpointPID[sp];
-        logBoxes[sp]->setEnabled(canLog);
-        triggerBoxes[sp]->setEnabled(canLog);
-    }
+    reply::showSetpointLogBoxes(c, logging);
 }
 
 // Register 138: the functions of the test, hold and lock pins.

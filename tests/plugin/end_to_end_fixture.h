@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,6 +41,44 @@ inline QString sourcePath(const QString& relative) {
 }
 
 // The build tree: the folder CTest names, else the one above the test program's.
+// A configuration file as the window saves one: the header naming the meter's model and
+// version, the notes lines (none when empty), "DATA START", then one row for each eight
+// indexes that hold a cell.
+inline QByteArray configurationFile(const QString& model, const QString& version, const QString& notes,
+                                    const std::map<int, QString>& cells) {
+    QByteArray file = "Quarnel " + model.toLatin1() + " " + version.toLatin1() + " Configuration\r\n";
+    if (!notes.isEmpty()) file += notes.toLatin1() + "\r\n";
+    file += "DATA START\r\n";
+    std::map<int, QStringList> rows;
+    for (const auto& [index, value] : cells) {
+        QStringList& row = rows[index / 8];
+        if (row.isEmpty()) row = QStringList(8, QString());
+        row[index % 8] = value;
+    }
+    for (const auto& [r, row] : rows) file += QByteArray::number(r) + "," + row.join(',').toLatin1() + "\r\n";
+    return file;
+}
+
+// The cells of a configuration file's data rows, by index.
+inline std::map<int, QString> configurationCells(const QByteArray& file) {
+    std::map<int, QString> cells;
+    bool data = false;
+    for (QByteArray line : file.split('\n')) {
+        line = line.trimmed();
+        if (!data) {
+            data = line == "DATA START";
+            continue;
+        }
+        if (line.isEmpty()) continue;
+        const QList<QByteArray> fields = line.split(',');
+        const int row = fields.value(0).toInt();
+        for (int column = 0; column < 8 && column + 1 < fields.size(); ++column)
+            if (!fields[column + 1].isEmpty())
+                cells[row * 8 + column] = QString::fromLatin1(fields[column + 1]);
+    }
+    return cells;
+}
+
 inline QString buildDir() {
     return qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR")
                ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))

@@ -27,47 +27,13 @@ class PluginCedarEditsAndFiles : public plugintest::EndToEndTest {
     QString model() const { return sim.registerValue(153); }
     QString version() const { return sim.registerValue(154); }
 
-    QByteArray configurationFile(const std::map<int, QString>& cells) const {
-        const QByteArray id = model().toLatin1() + " " + version().toLatin1();
-        QByteArray file = "Quarnel " + id + " Configuration\r\nBench notes\r\nDATA START\r\n";
-        std::map<int, QStringList> rows;
-        for (const auto& [index, value] : cells) {
-            QStringList& row = rows[index / 8];
-            if (row.isEmpty()) row = QStringList(8, QString());
-            row[index % 8] = value;
-        }
-        for (const auto& [r, row] : rows)
-            file += QByteArray::number(r) + "," + row.join(',').toLatin1() + "\r\n";
-        return file;
-    }
-
-    // The cells of a configuration file's data rows, by index.
-    static std::map<int, QString> cellsOf(const QByteArray& file) {
-        std::map<int, QString> cells;
-        bool data = false;
-        for (QByteArray line : file.split('\n')) {
-            line = line.trimmed();
-            if (!data) {
-                data = line == "DATA START";
-                continue;
-            }
-            if (line.isEmpty()) continue;
-            const QList<QByteArray> fields = line.split(',');
-            const int row = fields.value(0).toInt();
-            for (int column = 0; column < 8 && column + 1 < fields.size(); ++column)
-                if (!fields[column + 1].isEmpty())
-                    cells[row * 8 + column] = QString::fromLatin1(fields[column + 1]);
-        }
-        return cells;
-    }
-
     // Writes the file and opens it with File Open and no port; the read completes with it.
     void openFile(const std::map<int, QString>& cells) {
         const QString path = tmp.filePath(QStringLiteral("bench.cfg"));
         {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(configurationFile(cells));
+            f.write(plugintest::configurationFile(model(), version(), QStringLiteral("Bench notes"), cells));
         }
         const int beeps = platform::beepCount();
         dialogs->openAnswers.push_back(path);
@@ -88,7 +54,7 @@ class PluginCedarEditsAndFiles : public plugintest::EndToEndTest {
         frame->Save1Click(nullptr);
         QFile f(saved);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return cellsOf(f.readAll());
+        return plugintest::configurationCells(f.readAll());
     }
 
     // A file's cells: the given ones, the identification, no trailing characters on the

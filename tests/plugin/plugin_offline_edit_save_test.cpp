@@ -25,41 +25,6 @@ class PluginOfflineEditSave : public plugintest::EndToEndTest {
         {239, "0"},    {807, "1"},      {808, "1"},      {813, "1"},
     };
 
-    static QByteArray configurationFile(const std::map<int, QString>& cells) {
-        QByteArray file = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Configuration\r\n";
-        file += "Bench notes\r\nDATA START\r\n";
-        std::map<int, QStringList> rows;
-        for (const auto& [index, value] : cells) {
-            QStringList& row = rows[index / 8];
-            if (row.isEmpty()) row = QStringList(8, QString());
-            row[index % 8] = value;
-        }
-        for (const auto& [r, row] : rows)
-            file += QByteArray::number(r) + "," + row.join(',').toLatin1() + "\r\n";
-        return file;
-    }
-
-    // The cells of a configuration file's data rows, by index.
-    static std::map<int, QString> cellsOf(const QByteArray& file) {
-        std::map<int, QString> cells;
-        const QList<QByteArray> lines = file.split('\n');
-        bool data = false;
-        for (QByteArray line : lines) {
-            line = line.trimmed();
-            if (!data) {
-                data = line == "DATA START";
-                continue;
-            }
-            if (line.isEmpty()) continue;
-            const QList<QByteArray> fields = line.split(',');
-            const int row = fields.value(0).toInt();
-            for (int column = 0; column < 8 && column + 1 < fields.size(); ++column)
-                if (!fields[column + 1].isEmpty())
-                    cells[row * 8 + column] = QString::fromLatin1(fields[column + 1]);
-        }
-        return cells;
-    }
-
     // File Open with no port: the host loads CedarB for the file, which completes the read.
     void openFile(const QString& path) {
         const int beeps = platform::beepCount();
@@ -77,7 +42,7 @@ TEST_F(PluginOfflineEditSave, EditedValuesAreSavedInTheirSourcesFormatsAndOpenAg
     {
         QFile f(original);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(configurationFile(fileCells));
+        f.write(plugintest::configurationFile(kModel, kVersion, QStringLiteral("Bench notes"), fileCells));
     }
     ASSERT_NO_FATAL_FAILURE(openFile(original));
     plugin::TChild* window = child();
@@ -112,7 +77,7 @@ TEST_F(PluginOfflineEditSave, EditedValuesAreSavedInTheirSourcesFormatsAndOpenAg
     EXPECT_TRUE(bytes.startsWith("Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() +
                                  " Configuration\r\nBench notes\r\nDATA START\r\n"))
         << bytes.left(120).constData();
-    const std::map<int, QString> cells = cellsOf(bytes);
+    const std::map<int, QString> cells = plugintest::configurationCells(bytes);
     const struct {
         int index;
         const char* value;

@@ -208,15 +208,7 @@ TEST_F(PluginSetpointsPage, ASourceChosenOfflineRescalesTheImage) {
                                           {186, "B1.00"}, {211, "255"},    {217, "253"}, {225, "16"},
                                           {231, "005"},   {232, "004"},    {238, "0"},   {239, "0"},
                                           {807, "1"},     {813, "1"}};
-    QByteArray file = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Configuration\r\n";
-    file += "DATA START\r\n";
-    std::map<int, QStringList> rows;
-    for (const auto& [index, value] : cells) {
-        QStringList& row = rows[index / 8];
-        if (row.isEmpty()) row = QStringList(8, QString());
-        row[index % 8] = value;
-    }
-    for (const auto& [r, row] : rows) file += QByteArray::number(r) + "," + row.join(',').toLatin1() + "\r\n";
+    const QByteArray file = plugintest::configurationFile(kModel, kVersion, QString(), cells);
     const QString path = tmp.filePath("setpoints.cfg");
     {
         QFile f(path);
