@@ -176,10 +176,17 @@ TEST_F(HostSerialHunt, HuntFindsAMeterThatAnswersOnlyAt9600Baud) {
             if (i + 1 < c.tried.size()) expected.push_back(c.tried[i]);
         }
         EXPECT_EQ(settingsOf(sim, "SR153*"), expected);
+        // The simulator settles an exchange once its answer is written, which may be just
+        // after the program has read it.
+        EXPECT_TRUE(metersim::MeterSim::waitUntil(
+            [&] {
+                const auto exchanges = sim.exchanges();
+                return !exchanges.empty() && exchanges.back().answered;
+            },
+            2000));
         const auto exchanges = sim.exchanges();
         ASSERT_FALSE(exchanges.empty());
         EXPECT_EQ(exchanges.back().command, QByteArray("SR154*"));
-        EXPECT_TRUE(exchanges.back().answered);
         frame.reset();
     }
 }
