@@ -7,6 +7,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/pages/bargraph.h"
 #include "plugin/pages/dispatcher.h"
 
 namespace plugin {
@@ -51,6 +52,8 @@ void TChild::ReceiveReply(const QString& line) {
     if (auto it = cases.find(index);
         !stale && it != cases.end() && profile_.intakeIndexes.applies(index, true))
         (this->*(it->second))(index, value);
+    // The bargraph's range, nominal point and segment count, known before the backlog is shown.
+    if (!stale && profile_.pieces.bargraph) bargraphIntake(*this, index, value);
     const bool completes = index == profile_.readCompleteIndex && !DataLoaded;
     if (completes) ReadComplete();
 

@@ -44,6 +44,7 @@ const Deliverable kDeliverables[] = {
     {"Cedar", "plugins/Cedar/profile.yaml", "tests/support/maps/cedar.map"},
     {"Hazel", "plugins/Hazel/profile.yaml", "tests/support/maps/hazel.map"},
     {"Larch", "plugins/Larch/profile.yaml", "tests/support/maps/larch.map"},
+    {"Maple", "plugins/Maple/profile.yaml", "tests/support/maps/maple.map"},
 };
 
 using plugintest::buildDir;
@@ -116,10 +117,14 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
         << sim.commandCount() << " of " << expected.size() << " commands";
     metersim::MeterSim::pump(50);
     // A meter with the custom programming option fitted is then asked for its macro program:
-    // reads of the macro areas only.
+    // reads of the macro areas only (and Maple's reads of its bar's nominal point).
     const QList<QByteArray> received = sim.commands();
     EXPECT_EQ(received.mid(0, expected.size()), expected);
+    // Maple reads its bar's nominal point again after each range end it shows.
+    const bool rereadsNominal =
+        profile.pieces.bargraph && profile.codeLine == plugin::CodeLineKind::BaseModel;
     for (const QByteArray& c : received.mid(expected.size())) {
+        if (rereadsNominal && c == "SR220*") continue;
         const int reg = c.startsWith("SR") ? c.mid(2, c.size() - 3).toInt() : -1;
         EXPECT_TRUE(reg >= 2049 && reg <= 6144) << c.constData() << " after the initial read";
     }
