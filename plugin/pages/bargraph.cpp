@@ -267,7 +267,8 @@ void ChangeSegmentColor(TChild& c, Component* sender) {
     const auto word = platform::tryStrToInt(cell.trimmed());
     if (!word) {
         platform::messageBox(platform::MsgKind::Error,
-                             QStringLiteral("'%1' is not a valid integer value").arg(cell), platform::Buttons::OK);
+                             QStringLiteral("'%1' is not a valid integer value").arg(cell),
+                             platform::Buttons::OK);
         return;
     }
     const int t = std::clamp(panel->Tag(), 0, 6);
@@ -373,8 +374,9 @@ void ShowBargraphValue(TChild& c, int index, const QString& value) {
     const bool trailing = barTrailing(c);
     // Maple keeps the sign: "." and ":" removed and the trailing character dropped; the
     // series-variant line keeps the digits alone.
-    const QString digits = isMaple(c) ? c.DigitsOnly(value, true, trailing)
-                                      : seriesMDigitsOnly(seriesMDigitsOnly(value, true, false), false, trailing);
+    const QString digits = isMaple(c)
+                               ? c.DigitsOnly(value, true, trailing)
+                               : seriesMDigitsOnly(seriesMDigitsOnly(value, true, false), false, trailing);
     const auto position = platform::tryStrToInt(digits);
     if (!position) return;  // no digits: the bar stays where it is
     c.Bar.ProgressBar1->setPosition(*position);

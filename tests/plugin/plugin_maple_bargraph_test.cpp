@@ -38,7 +38,8 @@ class PluginMapleBargraph : public plugintest::ChildTest {
     // The initial read of a meter with this model text, the bar 0..200 and the given
     // replies, completed.
     void readMeter(const QString& model = QStringLiteral("M5-SIM"), const QStringList& more = {}) {
-        for (const QString& line : QStringList{"185*" + model, "186*1.00", "131*0", "132*200", "252*50"} + more)
+        for (const QString& line :
+             QStringList{"185*" + model, "186*1.00", "131*0", "132*200", "252*50"} + more)
             receive(line);
         completeRead();
         host.sent.clear();
@@ -102,9 +103,9 @@ TEST_F(PluginMapleBargraph, TheBarModeShowsItsDisplayModeAndScaleAndWritesNothin
         const char* minCaption;
         bool maxShown;
     } cases[] = {
-        {"040", 1, 1, 0, "Min", true},       {"010", 0, 2, 0, "Min", true},
-        {"070", 0, 0, 0, "Min", true},       {"090", 0, 1, 0, "Min", true},
-        {"001", 0, 1, 1, "Min", true},       {"002", 0, 1, -1, "Min", true},
+        {"040", 1, 1, 0, "Min", true},        {"010", 0, 2, 0, "Min", true},
+        {"070", 0, 0, 0, "Min", true},        {"090", 0, 1, 0, "Min", true},
+        {"001", 0, 1, 1, "Min", true},        {"002", 0, 1, -1, "Min", true},
         {"005", 0, 1, 4, "Reference", false}, {"107", 0, 1, 6, "Reference", false},
     };
     for (const auto& c : cases) {
@@ -188,9 +189,9 @@ TEST_F(PluginMapleBargraph, BarNominalWritesNothingWithoutSegmentsOrWithARangeOf
 TEST_F(PluginMapleBargraph, TheBandsAreTheSetpointsOnTheBarsSourceInAscendingOrder) {
     // Setpoints 1, 2 and 4 follow the primary display, 3 the result; setpoint 4 lies off the
     // bar (0 .. 200).
-    readMeter(QStringLiteral("M5-SIM"), {"174*000", "175*000", "176*000", "177*000", "203*255", "211*255",
-                                         "212*255", "213*254", "214*255", "38*150", "39*50", "40*170",
-                                         "41*900"});
+    readMeter(QStringLiteral("M5-SIM"),
+              {"174*000", "175*000", "176*000", "177*000", "203*255", "211*255", "212*255", "213*254",
+               "214*255", "38*150", "39*50", "40*170", "41*900"});
     plugin::DrawBargraphBands(*child);
     EXPECT_EQ(child->BandCount, 3);
     EXPECT_EQ(band(0)->Height(), 35);
@@ -264,6 +265,34 @@ TEST_F(PluginMapleBargraph, TheDisplayDigitsAreFiveDuringTheReadAndFollowTheMode
     EXPECT_EQ(child->BarCount, 100);
     completeRead();
     EXPECT_EQ(child->DisplayDigits, 6);
+}
+
+TEST_F(PluginMapleBargraph, LinesArrivingWhileTheEditorIsOpenLeaveItOnItsLabel) {
+    readMeter();
+    child->Bar.Label717->DblClick();
+    ASSERT_TRUE(child->Edit7->Visible());
+    ASSERT_EQ(child->EditedLabel, child->Bar.Label717);
+    // The intake-time cases and the dispatcher's (trailing characters, the range, the
+    // version text, the nominal point, the mode) move no pointer the editor depends on.
+    for (const char* line : {"238*67", "258*0", "131*-50", "186*1.01", "252*40", "171*040", "133*3"})
+        receive(QLatin1String(line));
+    EXPECT_EQ(child->EditedLabel, child->Bar.Label717);
+    EXPECT_TRUE(child->Edit7->Visible());
+    host.sent.clear();
+    child->Edit7->setText(QStringLiteral("15"));
+    child->Edit7->OnExit(child->Edit7);
+    EXPECT_EQ(host.sent, QStringList({"SW99,15*", "SR99*"}));
+    EXPECT_TRUE(child->Bar.Label717->Visible());
+}
+
+TEST_F(PluginMapleBargraph, ThePollIntervalGoesBackToHalfASecondAndNothingWritesTheTotaliserPeriod) {
+    EXPECT_TRUE(child->profile().pollIntervalReset);
+    EXPECT_FALSE(child->profile().publishes(QStringLiteral("TotalPeriod")));
+    readMeter();
+    EXPECT_EQ(child->ComboBox95->Tag(), 139);
+    child->ComboBox95->userSelect(2);
+    for (const QString& c : host.sent) EXPECT_FALSE(c.startsWith("SW803")) << qPrintable(c);
+    EXPECT_EQ(host.sent, QStringList({"SW139,003*", "SR139*"}));
 }
 
 // With no port: a configuration file opened, the bar limits edited.
