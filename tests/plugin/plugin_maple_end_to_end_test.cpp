@@ -120,7 +120,9 @@ TEST_F(PluginMapleEndToEnd, EachBargraphSettingWritesItsExactCommandsAndShowsThe
         {"the scale \"Linear\"",
          [](plugin::TChild& c) { c.Bar.ComboBox95->userSelect(0); },
          {"SW139,070*", "SR139*"},
-         {{"ComboBox95", Shown::Item, "0"}, {"Label714", Shown::Caption, "Min"}, {"Label718", Shown::Visible, "1"}}},
+         {{"ComboBox95", Shown::Item, "0"},
+          {"Label714", Shown::Caption, "Min"},
+          {"Label718", Shown::Visible, "1"}}},
         {"the bar minimum 20",
          [](plugin::TChild& c) { typeInto(c, c.Bar.Label717, "20"); },
          {"SW99,20*", "SR99*", "SR220*"},
@@ -135,7 +137,7 @@ TEST_F(PluginMapleEndToEnd, EachBargraphSettingWritesItsExactCommandsAndShowsThe
           {"Label719", Shown::Caption, "200"}}},  // 20 + 360 x 50 / 100
         {"the nominal point 65",
          [](plugin::TChild& c) { typeInto(c, c.Bar.Label719, "65"); },
-         {"SW220,13*", "SR220*"},                      // (65 - 20) x 100 / 360 = 12.5, rounded up
+         {"SW220,13*", "SR220*"},                  // (65 - 20) x 100 / 360 = 12.5, rounded up
          {{"Label719", Shown::Caption, "66.8"}}},  // 20 + 360 x 13 / 100
     };
     for (const Step& step : steps) ASSERT_NO_FATAL_FAILURE(run(step));
