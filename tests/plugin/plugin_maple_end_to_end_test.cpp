@@ -4,7 +4,11 @@
 // setting writes its exact commands and shows the meter's read-back.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QMap>
+
 #include "end_to_end_fixture.h"
+#include "platform/application.h"
 
 namespace {
 
@@ -40,6 +44,44 @@ class PluginMapleEndToEnd : public plugintest::EndToEndTest {
     void showPage(int index) {
         child()->PageControl1->userSelect(index);
         metersim::MeterSim::pump(20);
+    }
+
+    // File, Save with the Display page shown.
+    void save(const QString& path) {
+        showPage(0);
+        dialogs->saveAnswers.push_back(path);
+        frame->Save1Click(nullptr);
+    }
+
+    // File, Open: the host closes the port and feeds the file to the module it names.
+    void open(const QString& path) {
+        const int beeps = platform::beepCount();
+        dialogs->openAnswers.push_back(path);
+        frame->Open1Click(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_FALSE(frame->PortOpen());
+        ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 10000));
+        ASSERT_NE(child(), nullptr);
+        ASSERT_TRUE(child()->DataLoaded);
+    }
+
+    // The cells of a saved configuration file by register.
+    static QMap<int, QByteArray> savedCells(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
+        QMap<int, QByteArray> cells;
+        bool data = false;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (!data) {
+                data = l == "DATA START";
+                continue;
+            }
+            const QList<QByteArray> fields = l.split(',');
+            for (int column = 0; column + 1 < fields.size(); ++column)
+                cells[fields[0].toInt() * 8 + column - 32] = fields[column + 1];
+        }
+        return cells;
     }
 
     // The user types into the editor over a label and moves on.
@@ -147,6 +189,51 @@ TEST_F(PluginMapleEndToEnd, EachBargraphSettingWritesItsExactCommandsAndShowsThe
     EXPECT_EQ(sim.registerValue(220), "13");
     EXPECT_EQ(child()->Bar.ProgressBar1->Min(), 20);
     EXPECT_EQ(child()->Bar.ProgressBar1->Max(), 380);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// With no port: a Maple configuration file opened, the bar limits and nominal point edited;
+// the labels show the edits at once, "Bar Nominal" is worked out again from the image, and the
+// next saved file holds them.
+TEST_F(PluginMapleEndToEnd, ABarEditedInAnOpenedFileShowsAtOnceAndReachesTheSavedFile) {
+    ASSERT_NO_FATAL_FAILURE(upload());
+    const QString first = tmp.filePath("meter.cfg");
+    const QString second = tmp.filePath("edited.cfg");
+    ASSERT_NO_FATAL_FAILURE(save(first));
+    ASSERT_NO_FATAL_FAILURE(open(first));
+    EXPECT_EQ(child()->Bar.Label719->Caption(), "100");
+    showPage(1);
+    sim.clearTraffic();
+    const Step steps[] = {
+        {"the bar maximum 400",
+         [](plugin::TChild& c) { typeInto(c, c.Bar.Label718, "400"); },
+         {},
+         {{"Label718", Shown::Caption, "400"},
+          {"Label482", Shown::Caption, "400"},
+          {"Label719", Shown::Caption, "200"}}},
+        {"the bar minimum -100",
+         [](plugin::TChild& c) { typeInto(c, c.Bar.Label717, "-100"); },
+         {},
+         {{"Label717", Shown::Caption, "-100"}, {"Label719", Shown::Caption, "150"}}},
+        {"the nominal point 0",
+         [](plugin::TChild& c) { typeInto(c, c.Bar.Label719, "0"); },
+         {},
+         {{"Label719", Shown::Caption, "0"}}},  // bar 20 of 100
+        {"the scale \"Via Lin.  Table 1\"",
+         [](plugin::TChild& c) { c.Bar.ComboBox95->userSelect(1); },
+         {},
+         {{"ComboBox95", Shown::Item, "1"}}},
+    };
+    for (const Step& step : steps) ASSERT_NO_FATAL_FAILURE(run(step));
+    EXPECT_EQ(sim.commandCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(save(second));
+    const QMap<int, QByteArray> cells = savedCells(second);
+    const struct {
+        int reg;
+        const char* value;
+    } saved[] = {{99, "-100"}, {100, "400"}, {220, "20"}, {139, "001"}};
+    for (const auto& c : saved) EXPECT_EQ(cells.value(c.reg), c.value) << c.reg;
+    EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
