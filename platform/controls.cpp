@@ -1877,6 +1877,14 @@ void ProgressBar::apply() {
     if (scheduled) bar->setUpdatesEnabled(true);
 }
 
+void ProgressBar::setVertical(bool v) {
+    vertical_ = v;
+    auto* bar = static_cast<QProgressBar*>(widget_);
+    bar->setOrientation(v ? Qt::Vertical : Qt::Horizontal);
+    // The form's size is kept: a vertical bar of the default size is turned upright.
+    if (v && bar->width() > bar->height()) bar->resize(bar->height(), bar->width());
+}
+
 void ProgressBar::setMin(int m) {
     min_ = m;
     position_ = std::clamp(position_, min_, std::max(min_, max_));

@@ -564,10 +564,16 @@ class ProgressBar : public Control {
     void setPosition(int p);  // kept within Min..Max
     void setStep(int s) { step_ = s; }
     void StepIt();  // Position + Step, starting again at Min past Max
+    // A vertical bar fills from the bottom up; a smooth one is one solid block.
+    bool Vertical() const { return vertical_; }
+    void setVertical(bool v);
+    bool Smooth() const { return smooth_; }
+    void setSmooth(bool s) { smooth_ = s; }
 
   private:
     void apply();
     int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
+    bool vertical_ = false, smooth_ = false;
     RepaintLimiter* limiter_ = nullptr;  // the widget's child
 };
 

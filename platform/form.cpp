@@ -968,6 +968,12 @@ bool FormLoader::applyProp(const ControlDesc& d, Component* c, const QString& ke
         if (key == "max") return x->setMax(toInt(d, key, v)), true;
         if (key == "position") return x->setPosition(toInt(d, key, v)), true;
         if (key == "step") return x->setStep(toInt(d, key, v)), true;
+        if (key == "orientation") {
+            if (v.scalar != "vertical" && v.scalar != "horizontal")
+                fail(d, QString("orientation: \"%1\" is not vertical or horizontal").arg(v.scalar));
+            return x->setVertical(v.scalar == "vertical"), true;
+        }
+        if (key == "smooth") return x->setSmooth(toBool(d, key, v)), true;
     }
     if (auto* x = dynamic_cast<StringGrid*>(c)) {
         if (key == "colCount") return x->setColCount(toInt(d, key, v)), true;
@@ -1188,7 +1194,7 @@ QSize FormLoader::naturalSize(Control* c) const {
     if (dynamic_cast<Edit*>(c)) return {121, std::max(21, textH + 8)};
     if (dynamic_cast<Memo*>(c)) return {185, 89};
     if (dynamic_cast<TrackBar*>(c)) return {150, 45};
-    if (dynamic_cast<ProgressBar*>(c)) return {150, 16};
+    if (auto* x = dynamic_cast<ProgressBar*>(c)) return x->Vertical() ? QSize{16, 150} : QSize{150, 16};
     if (auto* x = dynamic_cast<StringGrid*>(c)) {
         int cols = 0;
         for (int i = 0; i < x->ColCount(); ++i) cols += x->ColWidths(i) + 1;

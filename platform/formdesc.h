@@ -43,6 +43,7 @@
 //                     tabVisible (TabSheet)
 //   ScrollBox         (a container that scrolls over children larger than itself)
 //   TrackBar, ProgressBar   min, max, position; step (ProgressBar); lineSize, pageSize
+//                           orientation: vertical | horizontal, smooth (ProgressBar)
 //                     (the steps of the arrow and page keys), frequency (ticks), tickMarks
 //                     (TrackBar)
 //   StringGrid        colCount, rowCount, fixedRows, fixedCols, defaultColWidth,

@@ -6,6 +6,7 @@
 #include "plugin/core/code_line.h"
 #include "plugin/core/edit_bindings.h"
 #include "plugin/core/numeric_editors.h"
+#include "plugin/pages/bargraph.h"
 #include "plugin/pages/bulk_transfers.h"
 #include "plugin/pages/dispatcher.h"
 #include "plugin/pages/page_handlers.h"
@@ -41,6 +42,23 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
     if (profile_.series == QLatin1Char('L')) declare(FunctionThreeLabel, QStringLiteral("Label482"));
     if (profile_.dispatcherCases.is(QStringLiteral("memory"), QStringLiteral("capacity_label")))
         declare(MemoryRowLabel, QStringLiteral("Label367"));
+    // The bargraph's controls; ComboBox95, Panel15-Panel17 and Label512, which every form
+    // holds, are taken from the declared members once the form is built.
+    if (profile_.pieces.bargraph) {
+        declare(Bar.ProgressBar1, QStringLiteral("ProgressBar1"));
+        declare(Bar.Label482, QStringLiteral("Label482"));
+        declare(Bar.Label485, QStringLiteral("Label485"));
+        declare(Bar.Label714, QStringLiteral("Label714"));
+        declare(Bar.Label715, QStringLiteral("Label715"));
+        declare(Bar.Label717, QStringLiteral("Label717"));
+        declare(Bar.Label718, QStringLiteral("Label718"));
+        declare(Bar.Label719, QStringLiteral("Label719"));
+        declare(Bar.RadioGroup11, QStringLiteral("RadioGroup11"));
+        declare(Bar.RadioGroup12, QStringLiteral("RadioGroup12"));
+        for (int k : {0, 1, 5, 6}) declare(Bar.Bands[size_t(k)], QStringLiteral("Panel%1").arg(13 + k));
+        const char* boundaries[] = {nullptr, "Label514", "Label711", "Label710", "Label709", "Label515"};
+        for (int k = 1; k < 6; ++k) declare(Bar.Boundaries[size_t(k)], QLatin1String(boundaries[k]));
+    }
 
     publish("Init", platform::NotifyEvent([this](Component* s) { Init(s); }));
     publish("ChangePage", platform::NotifyEvent([this](Component* s) { ChangePage(s); }));
@@ -59,6 +77,7 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
     // The pieces the profile selects in place of CedarB's, and the K factor calculator.
     installVariantHandlers(*this);
     installKFactorHandler(*this);
+    if (profile_.pieces.bargraph) installBargraphHandlers(*this);
     if (profile_.dispatcher == DispatcherKind::BaseModel)
         installBaseModelReplyCases(*this, *dispatcher_);
     else
@@ -72,6 +91,13 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
     // Builds the controls; the form's OnCreate (Init) queues the initial read.
     load(profile_.formPath);
 
+    if (profile_.pieces.bargraph) {
+        Bar.ComboBox95 = ComboBox95;
+        Bar.Bands[2] = Panel15;
+        Bar.Bands[3] = Panel16;
+        Bar.Bands[4] = Panel17;
+        Bar.Boundaries[0] = Label512;
+    }
     checkEditBindings(*this, bindings_);
     checkNumericEditors();
     TrackBar1->setMax(profile_.brightnessMax);

@@ -73,6 +73,27 @@ class TChild : public platform::Form {
     // The caption of the memory row on the logging page (Label367), retitled "Logging
     // Capacity" by a memory in megabytes on the forms that name it; null elsewhere.
     platform::Label* MemoryRowLabel = nullptr;
+    // The bargraph of series M (declared when the profile has the piece; null elsewhere).
+    struct BargraphControls {
+        platform::ProgressBar* ProgressBar1 = nullptr;  // the live bar in "Current Value"
+        platform::Label* Label482 = nullptr;            // its top end (bar maximum)
+        platform::Label* Label485 = nullptr;            // its bottom end (bar minimum)
+        platform::Label* Label714 = nullptr;            // "Min" or "Reference"
+        platform::Label* Label715 = nullptr;            // "Max"
+        platform::Label* Label717 = nullptr;            // register 99
+        platform::Label* Label718 = nullptr;            // register 100
+        platform::Label* Label719 = nullptr;            // register 220, shown as a value
+        platform::ComboBox* ComboBox95 = nullptr;       // the scale
+        platform::RadioGroup* RadioGroup11 = nullptr;   // "Tick Marks"
+        platform::RadioGroup* RadioGroup12 = nullptr;   // "Bar Shows"
+        std::array<platform::Control*, 7> Bands{};      // Panel13 (lowest) .. Panel19
+        std::array<platform::Label*, 6> Boundaries{};   // above Panel13 .. above Panel18
+    } Bar;
+    int32_t BarCount = 0;     // bar segments: 50 or 100 by the model text
+    float BarMin = 0.0f;      // register 99
+    float BarMax = 0.0f;      // register 100
+    float BarNominal = 0.0f;  // register 220, a bar number
+    int32_t BandCount = 1;    // bands shown in the colour preview
 
     // State shared by the window's handlers.
     // The value label under the in-place editor (kept after the editor closes); only the

@@ -7,6 +7,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/pages/bargraph.h"
 #include "plugin/pages/dispatcher.h"
 
 namespace plugin {
@@ -55,6 +56,8 @@ void TChild::ReceiveReply(const QString& line) {
     else if (auto extra = optional.find(index);
              !stale && extra != optional.end() && profile_.intakeIndexes.applies(index, false))
         (this->*(extra->second))(index, value);
+    // The bargraph's range, nominal point and segment count, known before the backlog is shown.
+    if (!stale && profile_.pieces.bargraph) bargraphIntake(*this, index, value);
     const bool completes = index == profile_.readCompleteIndex && !DataLoaded;
     if (completes) ReadComplete();
 

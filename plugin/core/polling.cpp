@@ -5,6 +5,7 @@
 #include "host/host_interface.h"
 #include "platform/convert.h"
 #include "plugin/core/child.h"
+#include "plugin/pages/bargraph.h"
 
 namespace plugin {
 
@@ -14,6 +15,7 @@ namespace {
 constexpr int PollBacklog = 20;
 constexpr int DisplayPage = 0;
 constexpr int ClockPage = 12;
+constexpr int DisplaySettingsPage = 1;
 
 }  // namespace
 
@@ -73,6 +75,8 @@ void TChild::ChangePage(platform::Component*) {
     } else {
         Timer1->setEnabled(false);
         Timer2->setEnabled(false);
+        // The colour band preview of the bargraph is drawn afresh when its page is shown.
+        if (page == DisplaySettingsPage && profile_.pieces.bargraph) DrawBargraphBands(*this);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/pages/bargraph.h"
 #include "plugin/pages/reply_cases.h"
 
 namespace plugin {
@@ -29,6 +30,9 @@ bool isLarch(const TChild& c) {
 }
 bool isHazel(const TChild& c) {
     return c.profile().series == QChar('H');
+}
+bool isMaple(const TChild& c) {
+    return c.profile().series == QChar('M');
 }
 
 // ---- Shared source case: 202-209 and 211-222 ----
@@ -276,9 +280,12 @@ void installBaseModelCaseGroup(TChild&, ReplyDispatcher& d, BaseModelCaseGroup g
             d.setCase(255, [](TChild& c, const QString& v) {
                 const qint64 k = qint64(reply::integer(v)) * 4;
                 c.Label366->setCaption(QString::number(k) + QStringLiteral("K"));
-                for (platform::Control* group :
-                     {c.Panel15, c.Panel16, c.Panel17, static_cast<platform::Control*>(c.GroupBox39)})
-                    group->setEnabled(c.TablesTwoToFour);
+                // On the bargraph forms Panel15-Panel17 are colour panels of the bar, not
+                // table groups: only the table grids follow there.
+                if (!c.profile().pieces.bargraph)
+                    for (platform::Control* group :
+                         {c.Panel15, c.Panel16, c.Panel17, static_cast<platform::Control*>(c.GroupBox39)})
+                        group->setEnabled(c.TablesTwoToFour);
                 for (platform::StringGrid* grid : {c.StringGrid4, c.StringGrid5, c.StringGrid6})
                     grid->setEnabled(c.TablesTwoToFour);
             });
@@ -365,16 +372,19 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
     d.setCase(795, [](TChild& c, const QString& v) { reply::plain({c.Label39, c.Label615}, v); });
     d.setCase(796, [](TChild& c, const QString& v) { reply::plain({c.Label44, c.Label617}, v); });
 
-    // Hazel: the intake set the logged-register combos; the case only enables them. No
-    // fifth logged register.
-    if (isHazel(child)) {
+    // Hazel and Maple: the intake set the logged-register combos; the case only enables
+    // them. No fifth logged register.
+    if (isHazel(child) || isMaple(child)) {
         installBaseModelCaseGroup(child, d, BaseModelCaseGroup::LoggedRegisterEnabling);
         d.removeCase(758);
     }
 
+    // Maple: the bargraph of series M.
+    if (child.profile().pieces.bargraph) installBargraphCases(child, d);
+
     // Cedar measures its macro program from the slot table instead of uploading it: no reads
     // are queued; the window is live again afterwards whatever happens.
-    if (!isLarch(child) && !isHazel(child)) {
+    if (!isLarch(child) && !isHazel(child) && !isMaple(child)) {
         d.setCase(2176, [](TChild& c, const QString&) {
             if (!c.MacroFitted) return;
             const reply::NotLiveScope notLive(c.DataLoaded);

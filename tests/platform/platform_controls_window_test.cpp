@@ -275,6 +275,23 @@ TEST(ControlsStatusBar, PanelsAndResizeEvent) {
     EXPECT_THROW(status.setPanelText(2, "x"), Error);
 }
 
+TEST(ControlsProgressBar, AVerticalBarStandsUprightAndFillsFromTheBottom) {
+    ProgressBar bar;
+    EXPECT_FALSE(bar.Vertical());
+    bar.setVertical(true);
+    auto* q = static_cast<QProgressBar*>(bar.widget());
+    EXPECT_TRUE(bar.Vertical());
+    EXPECT_EQ(q->orientation(), Qt::Vertical);
+    EXPECT_GT(q->height(), q->width());
+    bar.setMin(-50);
+    bar.setMax(150);
+    bar.setPosition(100);
+    EXPECT_EQ(q->value(), 100);
+    EXPECT_FALSE(q->invertedAppearance());  // the bottom end is Min
+    bar.setVertical(false);
+    EXPECT_EQ(q->orientation(), Qt::Horizontal);
+}
+
 TEST(ControlsProgressBar, PositionKeptInRangeAndSteps) {
     ProgressBar bar;
     bar.setMin(0);

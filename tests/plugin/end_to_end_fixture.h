@@ -93,7 +93,7 @@ enum class Shown {
     Checked,   // a check box or radio button: "1" or "0"
     Enabled,   // the control's own flag: "1" or "0"
     Visible,   // the control's own flag: "1" or "0"
-    Position,  // a track bar's position
+    Position,  // a track bar's or progress bar's position
 };
 
 // What the control shows of the kind asked for.
@@ -134,6 +134,8 @@ inline QString readControl(const platform::Component* c, Shown what) {
             break;
         case Shown::Position:
             if (auto* bar = dynamic_cast<const platform::TrackBar*>(c))
+                return QString::number(bar->Position());
+            if (auto* bar = dynamic_cast<const platform::ProgressBar*>(c))
                 return QString::number(bar->Position());
             break;
     }

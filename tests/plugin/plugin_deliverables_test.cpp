@@ -50,6 +50,7 @@ const Deliverable kDeliverables[] = {
     {"LarchA", "plugins/LarchA/profile.yaml", "tests/support/maps/larcha.map"},
     {"LarchB", "plugins/LarchB/profile.yaml", "tests/support/maps/larchb.map"},
     {"LarchC", "plugins/LarchC/profile.yaml", "tests/support/maps/larchc.map"},
+    {"Maple", "plugins/Maple/profile.yaml", "tests/support/maps/maple.map"},
 };
 
 using plugintest::buildDir;
@@ -122,10 +123,14 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
         << sim.commandCount() << " of " << expected.size() << " commands";
     metersim::MeterSim::pump(50);
     // A meter with the custom programming option fitted is then asked for its macro program:
-    // reads of the macro areas only.
+    // reads of the macro areas only (and Maple's reads of its bar's nominal point).
     const QList<QByteArray> received = sim.commands();
     EXPECT_EQ(received.mid(0, expected.size()), expected);
+    // Maple reads its bar's nominal point again after each range end it shows.
+    const bool rereadsNominal =
+        profile.pieces.bargraph && profile.codeLine == plugin::CodeLineKind::BaseModel;
     for (const QByteArray& c : received.mid(expected.size())) {
+        if (rereadsNominal && c == "SR220*") continue;
         const int reg = c.startsWith("SR") ? c.mid(2, c.size() - 3).toInt() : -1;
         EXPECT_TRUE(reg >= 2049 && reg <= 6144) << c.constData() << " after the initial read";
     }
