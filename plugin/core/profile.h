@@ -211,6 +211,9 @@ struct ModelProfile {
     bool pollIntervalReset = false;
     bool dataTableGrows = true;
     QString serialAddressLabel;
+    // Controls a form names otherwise than the reference form: the reference name of the
+    // window member (and of the built-in binding tables) to the name on this form.
+    std::map<QString, QString> formNames;
     OptionalPieces pieces;
     std::vector<ReadRange> initialRead;
     IndexSetChange intakeIndexes;
@@ -226,6 +229,11 @@ struct ModelProfile {
     NumericEditorChanges numericEditors;
     DispatcherCaseForms dispatcherCases;
 
+    // The name on this deliverable's form of a control the reference form names `name`.
+    QString formName(const QString& name) const {
+        const auto it = formNames.find(name);
+        return it == formNames.end() ? name : it->second;
+    }
     // The commands of the initial read, in order, without the final "*".
     QStringList initialReadCommands() const;
     // Whether the deliverable publishes a handler of the reference set (or one it adds).
