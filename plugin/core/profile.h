@@ -20,6 +20,7 @@
 //   poll_interval_reset: false    # each sent poll cycle sets the interval back to 500 ms
 //   data_table_grows: true        # the Data Table grid grows as indexes arrive
 //   serial_address_label: Label515   # or empty when the form has none
+//   form_names: {ComboBox95: ComboBox96}   # reference control name: this form's name for it
 //   pieces: {bargraph: false, k_factor_dialog: false, second_display_source: false,
 //            third_display_source: false, macro_page: true}
 //   initial_read:                 # in this order

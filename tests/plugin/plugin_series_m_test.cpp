@@ -57,6 +57,36 @@ class PluginSeriesM : public plugintest::ChildTest {
 
 const char* const kSeriesM[] = {"MapleA", "MapleB", "MapleC"};
 
+TEST_F(PluginSeriesM, EachVariantCarriesItsModelItemsAndHandlerSet) {
+    const struct {
+        const char* name;
+        bool resetValueExit;
+        bool resetConstant;
+    } rows[] = {{"MapleA", true, false}, {"MapleB", false, true}, {"MapleC", false, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const plugin::ModelProfile p = profileOf(QString::fromLatin1(r.name));
+        EXPECT_EQ(p.codeLine, plugin::CodeLineKind::SeriesVariant);
+        EXPECT_EQ(p.printStringEditorWidth, 240);
+        EXPECT_EQ(p.printStringEditorHeight, 160);
+        EXPECT_TRUE(p.pollIntervalReset);
+        EXPECT_EQ(p.serialAddressLabel, "Label724");
+        EXPECT_EQ(p.brightnessCaption, "Brightness");
+        EXPECT_EQ(p.brightnessMax, 3);
+        EXPECT_EQ(p.initialReadCommands().last(), "SR831");
+        for (const char* h :
+             {"BargraphDisplay", "BargraphScaling", "ChangeSegmentColor", "ConstrainCentreZero"})
+            EXPECT_TRUE(p.publishes(QLatin1String(h), false)) << h;
+        EXPECT_FALSE(p.publishes(QStringLiteral("ResetConstChange")));
+        EXPECT_EQ(p.publishes(QStringLiteral("ResetValueExit")), r.resetValueExit);
+        EXPECT_EQ(p.publishes(QStringLiteral("AutoZeroManual")), !r.resetValueExit);
+        EXPECT_EQ(p.publishes(QStringLiteral("ResetConstantChange"), false), r.resetConstant);
+        open(p);
+        EXPECT_EQ(child->TrackBar1->Max(), 3);
+        EXPECT_EQ(form<platform::Label>("Label724"), child->SerialAddressLabel);
+    }
+}
+
 TEST_F(PluginSeriesM, TheIntakeShowsSourcesTrailingCharactersAndFiveDigitsBeforeTheReadCompletes) {
     for (const char* name : kSeriesM) {
         SCOPED_TRACE(name);
@@ -120,13 +150,15 @@ TEST_F(PluginSeriesM, TheTotalisersPeriodCombosWriteTheirOwnRegisters) {
             host.sent.clear();
             combo->userSelect(2);
             ASSERT_FALSE(writes().isEmpty());
-            for (const QString& w : writes()) EXPECT_TRUE(w.startsWith(QStringLiteral("SW%1,").arg(r.reg))) << w.toStdString();
+            for (const QString& w : writes())
+                EXPECT_TRUE(w.startsWith(QStringLiteral("SW%1,").arg(r.reg))) << w.toStdString();
             auto* box = form<platform::CheckBox>(r.box);
             ASSERT_NE(box, nullptr);
             host.sent.clear();
             box->Click();
             ASSERT_FALSE(writes().isEmpty());
-            for (const QString& w : writes()) EXPECT_TRUE(w.startsWith(QStringLiteral("SW%1,").arg(r.reg))) << w.toStdString();
+            for (const QString& w : writes())
+                EXPECT_TRUE(w.startsWith(QStringLiteral("SW%1,").arg(r.reg))) << w.toStdString();
         }
         // The bargraph keeps its own scale combo and boundary label.
         EXPECT_EQ(child->Bar.ComboBox95, form<platform::ComboBox>("ComboBox95"));
