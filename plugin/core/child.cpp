@@ -35,7 +35,7 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
       initialRead_(profile.initialReadCommands()) {
     Now = [] { return QDateTime::currentDateTime(); };
 
-#define CHILD_CONTROL(Kind, Name) declare(Name, QStringLiteral(#Name));
+#define CHILD_CONTROL(Kind, Name) declare(Name, profile_.formName(QStringLiteral(#Name)));
 #include "plugin/core/child_controls.def"
 #undef CHILD_CONTROL
     if (!profile_.serialAddressLabel.isEmpty()) declare(SerialAddressLabel, profile_.serialAddressLabel);
@@ -43,7 +43,7 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
     if (profile_.dispatcherCases.is(QStringLiteral("memory"), QStringLiteral("capacity_label")))
         declare(MemoryRowLabel, QStringLiteral("Label367"));
     // The bargraph's controls; ComboBox95, Panel15-Panel17 and Label512, which every form
-    // holds, are taken from the declared members once the form is built.
+    // holds, are taken from the form once it is built.
     if (profile_.pieces.bargraph) {
         declare(Bar.ProgressBar1, QStringLiteral("ProgressBar1"));
         declare(Bar.Label482, QStringLiteral("Label482"));
@@ -58,6 +58,11 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
         for (int k : {0, 1, 5, 6}) declare(Bar.Bands[size_t(k)], QStringLiteral("Panel%1").arg(13 + k));
         const char* boundaries[] = {nullptr, "Label514", "Label711", "Label710", "Label709", "Label515"};
         for (int k = 1; k < 6; ++k) declare(Bar.Boundaries[size_t(k)], QLatin1String(boundaries[k]));
+        // A form that names the totaliser controls otherwise leaves these two to the bar alone.
+        if (profile_.formNames.count(QStringLiteral("ComboBox95")))
+            declare(Bar.ComboBox95, QStringLiteral("ComboBox95"));
+        if (profile_.formNames.count(QStringLiteral("Label512")))
+            declare(Bar.Boundaries[0], QStringLiteral("Label512"));
     }
 
     publish("Init", platform::NotifyEvent([this](Component* s) { Init(s); }));
@@ -84,6 +89,9 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
         installReplyCases(*this, *dispatcher_);
     // Groups of cases the profile shows another way.
     installCaseForms(*this, *dispatcher_);
+    // The series-variant line's bargraph cases (Maple's come with the base-model cases).
+    if (profile_.pieces.bargraph && profile_.dispatcher != DispatcherKind::BaseModel)
+        installBargraphCases(*this, *dispatcher_);
 
     bindings_ = deliverableEditBindings(profile_);
     numericEditors_ = deliverableNumericEditors(profile_);
@@ -92,11 +100,16 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
     load(profile_.formPath);
 
     if (profile_.pieces.bargraph) {
-        Bar.ComboBox95 = ComboBox95;
+        // Taken by the form's own names: a form that gives the totaliser controls other names
+        // keeps ComboBox95 and Label512 for the bar.
+        Bar.ComboBox95 = dynamic_cast<platform::ComboBox*>(FindComponent(QStringLiteral("ComboBox95")));
         Bar.Bands[2] = Panel15;
         Bar.Bands[3] = Panel16;
         Bar.Bands[4] = Panel17;
-        Bar.Boundaries[0] = Label512;
+        Bar.Boundaries[0] = dynamic_cast<platform::Label*>(FindComponent(QStringLiteral("Label512")));
+        if (!Bar.ComboBox95 || !Bar.Boundaries[0])
+            throw platform::Error(
+                QStringLiteral("%1: the bargraph needs ComboBox95 and Label512").arg(className()));
     }
     checkEditBindings(*this, bindings_);
     checkNumericEditors();

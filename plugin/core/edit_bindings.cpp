@@ -108,6 +108,8 @@ std::vector<EditBinding> deliverableEditBindings(const ModelProfile& profile) {
             if (removal.controls.isEmpty()) b.controls.clear();
             for (const QString& c : removal.controls) b.controls.removeAll(c);
         }
+        // The table names the reference form's controls; the binding follows this form.
+        for (QString& c : b.controls) c = profile.formName(c);
         if (!b.controls.isEmpty()) out.push_back(b);
     }
     for (const EditBinding& b : profile.bindingAdditions) out.push_back(b);

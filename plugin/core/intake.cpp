@@ -50,8 +50,10 @@ void TChild::ReceiveReply(const QString& line) {
 
     const IntakeTable& cases = codeLine_->intakeCases();
     const IntakeTable& optional = codeLine_->optionalIntakeCases();
-    if (auto it = cases.find(index);
-        !stale && it != cases.end() && profile_.intakeIndexes.applies(index, true))
+    // Series M takes its own cases for the indexes it shows at intake time.
+    if (!stale && profile_.pieces.bargraph && seriesMIntake(*this, index, value)) {
+    } else if (auto it = cases.find(index);
+               !stale && it != cases.end() && profile_.intakeIndexes.applies(index, true))
         (this->*(it->second))(index, value);
     else if (auto extra = optional.find(index);
              !stale && extra != optional.end() && profile_.intakeIndexes.applies(index, false))

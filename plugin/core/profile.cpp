@@ -214,6 +214,7 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
                  "poll_interval_reset",
                  "data_table_grows",
                  "serial_address_label",
+                 "form_names",
                  "pieces",
                  "initial_read",
                  "intake_indexes",
@@ -302,6 +303,16 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
     p.dataTableGrows = r.flag(required("data_table_grows"), "data_table_grows");
     if (root["serial_address_label"].IsDefined() && !root["serial_address_label"].IsNull())
         p.serialAddressLabel = r.text(root["serial_address_label"], "serial_address_label");
+    if (YAML::Node names = root["form_names"]; names.IsDefined() && !names.IsNull()) {
+        if (!names.IsMap()) r.fail(names, "form_names must map reference names to form names");
+        for (const auto& entry : names) {
+            const QString from = r.text(entry.first, "form_names");
+            const QString to = r.text(entry.second, "form_names");
+            for (const auto& [other, taken] : p.formNames)
+                if (taken == to) r.fail(entry.second, QStringLiteral("form_names: %1 given twice").arg(to));
+            p.formNames[from] = to;
+        }
+    }
 
     if (YAML::Node pieces = root["pieces"]; pieces.IsDefined() && !pieces.IsNull()) {
         r.checkKeys(

@@ -20,6 +20,7 @@
 //   poll_interval_reset: false    # each sent poll cycle sets the interval back to 500 ms
 //   data_table_grows: true        # the Data Table grid grows as indexes arrive
 //   serial_address_label: Label515   # or empty when the form has none
+//   form_names: {ComboBox95: ComboBox96}   # reference control name: this form's name for it
 //   pieces: {bargraph: false, k_factor_dialog: false, second_display_source: false,
 //            third_display_source: false, macro_page: true}
 //   initial_read:                 # in this order
@@ -211,6 +212,9 @@ struct ModelProfile {
     bool pollIntervalReset = false;
     bool dataTableGrows = true;
     QString serialAddressLabel;
+    // Controls a form names otherwise than the reference form: the reference name of the
+    // window member (and of the built-in binding tables) to the name on this form.
+    std::map<QString, QString> formNames;
     OptionalPieces pieces;
     std::vector<ReadRange> initialRead;
     IndexSetChange intakeIndexes;
@@ -226,6 +230,11 @@ struct ModelProfile {
     NumericEditorChanges numericEditors;
     DispatcherCaseForms dispatcherCases;
 
+    // The name on this deliverable's form of a control the reference form names `name`.
+    QString formName(const QString& name) const {
+        const auto it = formNames.find(name);
+        return it == formNames.end() ? name : it->second;
+    }
     // The commands of the initial read, in order, without the final "*".
     QStringList initialReadCommands() const;
     // Whether the deliverable publishes a handler of the reference set (or one it adds).

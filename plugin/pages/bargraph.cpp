@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -372,11 +373,16 @@ void ShowBargraphValue(TChild& c, int index, const QString& value) {
     const int item = liveSourceItem(index - 32);
     if (item < 0 || item != barSource(c)) return;
     const bool trailing = barTrailing(c);
-    // Maple keeps the sign: "." and ":" removed and the trailing character dropped; the
-    // series-variant line keeps the digits alone.
-    const QString digits = isMaple(c)
-                               ? c.DigitsOnly(value, true, trailing)
-                               : seriesMDigitsOnly(seriesMDigitsOnly(value, true, false), false, trailing);
+    // Maple: "." and ":" removed and the trailing character dropped; the series-variant line:
+    // the digits and the sign.
+    QString digits = c.DigitsOnly(value, true, trailing);
+    if (!isMaple(c)) {
+        // The series-variant line keeps the digits alone, but a value below zero stays below
+        // zero: "-12.5" is drawn at -125, never at 125.
+        digits = seriesMDigitsOnly(seriesMDigitsOnly(value, true, false), false, trailing);
+        if (value.trimmed().startsWith(QLatin1Char('-')) && !digits.isEmpty())
+            digits.prepend(QLatin1Char('-'));
+    }
     const auto position = platform::tryStrToInt(digits);
     if (!position) return;  // no digits: the bar stays where it is
     c.Bar.ProgressBar1->setPosition(*position);
@@ -452,6 +458,62 @@ void bargraphIntake(TChild& c, int index, const QString& value) {
         default:
             return;
     }
+}
+
+bool seriesMIntake(TChild& c, int index, const QString& value) {
+    if (isMaple(c) || !c.profile().pieces.bargraph) return false;
+    using ComboOf = platform::ComboBox* TChild::*;
+    using EditOf = platform::Edit* TChild::*;
+    using LabelOf = platform::Label* TChild::*;
+    static const std::map<int, ComboOf> sources = {
+        {202, &TChild::ComboBox2},  {203, &TChild::ComboBox92}, {204, &TChild::ComboBox60},
+        {205, &TChild::ComboBox86}, {206, &TChild::ComboBox9},  {207, &TChild::ComboBox10},
+        {208, &TChild::ComboBox87}, {209, &TChild::ComboBox88},
+    };
+    static const std::map<int, std::pair<EditOf, LabelOf>> trailing = {
+        {238, {&TChild::Edit3, &TChild::Label679}},  {239, {&TChild::Edit11, &TChild::Label667}},
+        {240, {&TChild::Edit21, &TChild::Label668}}, {241, {&TChild::Edit4, &TChild::Label671}},
+        {242, {&TChild::Edit5, &TChild::Label672}},  {243, {&TChild::Edit1, &TChild::Label678}},
+        {244, {&TChild::Edit2, &TChild::Label677}},  {258, {&TChild::Edit6, &TChild::Label665}},
+    };
+    switch (index) {
+        case 182: {
+            // The meter address: its digits alone, shown in decimal; no digits shows "0".
+            const auto number = platform::tryStrToInt(seriesMDigitsOnly(value, true, false));
+            c.MeterAddress = QString::number(number ? *number : 0);
+            if (c.SerialAddressLabel) c.SerialAddressLabel->setCaption(c.MeterAddress);
+            c.Label590->setCaption(c.MeterAddress);
+            return true;
+        }
+        case 186:
+            // The caption from the model and version texts; series M always shows 5 digits.
+            c.IntakeVersion(index, value);
+            c.DisplayDigits = 5;
+            c.DisplayMax = 99999;
+            c.DisplayMin = -19999;
+            return true;
+        case 192:
+            c.IntakeOptionFlagsKeepTables(index, seriesMDigitsOnly(value, true, false));
+            return true;
+        default:
+            break;
+    }
+    if (const auto s = sources.find(index); s != sources.end()) {
+        c.SetSourceCombo(c.*(s->second), value);
+        return true;
+    }
+    if (const auto t = trailing.find(index); t != trailing.end()) {
+        // The character whose code is the value; "0" is none and its summary shows "OFF". A
+        // value that is no number leaves both as they are.
+        const auto code = platform::tryStrToInt(value.trimmed());
+        if (!code) return true;
+        const int ch = *code & 0xFF;
+        const QString character = ch == 0 ? QString() : QString(QChar(ch));
+        (c.*(t->second.first))->setText(character);
+        (c.*(t->second.second))->setCaption(ch == 0 ? QStringLiteral("OFF") : character);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace plugin

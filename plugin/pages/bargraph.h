@@ -29,6 +29,11 @@ void installBargraphHandlers(TChild& child);
 // The intake-time cases: the range (131, 132), the nominal point (252) and, at the version
 // text (186), the bar's segment count from the model text.
 void bargraphIntake(TChild& child, int index, const QString& value);
+// The series M intake of the series-variant line (MapleA-MapleC): the meter address, version,
+// option flags, source combos and trailing characters taken in as the lines arrive. Returns
+// whether the index is one of these cases (the line's own case then does not run); false for
+// every other deliverable.
+bool seriesMIntake(TChild& child, int index, const QString& value);
 
 // The colour band preview: one band per setpoint value on the bar, plus one.
 void DrawBargraphBands(TChild& child);

@@ -51,6 +51,9 @@ const Deliverable kDeliverables[] = {
     {"LarchB", "plugins/LarchB/profile.yaml", "tests/support/maps/larchb.map"},
     {"LarchC", "plugins/LarchC/profile.yaml", "tests/support/maps/larchc.map"},
     {"Maple", "plugins/Maple/profile.yaml", "tests/support/maps/maple.map"},
+    {"MapleA", "plugins/MapleA/profile.yaml", "tests/support/maps/maplea.map"},
+    {"MapleB", "plugins/MapleB/profile.yaml", "tests/support/maps/mapleb.map"},
+    {"MapleC", "plugins/MapleC/profile.yaml", "tests/support/maps/maplec.map"},
 };
 
 using plugintest::buildDir;

@@ -163,6 +163,11 @@ TEST(PluginProfile, FaultsNameTheItem) {
          "numeric_editors: {set: [{tags: [6], limit: ConstrainLong, filter: ValidateFloat, length: 3, "
          "trailing: 12}]}",
          "12 is not a source number"},
+        {"highest_index: 6176", "highest_index: 6176\nform_names: [ComboBox95]",
+         "form_names must map reference names to form names"},
+        {"highest_index: 6176",
+         "highest_index: 6176\nform_names: {ComboBox95: ComboBox96, ComboBox97: ComboBox96}",
+         "form_names: ComboBox96 given twice"},
     };
     for (const auto& c : cases) {
         QString text = cedarBText();
