@@ -68,6 +68,9 @@ const Deliverable kDeliverables[] = {
     {"LarchB", "tests/support/maps/larchb.map", Read::SeriesVariant, 244, 802, kScaling, "Contrast",   7, Octal::Octal,   4,  "Register: ", false},
     {"LarchC", "tests/support/maps/larchc.map", Read::SeriesVariant, 244, 802, kScaling, "Contrast",   7, Octal::Decimal, 4,  "Register: ", false},
     {"Maple",  "tests/support/maps/maple.map",  Read::BaseModel,     244, 802, kScaling, "Brightness", 3, Octal::None,    17, "Register: ", true},
+    {"MapleA", "tests/support/maps/maplea.map", Read::SeriesVariant, 244, 802, kScaling, "Brightness", 3, Octal::Octal,   17, "Register: ", false},
+    {"MapleB", "tests/support/maps/mapleb.map", Read::SeriesVariant, 244, 802, kScaling, "Brightness", 3, Octal::Octal,   4,  "Register: ", false},
+    {"MapleC", "tests/support/maps/maplec.map", Read::SeriesVariant, 244, 802, kScaling, "Brightness", 3, Octal::Decimal, 4,  "Register: ", false},
 };
 // clang-format on
 
@@ -75,17 +78,23 @@ const Deliverable kDeliverables[] = {
 // 722 and 727, and on the reference line the 96 words of the macro entry table.
 int readCommands(Read r) {
     switch (r) {
-        case Read::Reference: return 24 + 829 + 96;
-        case Read::SeriesVariant: return 24 + 829;
-        case Read::BaseModel: return 24 + 797;
+        case Read::Reference:
+            return 24 + 829 + 96;
+        case Read::SeriesVariant:
+            return 24 + 829;
+        case Read::BaseModel:
+            return 24 + 797;
     }
     return 0;
 }
 QByteArray lastRead(Read r) {
     switch (r) {
-        case Read::Reference: return "SR2144*";
-        case Read::SeriesVariant: return "SR831*";
-        case Read::BaseModel: return "SR799*";
+        case Read::Reference:
+            return "SR2144*";
+        case Read::SeriesVariant:
+            return "SR831*";
+        case Read::BaseModel:
+            return "SR799*";
     }
     return {};
 }
@@ -123,8 +132,8 @@ class PluginDeliverableDifferences : public plugintest::EndToEndTest,
             << qPrintable(frame->LoadedPackage);
         ASSERT_NE(child(), nullptr);
         const int commands = 2 + readCommands(GetParam().read);
-        ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= commands && frame->SendQueueCount() == 0; },
-                            60000))
+        ASSERT_TRUE(
+            waitFor([&] { return sim.commandCount() >= commands && frame->SendQueueCount() == 0; }, 60000))
             << sim.commandCount() << " of " << commands << " commands";
         ASSERT_NO_FATAL_FAILURE(settle());
     }
@@ -229,7 +238,8 @@ TEST_P(PluginDeliverableDifferences, DiffersFromTheOthersAsItsRowSays) {
     EXPECT_EQ(bar->Max(), d.brightnessMax);
     ASSERT_NE(bar->Parent(), nullptr);
     EXPECT_EQ(bar->Parent()->Caption(), d.brightnessCaption);
-    for (const char* name : {"ComboBox80", "ComboBox81", "ComboBox82", "ComboBox83", "ComboBox84", "ComboBox85"}) {
+    for (const char* name :
+         {"ComboBox80", "ComboBox81", "ComboBox82", "ComboBox83", "ComboBox84", "ComboBox85"}) {
         auto* combo = ctl<platform::ComboBox>(name);
         ASSERT_NE(combo, nullptr);
         EXPECT_EQ(combo->Items().size(), d.resetValueItems) << name;
