@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/TMainFrame.h"
+#include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -294,6 +295,27 @@ class EndToEndTest : public ::testing::Test {
     T* control(const QString& name) const {
         platform::Form* form = childForm();
         return form ? dynamic_cast<T*>(form->FindComponent(name)) : nullptr;
+    }
+
+    // File, Save with the Display page shown.
+    void saveFile(const QString& path) {
+        child()->PageControl1->userSelect(0);
+        metersim::MeterSim::pump(20);
+        dialogs->saveAnswers.push_back(path);
+        frame->Save1Click(nullptr);
+    }
+
+    // File, Open: the host closes the port and feeds the file to the module it names; the
+    // window beeps when the file completes its read.
+    void openFileOffline(const QString& path) {
+        const int beeps = platform::beepCount();
+        dialogs->openAnswers.push_back(path);
+        frame->Open1Click(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_FALSE(frame->PortOpen());
+        ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 10000));
+        ASSERT_NE(child(), nullptr);
+        ASSERT_TRUE(child()->DataLoaded);
     }
 
     platform::ScopedScriptedDialogs dialogs;

@@ -125,25 +125,6 @@ class PluginBaseModelEndToEnd : public plugintest::EndToEndTest,
         return c;
     }
 
-    // File, Save with the Display page shown.
-    void save(const QString& path) {
-        showPage(0);
-        dialogs->saveAnswers.push_back(path);
-        frame->Save1Click(nullptr);
-    }
-
-    // File, Open: the host closes the port and feeds the file to the module it names.
-    void open(const QString& path) {
-        const int beeps = platform::beepCount();
-        dialogs->openAnswers.push_back(path);
-        frame->Open1Click(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_FALSE(frame->PortOpen());
-        ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 10000));
-        ASSERT_NE(child(), nullptr);
-        ASSERT_TRUE(child()->DataLoaded);
-    }
-
     // The user's Download with the Display page shown; the commands the meter received for
     // it once everything is answered.
     QList<QByteArray> download() {
@@ -484,7 +465,7 @@ TEST_P(PluginBaseModelEndToEnd, ASavedFileOpensSavesAgainByteForByteAndDownloads
     ASSERT_EQ(child()->MacroLength, GetParam().uploadsProgram ? kProgramWords : kCedarMacroLength);
     const QString first = tmp.filePath("meter.cfg");
     const QString second = tmp.filePath("again.cfg");
-    ASSERT_NO_FATAL_FAILURE(save(first));
+    ASSERT_NO_FATAL_FAILURE(saveFile(first));
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     const QByteArray saved = fileBytes(first);
     EXPECT_TRUE(saved.startsWith("Quarnel " + model().toLatin1() + " " + version().toLatin1() +
@@ -509,9 +490,9 @@ TEST_P(PluginBaseModelEndToEnd, ASavedFileOpensSavesAgainByteForByteAndDownloads
     EXPECT_EQ(writtenRegisters(live, 2049, 6144), macroWrites);
 
     // The file, opened with no port, saves the same bytes.
-    ASSERT_NO_FATAL_FAILURE(open(first));
+    ASSERT_NO_FATAL_FAILURE(openFileOffline(first));
     EXPECT_EQ(sim.commandCount(), live.size()) << "nothing went to the meter";
-    ASSERT_NO_FATAL_FAILURE(save(second));
+    ASSERT_NO_FATAL_FAILURE(saveFile(second));
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     EXPECT_EQ(fileBytes(second), saved);
 
@@ -531,8 +512,8 @@ TEST_P(PluginBaseModelEndToEnd, EditsMadeOfflineShowAtOnceAndReachTheSavedFile) 
     ASSERT_NO_FATAL_FAILURE(upload());
     const QString first = tmp.filePath("meter.cfg");
     const QString second = tmp.filePath("edited.cfg");
-    ASSERT_NO_FATAL_FAILURE(save(first));
-    ASSERT_NO_FATAL_FAILURE(open(first));
+    ASSERT_NO_FATAL_FAILURE(saveFile(first));
+    ASSERT_NO_FATAL_FAILURE(openFileOffline(first));
     sim.clearTraffic();
     dialogs->onModal = [](platform::Form& form) {
         auto& d = dynamic_cast<plugin::TDLGKFactor&>(form);
@@ -578,7 +559,7 @@ TEST_P(PluginBaseModelEndToEnd, EditsMadeOfflineShowAtOnceAndReachTheSavedFile) 
     };
     for (const Step& step : steps) ASSERT_NO_FATAL_FAILURE(run(step));
     EXPECT_EQ(sim.commandCount(), 0);
-    ASSERT_NO_FATAL_FAILURE(save(second));
+    ASSERT_NO_FATAL_FAILURE(saveFile(second));
     // The saved cells by register, as the file's data rows hold them.
     QMap<int, QByteArray> cells;
     bool data = false;

@@ -182,25 +182,6 @@ class PluginDeliverableDifferences : public plugintest::EndToEndTest,
         return out;
     }
 
-    // File, Save with the Display page shown.
-    void save(const QString& path) {
-        child()->PageControl1->userSelect(0);
-        dialogs->saveAnswers.push_back(path);
-        frame->Save1Click(nullptr);
-    }
-
-    // File, Open: the host closes the port and feeds the file to the module it names.
-    void open(const QString& path) {
-        const int beeps = platform::beepCount();
-        dialogs->openAnswers.push_back(path);
-        frame->Open1Click(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_FALSE(frame->PortOpen());
-        ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 10000));
-        ASSERT_NE(child(), nullptr);
-        ASSERT_TRUE(child()->DataLoaded);
-    }
-
     // The user's Download with the Display page shown: the commands the meter received.
     QList<QByteArray> download() {
         child()->PageControl1->userSelect(0);
@@ -279,7 +260,7 @@ TEST_P(PluginDeliverableDifferences, DiffersFromTheOthersAsItsRowSays) {
     // The configuration download's numeric sweep, from a saved file whose registers 800-805
     // hold values (the base models' initial read stops at 799).
     const QString file = tmp.filePath("sweep.cfg");
-    ASSERT_NO_FATAL_FAILURE(save(file));
+    ASSERT_NO_FATAL_FAILURE(saveFile(file));
     std::map<int, QString> cells = plugintest::configurationCells(fileBytes(file));
     ASSERT_FALSE(cells.empty());
     for (int r = 800; r <= 805; ++r) cells[r + 32] = QStringLiteral("1");
@@ -287,7 +268,7 @@ TEST_P(PluginDeliverableDifferences, DiffersFromTheOthersAsItsRowSays) {
     ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
     rewritten.write(plugintest::configurationFile(sim.registerValue(153), sim.registerValue(154), {}, cells));
     rewritten.close();
-    ASSERT_NO_FATAL_FAILURE(open(file));
+    ASSERT_NO_FATAL_FAILURE(openFileOffline(file));
     ASSERT_NO_FATAL_FAILURE(connect());
     const QList<QByteArray> sent = download();
     int lastSwept = 0;
@@ -303,7 +284,7 @@ TEST_P(PluginDeliverableDifferences, ASavedFileOpensSavesAgainByteForByteAndDown
     ASSERT_NO_FATAL_FAILURE(upload());
     const QString first = tmp.filePath("meter.cfg");
     const QString second = tmp.filePath("again.cfg");
-    ASSERT_NO_FATAL_FAILURE(save(first));
+    ASSERT_NO_FATAL_FAILURE(saveFile(first));
     const QByteArray saved = fileBytes(first);
     EXPECT_TRUE(saved.startsWith("Quarnel " + sim.registerValue(153).toLatin1() + " " +
                                  sim.registerValue(154).toLatin1() + " Configuration\r\n"))
@@ -314,9 +295,9 @@ TEST_P(PluginDeliverableDifferences, ASavedFileOpensSavesAgainByteForByteAndDown
     // The sweep alone writes some 600 registers.
     EXPECT_GT(writes(live).size(), 600);
 
-    ASSERT_NO_FATAL_FAILURE(open(first));
+    ASSERT_NO_FATAL_FAILURE(openFileOffline(first));
     sim.clearTraffic();
-    ASSERT_NO_FATAL_FAILURE(save(second));
+    ASSERT_NO_FATAL_FAILURE(saveFile(second));
     EXPECT_EQ(fileBytes(second), saved);
     metersim::MeterSim::pump(50);
     EXPECT_EQ(sim.commandCount(), 0) << "nothing went to the meter";

@@ -3,9 +3,11 @@
 // CedarB window built from the deliverable's own profile and form description.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 #include <ostream>
@@ -56,6 +58,22 @@ inline QString cedarBProfilePath() {
 inline const plugin::ModelProfile& cedarBProfile() {
     static const plugin::ModelProfile profile = plugin::loadModelProfile(cedarBProfilePath());
     return profile;
+}
+
+// A deliverable's profile (plugins/<name>/) with its form copied into a folder beside the
+// picture that every module embeds from CedarB's folder.
+inline plugin::ModelProfile deliverableProfile(const QString& name) {
+    static QTemporaryDir dir;
+    const QString folder = QStringLiteral(CORVANE_SOURCE_DIR "/plugins/") + name;
+    plugin::ModelProfile p = plugin::loadModelProfile(folder + QStringLiteral("/profile.yaml"));
+    const QString form = dir.filePath(name + QStringLiteral(".yaml"));
+    if (!QFile::exists(form)) {
+        EXPECT_TRUE(QFile::copy(folder + QStringLiteral("/TChild.yaml"), form));
+        if (!QFile::exists(dir.filePath("lamp.png")))
+            EXPECT_TRUE(QFile::copy(cedarBFolder() + "/lamp.png", dir.filePath("lamp.png")));
+    }
+    p.formPath = form;
+    return p;
 }
 
 // A CedarB window on a fake host; the initial read it queued is cleared from the host's

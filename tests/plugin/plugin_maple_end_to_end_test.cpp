@@ -46,25 +46,6 @@ class PluginMapleEndToEnd : public plugintest::EndToEndTest {
         metersim::MeterSim::pump(20);
     }
 
-    // File, Save with the Display page shown.
-    void save(const QString& path) {
-        showPage(0);
-        dialogs->saveAnswers.push_back(path);
-        frame->Save1Click(nullptr);
-    }
-
-    // File, Open: the host closes the port and feeds the file to the module it names.
-    void open(const QString& path) {
-        const int beeps = platform::beepCount();
-        dialogs->openAnswers.push_back(path);
-        frame->Open1Click(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_FALSE(frame->PortOpen());
-        ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 10000));
-        ASSERT_NE(child(), nullptr);
-        ASSERT_TRUE(child()->DataLoaded);
-    }
-
     // The cells of a saved configuration file by register.
     static QMap<int, QByteArray> savedCells(const QString& path) {
         QFile f(path);
@@ -199,8 +180,8 @@ TEST_F(PluginMapleEndToEnd, ABarEditedInAnOpenedFileShowsAtOnceAndReachesTheSave
     ASSERT_NO_FATAL_FAILURE(upload());
     const QString first = tmp.filePath("meter.cfg");
     const QString second = tmp.filePath("edited.cfg");
-    ASSERT_NO_FATAL_FAILURE(save(first));
-    ASSERT_NO_FATAL_FAILURE(open(first));
+    ASSERT_NO_FATAL_FAILURE(saveFile(first));
+    ASSERT_NO_FATAL_FAILURE(openFileOffline(first));
     EXPECT_EQ(child()->Bar.Label719->Caption(), "100");
     showPage(1);
     sim.clearTraffic();
@@ -226,7 +207,7 @@ TEST_F(PluginMapleEndToEnd, ABarEditedInAnOpenedFileShowsAtOnceAndReachesTheSave
     };
     for (const Step& step : steps) ASSERT_NO_FATAL_FAILURE(run(step));
     EXPECT_EQ(sim.commandCount(), 0);
-    ASSERT_NO_FATAL_FAILURE(save(second));
+    ASSERT_NO_FATAL_FAILURE(saveFile(second));
     const QMap<int, QByteArray> cells = savedCells(second);
     const struct {
         int reg;

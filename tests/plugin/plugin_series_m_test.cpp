@@ -11,30 +11,13 @@
 
 namespace {
 
-// The deliverable's profile with its form in a folder beside the picture that the module
-// embeds from CedarB's folder.
-plugin::ModelProfile profileOf(const QString& name) {
-    static QTemporaryDir dir;
-    const QString folder = QStringLiteral(CORVANE_SOURCE_DIR "/plugins/") + name;
-    plugin::ModelProfile p = plugin::loadModelProfile(folder + QStringLiteral("/profile.yaml"));
-    const QString form = dir.filePath(name + QStringLiteral(".yaml"));
-    if (!QFile::exists(form)) {
-        EXPECT_TRUE(QFile::copy(folder + QStringLiteral("/TChild.yaml"), form));
-        if (!QFile::exists(dir.filePath("lamp.png"))) {
-            EXPECT_TRUE(QFile::copy(plugintest::cedarBFolder() + "/lamp.png", dir.filePath("lamp.png")));
-        }
-    }
-    p.formPath = form;
-    return p;
-}
-
 class PluginSeriesM : public plugintest::ChildTest {
   protected:
     void SetUp() override {}
 
     // The deliverable's window with the replies of the initial read given, then live.
     void openAs(const QString& name, const QStringList& lines = {}) {
-        open(profileOf(name));
+        open(plugintest::deliverableProfile(name));
         for (const QString& l : lines) receive(l);
         completeRead();
         host.sent.clear();
@@ -65,7 +48,7 @@ TEST_F(PluginSeriesM, EachVariantCarriesItsModelItemsAndHandlerSet) {
     } rows[] = {{"MapleA", true, false}, {"MapleB", false, true}, {"MapleC", false, true}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        const plugin::ModelProfile p = profileOf(QString::fromLatin1(r.name));
+        const plugin::ModelProfile p = plugintest::deliverableProfile(QString::fromLatin1(r.name));
         EXPECT_EQ(p.codeLine, plugin::CodeLineKind::SeriesVariant);
         EXPECT_EQ(p.printStringEditorWidth, 240);
         EXPECT_EQ(p.printStringEditorHeight, 160);
@@ -90,7 +73,7 @@ TEST_F(PluginSeriesM, EachVariantCarriesItsModelItemsAndHandlerSet) {
 TEST_F(PluginSeriesM, TheIntakeShowsSourcesTrailingCharactersAndFiveDigitsBeforeTheReadCompletes) {
     for (const char* name : kSeriesM) {
         SCOPED_TRACE(name);
-        open(profileOf(QString::fromLatin1(name)));
+        open(plugintest::deliverableProfile(QString::fromLatin1(name)));
         receive("182*1:2");
         receive("185*M51-SIM");
         receive("186*1.00");

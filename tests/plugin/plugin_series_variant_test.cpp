@@ -14,30 +14,13 @@
 
 namespace {
 
-// The deliverable's profile with its form in a folder beside the picture that the module
-// embeds from CedarB's folder.
-plugin::ModelProfile profileOf(const QString& name) {
-    static QTemporaryDir dir;
-    const QString folder = QStringLiteral(CORVANE_SOURCE_DIR "/plugins/") + name;
-    plugin::ModelProfile p = plugin::loadModelProfile(folder + QStringLiteral("/profile.yaml"));
-    const QString form = dir.filePath(name + QStringLiteral(".yaml"));
-    if (!QFile::exists(form)) {
-        EXPECT_TRUE(QFile::copy(folder + QStringLiteral("/TChild.yaml"), form));
-        if (!QFile::exists(dir.filePath("lamp.png"))) {
-            EXPECT_TRUE(QFile::copy(plugintest::cedarBFolder() + "/lamp.png", dir.filePath("lamp.png")));
-        }
-    }
-    p.formPath = form;
-    return p;
-}
-
 class PluginSeriesVariant : public plugintest::ChildTest {
   protected:
     void SetUp() override {}
 
     // The deliverable's window with the replies of the initial read given, then live.
     void openAs(const QString& name, const QStringList& lines = {}) {
-        open(profileOf(name));
+        open(plugintest::deliverableProfile(name));
         // No trailing characters on the display sources.
         for (int index : {238, 239, 240, 241, 242, 243, 244, 258}) receive(QStringLiteral("%1*0").arg(index));
         for (const QString& l : lines) receive(l);
@@ -56,7 +39,7 @@ class PluginSeriesVariant : public plugintest::ChildTest {
 TEST_F(PluginSeriesVariant, EveryDeliverableIsOnTheSeriesVariantLineWithTheReferenceDispatcher) {
     for (const char* name : {"HazelA", "HazelB", "HazelC", "LarchA", "LarchB", "LarchC"}) {
         SCOPED_TRACE(name);
-        const plugin::ModelProfile p = profileOf(QString::fromLatin1(name));
+        const plugin::ModelProfile p = plugintest::deliverableProfile(QString::fromLatin1(name));
         EXPECT_EQ(p.codeLine, plugin::CodeLineKind::SeriesVariant);
         EXPECT_EQ(p.dispatcher, plugin::DispatcherKind::Reference);
         // SRA..SRX, then SR1..SR831 without the log dump and register 722.
@@ -86,7 +69,7 @@ TEST_F(PluginSeriesVariant, SeriesLSetsTheDisplayDigitsFromTheModelTextAtOnce) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.deliverable);
-        open(profileOf(QString::fromLatin1(r.deliverable)));
+        open(plugintest::deliverableProfile(QString::fromLatin1(r.deliverable)));
         child->DisplayDigits = 5;
         receive(QStringLiteral("185*%1").arg(QString::fromLatin1(r.model)));
         EXPECT_EQ(child->DisplayDigits, r.digitsAfterModel);
@@ -116,7 +99,7 @@ TEST_F(PluginSeriesVariant, TheMeterAddressIsShownAsANumberInTheSeriesLabel) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.deliverable);
-        open(profileOf(QString::fromLatin1(r.deliverable)));
+        open(plugintest::deliverableProfile(QString::fromLatin1(r.deliverable)));
         receive(QStringLiteral("182*%1").arg(QString::fromLatin1(r.value)));
         ASSERT_NE(child->SerialAddressLabel, nullptr);
         EXPECT_EQ(child->SerialAddressLabel->Name(), QString::fromLatin1(r.label));
@@ -126,7 +109,7 @@ TEST_F(PluginSeriesVariant, TheMeterAddressIsShownAsANumberInTheSeriesLabel) {
 }
 
 TEST_F(PluginSeriesVariant, TotaliserCutOffsAreNotShownDuringTheInitialRead) {
-    open(profileOf("HazelB"));
+    open(plugintest::deliverableProfile("HazelB"));
     const QString before39 = child->Label39->Caption();
     const QString before44 = child->Label44->Caption();
     receive("795*12");
@@ -138,14 +121,14 @@ TEST_F(PluginSeriesVariant, TotaliserCutOffsAreNotShownDuringTheInitialRead) {
 }
 
 TEST_F(PluginSeriesVariant, TheDataTableKeepsItsSevenHundredRows) {
-    open(profileOf("LarchB"));
+    open(plugintest::deliverableProfile("LarchB"));
     EXPECT_EQ(child->StringGrid1->RowCount(), 700);
     receive("6176*5");
     EXPECT_EQ(child->StringGrid1->RowCount(), 700);
 }
 
 TEST_F(PluginSeriesVariant, ValuesAreFormattedWithTheBaseModelHelpers) {
-    open(profileOf("HazelB"));
+    open(plugintest::deliverableProfile("HazelB"));
     for (const auto& [text, format, trailing] :
          {std::tuple{"1234", 2, 0}, std::tuple{"-5", 3, int('C')}, std::tuple{"75", 12, 0}}) {
         EXPECT_EQ(child->codeLine().formatValue(text, format, trailing),
@@ -221,7 +204,7 @@ TEST_F(PluginSeriesVariant, SetpointResetListsFollowTheVariant) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.deliverable);
-        open(profileOf(QString::fromLatin1(r.deliverable)));
+        open(plugintest::deliverableProfile(QString::fromLatin1(r.deliverable)));
         const QStringList items = child->ComboBox80->Items();
         if (r.resetValue.isEmpty()) {
             ASSERT_EQ(items.size(), 17);
@@ -253,7 +236,7 @@ TEST_F(PluginSeriesVariant, SeriesFeaturesOnTheForm) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.deliverable);
-        open(profileOf(QString::fromLatin1(r.deliverable)));
+        open(plugintest::deliverableProfile(QString::fromLatin1(r.deliverable)));
         EXPECT_EQ(child->TrackBar1->Max(), r.steps);
         auto* group = dynamic_cast<platform::GroupBox*>(child->TrackBar1->Parent());
         ASSERT_NE(group, nullptr);
@@ -397,7 +380,7 @@ TEST_F(PluginSeriesVariant, SeriesLEnablesFunctionThreeFromBitSevenOfTheButtons)
 TEST_F(PluginSeriesVariant, OfflineAWriteIsStoredAndAnsweredWithoutReformatting) {
     host.portOpen = false;
     host.live = false;
-    open(profileOf("HazelB"));
+    open(plugintest::deliverableProfile("HazelB"));
     receive("231*1");
     receive("38*1234");
     completeRead();
