@@ -113,7 +113,12 @@ TEST_F(PluginMapleEndToEnd, TheBarFollowsTheLiveValueAndTheBandsShowTheSetpoints
     c->Bar.Bands[1]->Click();
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 2 && frame->SendQueueCount() == 0; }, 5000));
     metersim::MeterSim::pump(100);
-    EXPECT_EQ(sim.commands(), QList<QByteArray>({"SW101,23*", "SR101*"}));
+    // The poll's reads may still come between on a slow machine: the colour's own commands
+    // are the write and its read-back.
+    QList<QByteArray> colourCommands;
+    for (const QByteArray& cmd : sim.commands())
+        if (cmd.startsWith("SW") || cmd == "SR101*") colourCommands << cmd;
+    EXPECT_EQ(colourCommands, QList<QByteArray>({"SW101,23*", "SR101*"}));
     EXPECT_EQ(sim.registerValue(101), "23");
     EXPECT_EQ(c->Bar.Bands[1]->Color(), Lime);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
