@@ -10,16 +10,6 @@
 
 namespace {
 
-const QStringList ResetValueItems = {"Constant",       "Input - SP + Const.",
-                                     "Dest. + Const.", "Display",
-                                     "Result",         "Channel 1",
-                                     "Channel 2",      "Channel 3",
-                                     "Channel 4",      "Totalisator 1",
-                                     "Totalisator 2",  "Peak",
-                                     "Valley",         "Tare",
-                                     "PID 1",          "PID 2",
-                                     "Register: "};
-
 plugin::ModelProfile baseModelProfile(QChar series) {
     plugin::ModelProfile p = plugintest::cedarBProfile();
     p.deliverable = series == 'L' ? "Larch" : series == 'H' ? "Hazel" : "Cedar";
@@ -129,7 +119,7 @@ TEST_F(BaseModelDispatch, TotaliserPeriodAndMegabyteRepliesChangeNothing) {
 }
 
 TEST_F(BaseModelDispatch, ResetValueComboFollowsTheResetTypeAndForRegisterTypeTheCode) {
-    child->ComboBox80->setItems(ResetValueItems);
+    child->ComboBox80->setItems(plugintest::resetValueItemsA());
     struct Row {
         const char* constant;
         const char* word;
@@ -149,7 +139,7 @@ TEST_F(BaseModelDispatch, ResetValueComboFollowsTheResetTypeAndForRegisterTypeTh
 }
 
 TEST_F(BaseModelDispatch, RegisterTypeConstantIsShownButHidden) {
-    child->ComboBox80->setItems(ResetValueItems);
+    child->ComboBox80->setItems(plugintest::resetValueItemsA());
     receive("807*25");
     receive("147*250");
     EXPECT_EQ(child->Label200->Caption(), "250");

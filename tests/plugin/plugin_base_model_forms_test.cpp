@@ -174,15 +174,7 @@ TEST_P(PluginBaseModelForms, FormLoadsWithEveryControlAndHandler) {
         EXPECT_FALSE(manual->Visible()) << qPrintable(manual->Name());
 
     // Setpoints: the reset value combos carry the whole source list; no reset constant combos.
-    const QStringList resetItems = {"Constant",       "Input - SP + Const.",
-                                    "Dest. + Const.", "Display",
-                                    "Result",         "Channel 1",
-                                    "Channel 2",      "Channel 3",
-                                    "Channel 4",      "Totalisator 1",
-                                    "Totalisator 2",  "Peak",
-                                    "Valley",         "Tare",
-                                    "PID 1",          "PID 2",
-                                    "Register: "};
+    const QStringList& resetItems = plugintest::resetValueItemsA();
     for (platform::ComboBox* reset : {child->ComboBox80, child->ComboBox85}) {
         EXPECT_EQ(reset->Items(), resetItems) << qPrintable(reset->Name());
         EXPECT_TRUE(reset->OnExit) << qPrintable(reset->Name());

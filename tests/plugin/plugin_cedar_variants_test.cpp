@@ -17,15 +17,6 @@
 
 namespace {
 
-const QStringList kResetValueA = {"Constant",       "Input - SP + Const.",
-                                  "Dest. + Const.", "Display",
-                                  "Result",         "Channel 1",
-                                  "Channel 2",      "Channel 3",
-                                  "Channel 4",      "Totalisator 1",
-                                  "Totalisator 2",  "Peak",
-                                  "Valley",         "Tare",
-                                  "PID 1",          "PID 2",
-                                  "Register: "};
 const QStringList kResetValueC = {"Constant", "Input - SP + Const.", "Dest. + Const.", "Register"};
 const QStringList kChannel2A = {
     "Disabled", "Voltage / Current", "Thermocouple", "RTD 3 Wire", "Frequency", "Period", "Counter"};
@@ -68,7 +59,7 @@ const Variant kCedarA = {"CedarA",
                          803,
                          plugin::OctalEditor::Octal,
                          plugin::LinTableChoice::CheckBoxes,
-                         &kResetValueA,
+                         &plugintest::resetValueItemsA(),
                          7,
                          false,
                          0,

@@ -60,6 +60,20 @@ inline const plugin::ModelProfile& cedarBProfile() {
     return profile;
 }
 
+// The items of an A-variant or base-model "Reset Value" combo, as the meter's tables give them.
+inline const QStringList& resetValueItemsA() {
+    static const QStringList items = {"Constant",       "Input - SP + Const.",
+                                      "Dest. + Const.", "Display",
+                                      "Result",         "Channel 1",
+                                      "Channel 2",      "Channel 3",
+                                      "Channel 4",      "Totalisator 1",
+                                      "Totalisator 2",  "Peak",
+                                      "Valley",         "Tare",
+                                      "PID 1",          "PID 2",
+                                      "Register: "};
+    return items;
+}
+
 // A deliverable's profile (plugins/<name>/) with its form copied into a folder beside the
 // picture that every module embeds from CedarB's folder.
 inline plugin::ModelProfile deliverableProfile(const QString& name) {
