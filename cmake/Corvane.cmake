@@ -31,9 +31,12 @@ function(corvane_map_identity map model_var version_var)
   set(${version_var} "${version}" PARENT_SCOPE)
 endfunction()
 
-# corvane_add_deliverable(<Name> MAP <map file> [K_FACTOR_DIALOG]): one deliverable's plug-in
-# module (lib<Name>.so) from the folder calling it, which holds <Name>.cpp and <Name>.qrc (its
-# form description and model profile as resources) and links the shared plug-in code. The
+# corvane_add_deliverable(<Name> MAP <map file> [K_FACTOR_DIALOG] [FAMILY <family>]): one
+# deliverable's plug-in module (lib<Name>.so) from the folder calling it, which holds <Name>.cpp
+# and <Name>.qrc (its form description and model profile as resources) and links the shared
+# plug-in code. With FAMILY older_family or FAMILY generic the module is built on that
+# family's window and entry points (plugin/<family>) and exports their list
+# (plugin/older_family/family_exports.map: no _PrintPage, the K factor dialog object). The
 # module exports only the entry points and window objects (plugin/core/exports.map; with
 # K_FACTOR_DIALOG also the K factor dialog object _DLGKFactor) and carries the file version.
 # The simulator map <map file> (relative to the source root) names the meter of this
@@ -43,7 +46,7 @@ endfunction()
 # Every deliverable is listed in the global property CORVANE_DELIVERABLES, which the tests
 # read to depend on every module.
 function(corvane_add_deliverable name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "K_FACTOR_DIALOG" "MAP" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "K_FACTOR_DIALOG" "MAP;FAMILY" "")
   if(NOT arg_MAP)
     message(FATAL_ERROR "corvane_add_deliverable(${name}): MAP <map file> is required")
   endif()
@@ -65,8 +68,16 @@ function(corvane_add_deliverable name)
     file(WRITE ${exports}.new "${k_factor_exports}")
     file(COPY_FILE ${exports}.new ${exports} ONLY_IF_DIFFERENT)
   endif()
+  set(shared_code plugin_core)
+  if(arg_FAMILY)
+    if(NOT arg_FAMILY MATCHES "^(older_family|generic)$")
+      message(FATAL_ERROR "corvane_add_deliverable(${name}): unknown FAMILY ${arg_FAMILY}")
+    endif()
+    set(exports ${CMAKE_SOURCE_DIR}/plugin/older_family/family_exports.map)
+    set(shared_code plugin_${arg_FAMILY})
+  endif()
   add_library(${name} MODULE ${name}.cpp ${name}.qrc)
-  target_link_libraries(${name} PRIVATE plugin_core)
+  target_link_libraries(${name} PRIVATE ${shared_code})
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON

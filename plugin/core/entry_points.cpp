@@ -8,12 +8,6 @@
 #include "plugin/core/child.h"
 #include "plugin/core/profile.h"
 
-extern "C" {
-plugin::TChild* _Child = nullptr;
-platform::Form* _DLGForm = nullptr;
-platform::Form* _CalibrateAnalog = nullptr;
-}
-
 namespace plugin {
 
 namespace {

@@ -83,8 +83,9 @@ inline plugin::ModelProfile deliverableProfile(const QString& name) {
     const QString form = dir.filePath(name + QStringLiteral(".yaml"));
     if (!QFile::exists(form)) {
         EXPECT_TRUE(QFile::copy(folder + QStringLiteral("/TChild.yaml"), form));
-        if (!QFile::exists(dir.filePath("lamp.png")))
+        if (!QFile::exists(dir.filePath("lamp.png"))) {
             EXPECT_TRUE(QFile::copy(cedarBFolder() + "/lamp.png", dir.filePath("lamp.png")));
+        }
     }
     p.formPath = form;
     return p;

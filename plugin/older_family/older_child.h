@@ -1,0 +1,114 @@
+#pragma once
+// TChild of the older meter family: the configuration window of Alder (first model) and
+// Birch (the three-display model). One class serves both; the model, fixed when the window
+// is built, selects the differences (Birch's source lists hold two more items, it has the
+// Display 2 and Display 3 sources and no macro table, and it reads the model and version
+// registers in its initial read as Alder does).
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "plugin/older_family/family_child.h"
+
+namespace older_family {
+
+enum class Model { Alder, Birch };
+
+class TChild : public FamilyChild {
+  public:
+    // Builds the window from the form description at formPath; the form's OnCreate (Init)
+    // queues the initial read through the host.
+    TChild(Model model, const QString& formPath, host::HostInterface* host);
+    ~TChild() override;
+
+    const Model model;
+    const bool Birch;  // the three-display model
+
+    // Components of the form description (those of the other model stay null).
+#define FAMILY_CONTROL(Kind, Name) platform::Kind* Name = nullptr;
+#define ALDER_CONTROL(Kind, Name) platform::Kind* Name = nullptr;
+#define BIRCH_CONTROL(Kind, Name) platform::Kind* Name = nullptr;
+#include "plugin/older_family/family_controls.def"
+#undef FAMILY_CONTROL
+#undef ALDER_CONTROL
+#undef BIRCH_CONTROL
+
+    // State the dispatcher, the code-register bodies and the page handlers share.
+    std::array<QString, 16> CodeTexts;         // registers 129-138 and 142-147, padded to 3 digits
+    std::array<int32_t, 6> SetpointControl{};  // registers 193-198
+    std::array<int32_t, 6> SetpointReset{};    // registers 164-169
+    std::array<bool, 6> SetpointActive{};      // setpoint n has a source
+    bool Setpoint1PID = false;                 // setpoint 1's mode is PID
+    QString MeterAddressText;                  // register 150 as a decimal text
+
+    // Page indexes of PageControl1.
+    static constexpr int LinearizationPage = 9;
+    static constexpr int LoggingPage = 10;
+    static constexpr int MacroPage = 12;
+
+    // ---- frame (older_child.cpp) --------------------------------------------------------
+    void Init(platform::Component* Sender);
+    void ChangePage(platform::Component* Sender);
+    void PollMeter(platform::Component* Sender);
+    void PollEnable(platform::Component* Sender);
+    bool UploadFromMeter() override;
+    void SaveFile(int fileHandle) override;
+    // The read Init queues, command by command (without "*").
+    QStringList InitialReadCommands() const;
+
+    // ---- dispatcher (dispatcher.cpp) ----------------------------------------------------
+    void DispatchReply(int index, const QString& value) override;
+    // Binds the edit handlers of the controls (at indexes 2082 and 2083).
+    bool AttachEditHandlers();
+
+    // ---- code registers (code_registers.cpp, sources.cpp) --------------------------------
+    int SourceCodeToIndex(const QString& code) const;
+    void ShowActivationSource(int index, int position);
+    void EnableSetpointControls(bool pid);
+    void EnableProgramButtonLabels();
+    void ShowClearTareOptions();
+    void UpdateDigitalInputs();
+    void SendSetpointSource(const QString& flagText, const QString& source);
+    void RereadScaled();
+
+    // ---- editing (editing.cpp, k_factor_rate.cpp) ---------------------------------------
+    void SetUpNumericEdit() override;
+    void DblClickTextEdit(platform::Component* Sender);
+    void KFactor(platform::Component* Sender);
+
+    // ---- page handlers (page_handlers.cpp) ----------------------------------------------
+    void RGroupOnClick(platform::Component* Sender);
+    void CharacterSend(platform::Component* Sender);
+    void SourceExit(platform::Component* Sender);
+    void SourceChange(platform::Component* Sender);
+    void SPSourceChange(platform::Component* Sender);
+    void FormatDisplay(platform::Component* Sender);
+    void ResultProcessing(platform::Component* Sender);
+    void LogStampChange(platform::Component* Sender);
+    void SPModeChange(platform::Component* Sender);
+    void SPTrackingChange(platform::Component* Sender);
+    void ResetValueChange(platform::Component* Sender);
+    void SPTrackingResetClick(platform::Component* Sender);
+    void TrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
+    void IgnoreKeys(platform::Component* Sender, char& Key);
+
+    // ---- download and table choice (download.cpp) ---------------------------------------
+    bool DownloadToMeter() override;
+
+    // ---- data files (data_files.cpp) ----------------------------------------------------
+    void SaveLog(int fileHandle);
+    void SaveSource(int fileHandle);
+    void SaveCompiled(int fileHandle);
+    void SaveLoadedCode(int fileHandle);
+    void LoadSource(const QString& text);
+    void LoadCompiled(const QString& text);
+
+  protected:
+    bool loadByKind(const QString& kind, const QString& text) override;
+
+  private:
+    // ---- frame ----
+    void publishHandlers();
+};
+
+}  // namespace older_family
