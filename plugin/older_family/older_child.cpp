@@ -2,6 +2,9 @@
 // change, the refresh of the active page and the choice of the writer and reader of a file.
 #include "plugin/older_family/older_child.h"
 
+#include <unistd.h>
+
+#include "platform/convert.h"
 #include "platform/errors.h"
 
 namespace older_family {
@@ -22,8 +25,12 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
 #undef BIRCH_CONTROL
     publishShared();
     publishHandlers();
+    Now = [] { return QDateTime::currentDateTime(); };
     // Builds the controls; the form's OnCreate (Init) queues the initial read.
     load(formPath);
+    // The meter clock's timer and the PC's time label, on the forms that show the clock.
+    Timer2 = dynamic_cast<platform::Timer*>(FindComponent(QStringLiteral("Timer2")));
+    Label270 = dynamic_cast<platform::Label*>(FindComponent(QStringLiteral("Label270")));
 }
 
 TChild::~TChild() {
@@ -38,6 +45,9 @@ void TChild::publishHandlers() {
     notify("ChangePage", &TChild::ChangePage);
     notify("PollMeter", &TChild::PollMeter);
     notify("PollEnable", &TChild::PollEnable);
+    notify("GetTime", &TChild::GetTime);
+    notify("StopClock", &TChild::StopClock);
+    notify("SetClock", &TChild::SetClock);
     notify("DblClickTextEdit", &TChild::DblClickTextEdit);
     notify("KFactor", &TChild::KFactor);
     notify("RGroupOnClick", &TChild::RGroupOnClick);
@@ -54,7 +64,8 @@ void TChild::publishHandlers() {
     notify("SPTrackingResetClick", &TChild::SPTrackingResetClick);
     publish(QStringLiteral("TrapDel"),
             platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) { TrapDel(s, k, sh); }));
-    publish(QStringLiteral("IgnoreKeys"), platform::KeyPressEvent([this](Component* s, char& k) { IgnoreKeys(s, k); }));
+    publish(QStringLiteral("IgnoreKeys"),
+            platform::KeyPressEvent([this](Component* s, char& k) { IgnoreKeys(s, k); }));
 }
 
 // ---- Initial read ----------------------------------------------------------------------
@@ -81,9 +92,8 @@ QStringList TChild::InitialReadCommands() const {
 void TChild::Init(Component*) {
     DataLoaded = false;
     DisplayDigits = 5;
-    for (platform::ComboBox* combo :
-         {ComboBox1, ComboBox11, ComboBox12, ComboBox13, ComboBox14, ComboBox15, ComboBox19, ComboBox21,
-          ComboBox22, ComboBox23, ComboBox24})
+    for (platform::ComboBox* combo : {ComboBox1, ComboBox11, ComboBox12, ComboBox13, ComboBox14, ComboBox15,
+                                      ComboBox19, ComboBox21, ComboBox22, ComboBox23, ComboBox24})
         if (combo->Items().size() > 0) combo->setItemIndex(0);
     GroupBox11->setCaption(ComboBox11->Text());
     GroupBox21->setCaption(ComboBox21->Text());
@@ -96,23 +106,142 @@ void TChild::Init(Component*) {
 
 // ---- Polling and pages -----------------------------------------------------------------
 
-void TChild::PollMeter(Component*) {}
+void TChild::PollEnable(Component*) {
+    Timer1->setEnabled(true);
+}
 
-void TChild::PollEnable(Component*) {}
+void TChild::PollMeter(Component*) {
+    Timer1->setEnabled(meterLive());
+    const struct {
+        platform::CheckBox* box;
+        const char* read;
+        platform::Label* label;
+    } values[] = {{CheckBox7, "SR2", Label107},   {CheckBox8, "SR3", Label108},
+                  {CheckBox9, "SR4", Label111},   {CheckBox10, "SR5", Label112},
+                  {CheckBox12, "SR39", Label113}, {CheckBox13, "SR40", Label114},
+                  {CheckBox14, "SR16", Label115}, {CheckBox15, "SR17", Label116}};
+    for (const auto& v : values) {
+        if (v.box->Checked())
+            SendCommand(QLatin1String(v.read));
+        else
+            v.label->setCaption(QStringLiteral("-----"));
+    }
+    SendCommand(QStringLiteral("SR163"));
+    SendCommand(QStringLiteral("SR152"));
+}
 
-void TChild::ChangePage(Component*) {}
+void TChild::ChangePage(Component*) {
+    const int page = PageControl1->ActivePageIndex();
+    Timer1->setEnabled(page == DisplayPage && meterLive());
+    // The meter clock on the "Clock && Data Logging" page, where the form holds one.
+    if (Timer2) {
+        Timer2->setEnabled(page == LoggingPage);
+        if (page == LoggingPage && meterLive())
+            for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
+    }
+}
 
+void TChild::GetTime(Component*) {
+    if (Label270)
+        Label270->setCaption(platform::formatDateTime(QStringLiteral("hh:nn:ss dddd, d mmm yyyy"), Now()));
+    if (meterLive()) SendCommand(QStringLiteral("SR213"));
+}
+
+void TChild::StopClock(Component*) {
+    if (Timer2) Timer2->setEnabled(false);
+}
+
+// Writes the PC's date and time into the meter clock, then reads the clock back.
+void TChild::SetClock(Component*) {
+    const QDateTime now = Now();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const int values[] = {time.second(), time.minute(), time.hour(),      date.dayOfWeek() % 7 + 1,
+                          date.day(),    date.month(),  date.year() % 100};
+    for (int i = 0; i < 7; ++i) SendCommand(QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]));
+    for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
+}
+
+// On the "Linearization" page the chosen tables are read (the fixed table alone when the
+// meter has one), one after the other in table order; on any other page the whole initial
+// read runs again.
 bool TChild::UploadFromMeter() {
+    if (PageControl1->ActivePageIndex() != LinearizationPage) {
+        Init(nullptr);
+        return true;
+    }
+    const int mask = SingleTable ? 1 : SelectLinTables();
+    for (int t = 1; t <= 4; ++t) {
+        if (!(mask & (1 << (t - 1)))) continue;
+        SendCommand(QStringLiteral("SR%1").arg(710 + t));
+        SendCommand(QStringLiteral("SR%1").arg(714 + t));
+        for (int r = 193 + 64 * t; r <= 256 + 64 * t; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
+    }
     return true;
 }
 
 // ---- Files -----------------------------------------------------------------------------
 
-void TChild::SaveFile(int) {
-    throw platform::Error(QStringLiteral("This page has nothing to save."));
+namespace {
+
+// The position of an open file, -1 when it has none (a pipe).
+qint64 filePosition(int fileHandle) {
+    return qint64(::lseek(fileHandle, 0, SEEK_CUR));
 }
 
-bool TChild::loadByKind(const QString&, const QString&) {
+}  // namespace
+
+// The writer of the active page. A page or writer that writes nothing raises an error, so
+// that the host abandons the file it created and says so: an empty file is never reported
+// as saved.
+void TChild::SaveFile(int fileHandle) {
+    const qint64 before = filePosition(fileHandle);
+    const int page = PageControl1->ActivePageIndex();
+    if (page == LinearizationPage) {
+        SaveLinTable(fileHandle);
+    } else if (page == LoggingPage) {
+        SaveLog(fileHandle);
+    } else if (page == MacroPage) {
+        if (Birch || !PageControl2)
+            throw platform::Error(QStringLiteral("The \"Macro Control\" page has nothing to save."));
+        switch (PageControl2->ActivePageIndex()) {
+            case 0:
+                SaveSource(fileHandle);
+                break;
+            case 1:
+                SaveCompiled(fileHandle);
+                break;
+            case 2:
+                SaveLoadedCode(fileHandle);
+                break;
+            default:
+                break;
+        }
+    } else {
+        SaveConfiguration(fileHandle);
+    }
+    const qint64 after = filePosition(fileHandle);
+    if (before >= 0 && after == before)
+        throw platform::Error(
+            QStringLiteral("Nothing was saved: this page has nothing to write to the file."));
+}
+
+// The kind word of a file header, without regard to case, in this order: a linearization
+// table, then (Alder) a macro source and a compiled macro program.
+bool TChild::loadByKind(const QString& kind, const QString& text) {
+    if (kind.contains(QLatin1String("Linearization"), Qt::CaseInsensitive)) {
+        LoadLinTable(text);
+        return true;
+    }
+    if (Birch) return false;
+    if (kind.contains(QLatin1String("Source"), Qt::CaseInsensitive)) {
+        LoadSource(text);
+        return true;
+    }
+    if (kind.contains(QLatin1String("Compiled"), Qt::CaseInsensitive)) {
+        LoadCompiled(text);
+        return true;
+    }
     return false;
 }
 

@@ -4,9 +4,11 @@
 // is built, selects the differences (Birch's source lists hold two more items, it has the
 // Display 2 and Display 3 sources and no macro table, and it reads the model and version
 // registers in its initial read as Alder does).
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "plugin/older_family/family_child.h"
 
@@ -42,6 +44,7 @@ class TChild : public FamilyChild {
     QString MeterAddressText;                  // register 150 as a decimal text
 
     // Page indexes of PageControl1.
+    static constexpr int DisplayPage = 0;
     static constexpr int LinearizationPage = 9;
     static constexpr int LoggingPage = 10;
     static constexpr int MacroPage = 12;
@@ -51,6 +54,14 @@ class TChild : public FamilyChild {
     void ChangePage(platform::Component* Sender);
     void PollMeter(platform::Component* Sender);
     void PollEnable(platform::Component* Sender);
+    // The meter clock (on forms that hold the clock's timer Timer2 and the PC's time Label270).
+    void GetTime(platform::Component* Sender);
+    void StopClock(platform::Component* Sender);
+    void SetClock(platform::Component* Sender);
+    platform::Timer* Timer2 = nullptr;
+    platform::Label* Label270 = nullptr;
+    // The PC's clock (tests fix it).
+    std::function<QDateTime()> Now;
     bool UploadFromMeter() override;
     void SaveFile(int fileHandle) override;
     // The read Init queues, command by command (without "*").
