@@ -1,10 +1,11 @@
 // The older family's refresh, save and load by page and file kind: Refresh on the
 // "Linearization" page reads the chosen tables, elsewhere it reads the meter again; Save
 // never reports an empty file as saved; a file's header kind word chooses its reader.
-#include <QFile>
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "older_family_fixture.h"
 #include "platform/dialogs.h"

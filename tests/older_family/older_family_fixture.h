@@ -19,9 +19,9 @@ namespace olderfamilytest {
 using older_family::Model;
 
 inline QString formPath(Model model) {
-    return QStringLiteral(CORVANE_SOURCE_DIR) +
-           (model == Model::Alder ? QStringLiteral("/plugins/Alder/TChild.yaml")
-                                  : QStringLiteral("/plugins/Birch/TChild.yaml"));
+    return QStringLiteral(CORVANE_SOURCE_DIR) + (model == Model::Alder
+                                                     ? QStringLiteral("/plugins/Alder/TChild.yaml")
+                                                     : QStringLiteral("/plugins/Birch/TChild.yaml"));
 }
 
 inline const char* modelName(Model model) {
@@ -67,7 +67,7 @@ inline std::string testName(const ::testing::TestParamInfo<Model>& info) {
 
 }  // namespace olderfamilytest
 
-#define OLDER_FAMILY_BOTH_MODELS(Suite)                                                             \
-    INSTANTIATE_TEST_SUITE_P(BothModels, Suite,                                                    \
+#define OLDER_FAMILY_BOTH_MODELS(Suite)                                                                 \
+    INSTANTIATE_TEST_SUITE_P(BothModels, Suite,                                                         \
                              ::testing::Values(older_family::Model::Alder, older_family::Model::Birch), \
                              olderfamilytest::testName)

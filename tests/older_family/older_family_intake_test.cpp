@@ -17,7 +17,8 @@ TEST_P(OlderFamilyIntake, TheBacklogIsDispatchedOnceInArrivalOrderEndingWithInde
     EXPECT_FALSE(window->DataLoaded);
     complete();
     EXPECT_TRUE(window->DataLoaded);
-    const Dispatched expected{{0, "Tank 1"}, {23, "Report"}, {174, "2"}, {-1, "First note"}, {37, "5"}, {770, "0"}};
+    const Dispatched expected{{0, "Tank 1"},      {23, "Report"}, {174, "2"},
+                              {-1, "First note"}, {37, "5"},      {770, "0"}};
     EXPECT_EQ(window->dispatched, expected);
     EXPECT_EQ(window->ReplyQueue->Count(), 0);
     // From then on every line is shown as it arrives.
@@ -41,7 +42,8 @@ TEST_P(OlderFamilyIntake, NotesLinesAndLinesOutsideTheImageAreNeverStored) {
     receive({"-1*Note", "5600*beyond", "-9*below", "abc*1", "no star"});
     EXPECT_EQ(window->StringGrid1->RowCount(), 700);
     for (int row = 0; row < 700; ++row)
-        for (int col = 0; col < 8; ++col) ASSERT_EQ(window->StringGrid1->Cell(col, row), "") << row << "," << col;
+        for (int col = 0; col < 8; ++col)
+            ASSERT_EQ(window->StringGrid1->Cell(col, row), "") << row << "," << col;
     complete();
     // The notes line and the out-of-range lines still reach the dispatcher; the lines without
     // a decimal index do not.

@@ -31,7 +31,8 @@ TEST_P(OlderFamilyPolling, EachTickedValueIsReadInOrderThenTheStatesAndAnUnticke
         if (tick) expected << p.read;
     }
     window->Label116->setCaption("4500");
-    expected << "SR163*" << "SR152*";
+    expected << "SR163*"
+             << "SR152*";
     window->PollMeter(nullptr);
     EXPECT_EQ(host.sent, expected);
     EXPECT_FALSE(host.sent.contains("SR17*"));
@@ -45,7 +46,8 @@ TEST_P(OlderFamilyPolling, WithNoBoxTickedEveryLabelShowsDashesAndOnlyTheStatesA
     window->PollMeter(nullptr);
     EXPECT_EQ(host.sent, (QStringList{"SR163*", "SR152*"}));
     for (const PollBox& p : kPollBoxes)
-        EXPECT_EQ(dynamic_cast<platform::Label*>(window->FindComponent(p.label))->Caption(), "-----") << p.label;
+        EXPECT_EQ(dynamic_cast<platform::Label*>(window->FindComponent(p.label))->Caption(), "-----")
+            << p.label;
 }
 
 TEST_P(OlderFamilyPolling, TheCycleThatFindsTheMeterGoneIsSentAndStopsThePoll) {

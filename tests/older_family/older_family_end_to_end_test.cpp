@@ -1,0 +1,174 @@
+// Alder and Birch end to end: the real program window, run on the build tree's settings,
+// loads the model's module for its simulated meter, reads the meter with the family's initial
+// read, goes live at index 770 without a beep, polls the Display page's live values for ten
+// seconds without writing to the meter, and renders every page to
+// <build>/pages/<Name>/<page index>-<caption>.png for people to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabBar>
+#include <ostream>
+
+#include "platform/application.h"
+#include "plugin/older_family/older_child.h"
+#include "tests/plugin/end_to_end_fixture.h"
+
+namespace {
+
+using plugintest::buildDir;
+using plugintest::sourcePath;
+
+struct Deliverable {
+    const char* name;
+    const char* map;
+};
+
+void PrintTo(const Deliverable& d, std::ostream* os) {
+    *os << d.name;
+}
+
+const Deliverable kDeliverables[] = {{"Alder", "tests/support/maps/alder.map"},
+                                     {"Birch", "tests/support/maps/birch.map"}};
+
+// The initial read as the meter receives it, after the host's identification.
+QList<QByteArray> familyRead() {
+    QList<QByteArray> read{"SR153*", "SR154*"};
+    auto reads = [&read](int from, int to) {
+        for (int r = from; r <= to; ++r) read << "SR" + QByteArray::number(r) + '*';
+    };
+    for (char c = 'A'; c <= 'X'; ++c) read << QByteArray("SR") + c + '*';
+    read << "SR142*" << "SR193*" << "SR225*";
+    reads(199, 205);
+    reads(142, 147);
+    reads(170, 184);
+    for (int r = 1; r <= 779; ++r)
+        if (r != 722 && r != 727) read << "SR" + QByteArray::number(r) + '*';
+    reads(2049, 2144);
+    return read;
+}
+
+// A caption as a file name: "Clock && Data Logging" gives "Clock_and_Data_Logging".
+QString fileNameOf(QString caption) {
+    caption.replace(QStringLiteral("&&"), QStringLiteral(" and "));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    return caption;
+}
+
+constexpr double kPollTimeScale = 0.5;
+constexpr int kPollMeterMs = 10000;
+
+class OlderFamilyEndToEnd : public plugintest::EndToEndTest, public ::testing::WithParamInterface<Deliverable> {
+  protected:
+    OlderFamilyEndToEnd() {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(GetParam().map);
+    }
+    older_family::TChild* window() const { return static_cast<older_family::TChild*>(childForm()); }
+};
+
+TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRendersEveryPage) {
+    const QString name = QLatin1String(GetParam().name);
+    const QString model = sim.registerValue(153);
+    const QString version = sim.registerValue(154);
+    const int beeps = platform::beepCount();
+
+    // Connect and Upload: the host identifies the meter and loads the model's module.
+    ASSERT_NO_FATAL_FAILURE(connect());
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    EXPECT_TRUE(frame->LoadedPackage.endsWith("/lib" + name + ".so")) << qPrintable(frame->LoadedPackage);
+    QMdiSubWindow* sub = subWindow();
+    ASSERT_NE(sub, nullptr);
+    QWidget* shown = sub->widget();
+
+    // The meter receives the identification and then exactly the family's initial read.
+    const QList<QByteArray> expected = familyRead();
+    ASSERT_EQ(expected.size(), 930);
+    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; },
+                        60000))
+        << sim.commandCount() << " of " << expected.size() << " commands";
+    metersim::MeterSim::pump(100);
+    const QList<QByteArray> received = sim.commands();
+    EXPECT_EQ(received.mid(0, expected.size()), expected);
+    for (const QByteArray& c : received.mid(expected.size()))
+        EXPECT_TRUE(c.startsWith("SR")) << c.constData() << " after the initial read";
+
+    // Live at index 770, the backlog shown, and no beep.
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(window()->DataLoaded);
+    EXPECT_EQ(window()->ReplyQueue->Count(), 0);
+    EXPECT_EQ(platform::beepCount(), beeps);
+    EXPECT_EQ(shown->windowTitle(), model + "  " + version);
+    EXPECT_EQ(window()->StringGrid1->Cell(185 % 8, 185 / 8), model);
+    EXPECT_EQ(window()->StringGrid1->Cell(186 % 8, 186 / 8), version);
+
+    // The Display page: the user ticks every live value and comes back to the page.
+    QTabBar* tabs = shown->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QList<QByteArray> ticked;
+    const struct {
+        const char* box;
+        const char* read;
+    } polled[] = {{"CheckBox7", "SR2*"},   {"CheckBox8", "SR3*"},   {"CheckBox9", "SR4*"},
+                  {"CheckBox10", "SR5*"},  {"CheckBox12", "SR39*"}, {"CheckBox13", "SR40*"},
+                  {"CheckBox14", "SR16*"}, {"CheckBox15", "SR17*"}};
+    platform::Timer::setTimeScale(kPollTimeScale);
+    sim.clearTraffic();
+    tabs->setCurrentIndex(1);
+    for (const auto& p : polled) {
+        auto* box = control<platform::CheckBox>(p.box);
+        ASSERT_NE(box, nullptr) << p.box;
+        box->setChecked(true);
+        ticked << p.read;
+    }
+    tabs->setCurrentIndex(0);
+    metersim::MeterSim::pump(int(kPollMeterMs * kPollTimeScale));
+    tabs->setCurrentIndex(1);
+    platform::Timer::setTimeScale(1.0);
+    QMap<QByteArray, int> times;
+    for (const QByteArray& c : sim.commands()) {
+        EXPECT_TRUE(c.startsWith("SR")) << c.constData();
+        ++times[c];
+    }
+    for (const QByteArray& read : ticked + QList<QByteArray>{"SR163*", "SR152*"})
+        EXPECT_GE(times.value(read), 5) << read.constData() << " was polled too seldom";
+    EXPECT_EQ(times.value("SR148*"), 0) << "the family's poll reads no brightness";
+    EXPECT_EQ(times.value("SR151*"), 0) << "the family's poll reads no buttons";
+
+    // Every page at the window's 800 x 600 design size, as a user's tab click shows it.
+    QDir folder(buildDir() + QStringLiteral("/pages/") + name);
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    for (const QFileInfo& old : folder.entryInfoList({QStringLiteral("*.png")}, QDir::Files))
+        QFile::remove(old.filePath());
+    const QSize designSize(800, 600);
+    sub->resize(sub->size() + designSize - shown->size());
+    QApplication::processEvents();
+    ASSERT_EQ(tabs->count(), 16);
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        tabs->setCurrentIndex(i);
+        metersim::MeterSim::pump(20);
+        const QString path = folder.filePath(QStringLiteral("%1-%2.png").arg(i).arg(fileNameOf(tabs->tabText(i))));
+        ASSERT_TRUE(shown->grab().toImage().save(path));
+        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+    }
+
+    // Whatever the window read, polled or showed, nothing was written to the meter.
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 10000));
+    metersim::MeterSim::pump(50);
+    for (const QByteArray& c : sim.commands()) EXPECT_FALSE(c.startsWith("SW")) << c.constData();
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyEndToEnd, ::testing::ValuesIn(kDeliverables),
+                         [](const ::testing::TestParamInfo<Deliverable>& info) { return std::string(info.param.name); });
+
+}  // namespace
