@@ -44,7 +44,9 @@ QList<QByteArray> familyRead() {
         for (int r = from; r <= to; ++r) read << "SR" + QByteArray::number(r) + '*';
     };
     for (char c = 'A'; c <= 'X'; ++c) read << QByteArray("SR") + c + '*';
-    read << "SR142*" << "SR193*" << "SR225*";
+    read << "SR142*"
+         << "SR193*"
+         << "SR225*";
     reads(199, 205);
     reads(142, 147);
     reads(170, 184);
@@ -65,7 +67,8 @@ QString fileNameOf(QString caption) {
 constexpr double kPollTimeScale = 0.5;
 constexpr int kPollMeterMs = 10000;
 
-class OlderFamilyEndToEnd : public plugintest::EndToEndTest, public ::testing::WithParamInterface<Deliverable> {
+class OlderFamilyEndToEnd : public plugintest::EndToEndTest,
+                            public ::testing::WithParamInterface<Deliverable> {
   protected:
     OlderFamilyEndToEnd() {
         settings = Settings::BuildTree;
@@ -92,8 +95,8 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
     // The meter receives the identification and then exactly the family's initial read.
     const QList<QByteArray> expected = familyRead();
     ASSERT_EQ(expected.size(), 930);
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; },
-                        60000))
+    ASSERT_TRUE(
+        waitFor([&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; }, 60000))
         << sim.commandCount() << " of " << expected.size() << " commands";
     metersim::MeterSim::pump(100);
     const QList<QByteArray> received = sim.commands();
@@ -156,7 +159,8 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
         SCOPED_TRACE(tabs->tabText(i).toStdString());
         tabs->setCurrentIndex(i);
         metersim::MeterSim::pump(20);
-        const QString path = folder.filePath(QStringLiteral("%1-%2.png").arg(i).arg(fileNameOf(tabs->tabText(i))));
+        const QString path =
+            folder.filePath(QStringLiteral("%1-%2.png").arg(i).arg(fileNameOf(tabs->tabText(i))));
         ASSERT_TRUE(shown->grab().toImage().save(path));
         EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
     }
@@ -168,7 +172,56 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
+TEST_P(OlderFamilyEndToEnd, AConfigurationFileOpenedOfflineFillsTheImageWithItsCellsAndNoOthers) {
+    const QString model = sim.registerValue(153);
+    const QString version = sim.registerValue(154);
+    // The meter clock's cells at their roll-over values: showing them reads the next register
+    // of the clock, answered at once from the image, and the file still opens.
+    const std::map<int, QString> first{{0, "Tank 1"}, {23, "Line 1\aLine 2"},
+                                       {37, "5"},     {180, "3"},
+                                       {185, model},  {186, version},
+                                       {245, "0"},    {246, "0"},
+                                       {247, "0"},    {248, "31"},
+                                       {250, "12"},   {251, "24"},
+                                       {770, "0"},    {801, "400"}};
+    const std::map<int, QString> second{{0, "Tank 9"}, {185, model}, {186, version}, {770, "0"}, {790, "7"}};
+    const QString firstPath = tmp.filePath(QStringLiteral("first.cfg"));
+    const QString secondPath = tmp.filePath(QStringLiteral("second.cfg"));
+    for (const auto& [path, cells] : {std::make_pair(firstPath, first), std::make_pair(secondPath, second)}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(plugintest::configurationFile(model, version, "A note", cells));
+    }
+    for (const auto& [path, cells] : {std::make_pair(firstPath, first), std::make_pair(secondPath, second)}) {
+        SCOPED_TRACE(path.toStdString());
+        const int beeps = platform::beepCount();
+        dialogs->openAnswers.push_back(path);
+        frame->Open1Click(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_FALSE(frame->PortOpen());
+        const int last = cells.rbegin()->first;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return window() && window()->StringGrid1->Cell(last % 8, last / 8) == cells.rbegin()->second;
+            },
+            10000));
+        metersim::MeterSim::pump(50);
+        EXPECT_TRUE(window()->DataLoaded);
+        EXPECT_EQ(platform::beepCount(), beeps);
+        // Every cell is the file's: what the window showed wrote nothing into the image.
+        for (int index = 0; index < 5600; ++index) {
+            const auto it = cells.find(index);
+            QString expected = it == cells.end() ? QString() : it->second;
+            expected.replace(QChar(7), QStringLiteral("\n\r"));
+            ASSERT_EQ(window()->StringGrid1->Cell(index % 8, index / 8), expected) << "index " << index;
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyEndToEnd, ::testing::ValuesIn(kDeliverables),
-                         [](const ::testing::TestParamInfo<Deliverable>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Deliverable>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

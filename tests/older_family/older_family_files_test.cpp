@@ -103,14 +103,6 @@ TEST_P(OlderFamilyFiles, SavingTheLinearizationPageWithNoTableChosenRaisesAndWri
     EXPECT_FALSE(error.isEmpty()) << "the host must be told that nothing was saved";
 }
 
-TEST_P(OlderFamilyFiles, SavingTheMacroControlPageOfBirchRaisesAndWritesNothing) {
-    if (GetParam() != Model::Birch) GTEST_SKIP() << "Alder saves its macro pages";
-    window->PageControl1->setActivePageIndex(12);
-    QString error;
-    EXPECT_EQ(save(&error), QByteArray());
-    EXPECT_EQ(error, "The \"Macro Control\" page has nothing to save.");
-}
-
 TEST_P(OlderFamilyFiles, AnUnreadableFileIsNamedInAWarningAndLoadsNothing) {
     const QString missing = dir.filePath(QStringLiteral("missing.csv"));
     EXPECT_EQ(window->LoadData(missing), 0);
@@ -142,5 +134,18 @@ TEST_P(OlderFamilyFiles, TheHeadersFourthWordChoosesTheReaderWithoutRegardToCase
 }
 
 OLDER_FAMILY_BOTH_MODELS(OlderFamilyFiles);
+
+// Birch has no macro table and no macro program pages.
+class OlderFamilyBirchFiles : public OlderFamilyFiles {};
+
+TEST_P(OlderFamilyBirchFiles, SavingTheMacroControlPageRaisesAndWritesNothing) {
+    window->PageControl1->setActivePageIndex(12);
+    QString error;
+    EXPECT_EQ(save(&error), QByteArray());
+    EXPECT_EQ(error, "The \"Macro Control\" page has nothing to save.");
+}
+
+INSTANTIATE_TEST_SUITE_P(BirchOnly, OlderFamilyBirchFiles, ::testing::Values(Model::Birch),
+                         olderfamilytest::testName);
 
 }  // namespace
