@@ -203,8 +203,8 @@ void FamilyChild::drainReplyQueue() {
 // ---- Brightness ------------------------------------------------------------------------
 
 void FamilyChild::Brightness(Component*) {
-    // A position set by the dispatcher (or by code) is the meter's already.
-    if (ShowingReply() || Updating || !TrackBar1) return;
+    // A position the dispatcher set is the meter's already.
+    if (ShowingReply() || !TrackBar1) return;
     const QString position = QString::number(TrackBar1->Position());
     if (SendCommand(QStringLiteral("SW148,") + position)) SendCommand(QStringLiteral("SR148"));
 }

@@ -91,6 +91,9 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
     QMdiSubWindow* sub = subWindow();
     ASSERT_NE(sub, nullptr);
     QWidget* shown = sub->widget();
+    // The family's modules do not print: the host keeps Print off.
+    EXPECT_EQ(frame->_PrintPage, nullptr);
+    EXPECT_FALSE(frame->Print1->Enabled());
 
     // The meter receives the identification and then exactly the family's initial read.
     const QList<QByteArray> expected = familyRead();

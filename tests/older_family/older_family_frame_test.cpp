@@ -2,6 +2,9 @@
 // queues the initial read through the host, command by command.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLibrary>
+
 #include "plugin/older_family/older_child.h"
 #include "tests/plugin/plugin_fixture.h"
 
@@ -44,6 +47,41 @@ TEST_P(OlderFamilyFrame, OpeningTheWindowQueuesTheWholeInitialReadInOrder) {
     EXPECT_TRUE(host.sent.contains(QStringLiteral("SR154*")));
     EXPECT_FALSE(host.sent.contains(QStringLiteral("SR722*")));
     EXPECT_FALSE(host.sent.contains(QStringLiteral("SR727*")));
+}
+
+TEST_P(OlderFamilyFrame, InitSelectsTheFirstTypesCaptionsTheirGroupsAndTagsTheInputPinGroups) {
+    FakeHost host;
+    older_family::TChild child(GetParam().model, QStringLiteral(CORVANE_SOURCE_DIR) + GetParam().form, &host);
+    child.ComboBox11->setItems({"Voltage", "Current"});
+    child.ComboBox11->setItemIndex(1);
+    child.ComboBox21->setItems({"Frequency", "Counter"});
+    child.ComboBox21->setItemIndex(1);
+    child.DisplayDigits = 6;
+    child.Init(nullptr);
+    EXPECT_EQ(child.ComboBox11->ItemIndex(), 0);
+    EXPECT_EQ(child.GroupBox11->Caption(), "Voltage");
+    EXPECT_EQ(child.ComboBox21->ItemIndex(), 0);
+    EXPECT_EQ(child.GroupBox21->Caption(), "Frequency");
+    EXPECT_EQ(child.DisplayDigits, 5);
+    // The pin groups carry the positions of the pins in the setpoint source lists, two
+    // further on in Birch's lists.
+    const int first = GetParam().model == Model::Alder ? 14 : 16;
+    platform::GroupBox* pins[] = {child.GroupBox41, child.GroupBox42, child.GroupBox43,
+                                  child.GroupBox44, child.GroupBox45, child.GroupBox46};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(pins[k]->Tag(), first + k) << k;
+}
+
+// The module's exports as the host binds them: every entry point but _PrintPage, and the
+// window objects with the K factor dialog's.
+TEST_P(OlderFamilyFrame, TheModuleExportsEveryEntryPointButPrintPage) {
+    const QString name = GetParam().model == Model::Alder ? "Alder" : "Birch";
+    QLibrary module(QCoreApplication::applicationDirPath() + "/lib" + name + ".so");
+    ASSERT_TRUE(module.load()) << qPrintable(module.errorString());
+    for (const char* symbol : {"_ShowChild", "_KillChild", "_Refresh", "_ReceiveData", "_Download",
+                               "_LoadData", "_Save", "_Child", "_DLGForm", "_CalibrateAnalog", "_DLGKFactor"})
+        EXPECT_NE(module.resolve(symbol), nullptr) << symbol;
+    EXPECT_EQ(module.resolve("_PrintPage"), nullptr);
+    module.unload();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyFrame,
