@@ -6,6 +6,7 @@
 
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/formdesc.h"
 
 namespace older_family {
 
@@ -26,11 +27,12 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
     publishShared();
     publishHandlers();
     Now = [] { return QDateTime::currentDateTime(); };
-    // Builds the controls; the form's OnCreate (Init) queues the initial read.
-    load(formPath);
     // The meter clock's timer and the PC's time label, on the forms that show the clock.
-    Timer2 = dynamic_cast<platform::Timer*>(FindComponent(QStringLiteral("Timer2")));
-    Label270 = dynamic_cast<platform::Label*>(FindComponent(QStringLiteral("Label270")));
+    const platform::FormDescription description = platform::loadFormDescription(formPath);
+    if (description.find(QStringLiteral("Timer2"))) declare(ClockTimer, QStringLiteral("Timer2"));
+    if (description.find(QStringLiteral("Label270"))) declare(PcTimeLabel, QStringLiteral("Label270"));
+    // Builds the controls; the form's OnCreate (Init) queues the initial read.
+    load(description);
 }
 
 TChild::~TChild() {
@@ -134,21 +136,21 @@ void TChild::ChangePage(Component*) {
     const int page = PageControl1->ActivePageIndex();
     Timer1->setEnabled(page == DisplayPage && meterLive());
     // The meter clock on the "Clock && Data Logging" page, where the form holds one.
-    if (Timer2) {
-        Timer2->setEnabled(page == LoggingPage);
+    if (ClockTimer) {
+        ClockTimer->setEnabled(page == LoggingPage);
         if (page == LoggingPage && meterLive())
             for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
     }
 }
 
 void TChild::GetTime(Component*) {
-    if (Label270)
-        Label270->setCaption(platform::formatDateTime(QStringLiteral("hh:nn:ss dddd, d mmm yyyy"), Now()));
+    if (PcTimeLabel)
+        PcTimeLabel->setCaption(platform::formatDateTime(QStringLiteral("hh:nn:ss dddd, d mmm yyyy"), Now()));
     if (meterLive()) SendCommand(QStringLiteral("SR213"));
 }
 
 void TChild::StopClock(Component*) {
-    if (Timer2) Timer2->setEnabled(false);
+    if (ClockTimer) ClockTimer->setEnabled(false);
 }
 
 // Writes the PC's date and time into the meter clock, then reads the clock back.

@@ -227,4 +227,35 @@ INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyEndToEnd, ::testing::ValuesIn(kD
                              return std::string(info.param.name);
                          });
 
+// Birch has no macro pages: File, Save on its "Macro Control" page is refused, the host says
+// so, and no file is left behind.
+class OlderFamilyBirchEndToEnd : public OlderFamilyEndToEnd {};
+
+TEST_P(OlderFamilyBirchEndToEnd, SavingTheMacroControlPageLeavesNoFileAndSaysSo) {
+    const QString model = sim.registerValue(153);
+    const QString version = sim.registerValue(154);
+    const QString config = tmp.filePath(QStringLiteral("birch.cfg"));
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(plugintest::configurationFile(model, version, "", {{0, "Tank 1"}, {770, "0"}}));
+    }
+    dialogs->openAnswers.push_back(config);
+    frame->Open1Click(nullptr);
+    ASSERT_TRUE(waitFor([&] { return window() && window()->DataLoaded; }, 10000));
+    window()->PageControl1->userSelect(12);
+    const QString path = tmp.filePath(QStringLiteral("macro.txt"));
+    dialogs->saveAnswers.push_back(path);
+    frame->Save1Click(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(errors, QStringList{"The \"Macro Control\" page has nothing to save."});
+    // No half-written file is left behind either.
+    EXPECT_EQ(QDir(tmp.path()).entryList({"*macro*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(BirchOnly, OlderFamilyBirchEndToEnd, ::testing::Values(kDeliverables[1]),
+                         [](const ::testing::TestParamInfo<Deliverable>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
