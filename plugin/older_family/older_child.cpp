@@ -37,6 +37,7 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
 
 TChild::~TChild() {
     raiseDestroy();
+    if (ClockTimer) ClockTimer->setEnabled(false);
 }
 
 void TChild::publishHandlers() {
