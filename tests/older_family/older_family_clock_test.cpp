@@ -45,8 +45,7 @@ TEST_P(OlderFamilyClock, TheClockPageStartsTheClockAndReadsTheMetersClock) {
     window->PageControl1->userSelect(10);
     EXPECT_TRUE(window->ClockTimer->Enabled());
     EXPECT_FALSE(window->Timer1->Enabled());
-    EXPECT_EQ(host.sent,
-              (QStringList{"SR213*", "SR214*", "SR215*", "SR216*", "SR217*", "SR218*", "SR219*"}));
+    EXPECT_EQ(host.sent, (QStringList{"SR213*", "SR214*", "SR215*", "SR216*", "SR217*", "SR218*", "SR219*"}));
     host.sent.clear();
     window->PageControl1->userSelect(0);
     EXPECT_FALSE(window->ClockTimer->Enabled());

@@ -203,11 +203,9 @@ TEST_P(OlderFamilyEndToEnd, AConfigurationFileOpenedOfflineFillsTheImageWithItsC
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_FALSE(frame->PortOpen());
         const int last = cells.rbegin()->first;
+        const QString lastValue = cells.rbegin()->second;
         ASSERT_TRUE(waitFor(
-            [&] {
-                return window() && window()->StringGrid1->Cell(last % 8, last / 8) == cells.rbegin()->second;
-            },
-            10000));
+            [&] { return window() && window()->StringGrid1->Cell(last % 8, last / 8) == lastValue; }, 10000));
         metersim::MeterSim::pump(50);
         EXPECT_TRUE(window()->DataLoaded);
         EXPECT_EQ(platform::beepCount(), beeps);
