@@ -6,6 +6,7 @@
 #include "host/host_interface.h"
 #include "platform/convert.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/textfile.h"
 #include "plugin/core/child.h"
 
@@ -178,11 +179,7 @@ void FamilyChild::queueReply(const QString& line) {
         const int last = ReplyQueue->Count() - 1;
         const QString own = ReplyQueue->Strings(last);
         ReplyQueue->Delete(last);
-        int index = 0;
-        QString value;
-        if (!splitReply(own, index, value)) return;
-        DepthScope depth(dispatchDepth_);
-        DispatchReply(index, value);
+        dispatchLine(own);
         return;
     }
     drainReplyQueue();
@@ -192,12 +189,17 @@ void FamilyChild::drainReplyQueue() {
     while (ReplyQueue->Count() > 0) {
         const QString next = ReplyQueue->Strings(0);
         ReplyQueue->Delete(0);
-        int index = 0;
-        QString value;
-        if (!splitReply(next, index, value)) continue;
-        DepthScope depth(dispatchDepth_);
-        DispatchReply(index, value);
+        dispatchLine(next);
     }
+}
+
+// A line the dispatcher cannot show is reported, and the lines after it are still shown.
+void FamilyChild::dispatchLine(const QString& line) {
+    int index = 0;
+    QString value;
+    if (!splitReply(line, index, value)) return;
+    DepthScope depth(dispatchDepth_);
+    platform::guarded([&] { DispatchReply(index, value); });
 }
 
 // ---- Brightness ------------------------------------------------------------------------

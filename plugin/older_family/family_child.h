@@ -156,6 +156,7 @@ class FamilyChild : public platform::Form {
 
   private:
     bool transmit(const QString& text);
+    void dispatchLine(const QString& line);
     host::HostInterface* host_ = nullptr;
     int dispatchDepth_ = 0;
     int caseSending_ = 0;  // sendFromCase is running

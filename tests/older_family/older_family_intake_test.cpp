@@ -3,6 +3,7 @@
 // the dispatcher exactly once, in arrival order; while no port is open the window answers its
 // own commands from the image.
 #include "older_family_fixture.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -125,6 +126,23 @@ TEST_P(OlderFamilyIntake, ACommandThatCouldNotTravelAsOneLineIsNeverSent) {
     EXPECT_FALSE(window->SendCommand("SWA,two*parts"));
     EXPECT_FALSE(window->SendCommand(QStringLiteral("SWA,line\rbreak")));
     EXPECT_TRUE(host.sent.isEmpty());
+}
+
+TEST_P(OlderFamilyIntake, ALineTheDispatcherCannotShowIsReportedAndTheLinesAfterItAreShown) {
+    QStringList reported;
+    const platform::ErrorReporter previous =
+        platform::setErrorReporter([&](const QString& text) { reported << text; });
+    window->during = [](int index, const QString&) {
+        if (index == 37) throw platform::Error("Cannot show register 5");
+    };
+    receive({"0*Tank 1", "37*5", "38*1000"});
+    complete();
+    platform::setErrorReporter(previous);
+    const Dispatched expected{{0, "Tank 1"}, {37, "5"}, {38, "1000"}, {770, "0"}};
+    EXPECT_EQ(window->dispatched, expected);
+    EXPECT_EQ(reported, QStringList{"Cannot show register 5"});
+    EXPECT_EQ(window->ReplyQueue->Count(), 0);
+    EXPECT_FALSE(window->ShowingReply());
 }
 
 OLDER_FAMILY_BOTH_MODELS(OlderFamilyIntake);
