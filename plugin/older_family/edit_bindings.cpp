@@ -76,6 +76,8 @@ const std::vector<EditBinding>& TChild::EditBindings() {
         {"LogStampChange", ClickEvent, {"CheckBox69"}},
         {"LogTrigger", ClickEvent, names("RadioButton", 1, 6)},
         {"LogRegister", ClickEvent, names("CheckBox", {5, 90, 91, 92})},
+        // display rounding of each source (the format combos are bound by the form)
+        {"FormatDisplay", ChangeEvent, names("ComboBox", {8, 13, 23, 17, 25, 3, 6, 29})},
         // setpoints page
         {"SPSourceChange", ChangeEvent, names("ComboBox", {31, 33, 34, 35, 36, 37})},
         {"SPModeChange", ChangeEvent, names("ComboBox", 43, 48)},

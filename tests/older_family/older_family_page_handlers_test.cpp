@@ -356,6 +356,13 @@ TEST_P(OlderFamilyPageHandlers, AFormatOrRoundingChangeReplacesItsOwnPartOfTheFo
     }
 }
 
+TEST_P(OlderFamilyPageHandlers, AUsersRoundingChoiceWritesOnceTheHandlersAreBound) {
+    c.setImageCell(204 + 32, "011");
+    sent.clear();
+    c.ComboBox3->userSelect(3);  // Totalisator 1: "10 x"
+    EXPECT_EQ(sent, QStringList({"SW204,311*", "SR204*"}) + rereadScaled());
+}
+
 TEST_P(OlderFamilyPageHandlers, AFormatChangeBeforeTheMetersFormatIsKnownWritesNothing) {
     c.setImageCell(199 + 32, QString());
     sent.clear();
