@@ -6,8 +6,4 @@ namespace older_family {
 
 void TChild::DispatchReply(int, const QString&) {}
 
-bool TChild::AttachEditHandlers() {
-    return true;
-}
-
 }  // namespace older_family
