@@ -70,9 +70,9 @@ void checkWindow(older_family::TChild& child, const RecordingHost& host) {
 }
 
 QString formOf(Model model) {
-    return QStringLiteral(CORVANE_SOURCE_DIR) +
-           (model == Model::Birch ? QStringLiteral("/plugins/Birch/TChild.yaml")
-                                  : QStringLiteral("/plugins/Alder/TChild.yaml"));
+    return QStringLiteral(CORVANE_SOURCE_DIR) + (model == Model::Birch
+                                                     ? QStringLiteral("/plugins/Birch/TChild.yaml")
+                                                     : QStringLiteral("/plugins/Alder/TChild.yaml"));
 }
 
 }  // namespace
