@@ -110,9 +110,12 @@ class CodeRegsTest : public ::testing::Test {
             if (combo->ItemCount() == 0) combo->setItems(items);
         };
         auto& w = c;
+        QStringList display = sourceList(model, false);
+        display[1] = QStringLiteral("Default Source");
+        ensure(w.ComboBox2, display);
         for (platform::ComboBox* s :
-             {w.ComboBox2, w.ComboBox86, w.ComboBox9, w.ComboBox10, w.ComboBox87, w.ComboBox88, w.ComboBox61,
-              w.ComboBox62, w.ComboBox63, w.ComboBox64, w.ComboBox65, w.ComboBox66})
+             {w.ComboBox86, w.ComboBox9, w.ComboBox10, w.ComboBox87, w.ComboBox88, w.ComboBox61, w.ComboBox62,
+              w.ComboBox63, w.ComboBox64, w.ComboBox65, w.ComboBox66})
             ensure(s, sourceList(model, false));
         if (model == Model::Birch) {
             ensure(c.ComboBox55, sourceList(model, false));

@@ -70,7 +70,7 @@ TEST_F(CodeRegsTest, OtherSourceSelectorsFollowTheirRegisters) {
         const char* item;
     };
     const Row rows[] = {
-        {Model::Alder, "202*255", &older_family::TChild::ComboBox2, "Display"},
+        {Model::Alder, "202*255", &older_family::TChild::ComboBox2, "Default Source"},
         {Model::Alder, "205*13", &older_family::TChild::ComboBox86, "Valley"},
         {Model::Alder, "206*253", &older_family::TChild::ComboBox9, "Channel 1"},
         {Model::Alder, "209*248", &older_family::TChild::ComboBox88, "Totalisator 2"},

@@ -121,8 +121,8 @@ TEST_F(CodeRegsTest, DisplaySettingsRegisterSelectsAnnunciatorsAndDisplayMode) {
 
 TEST_F(CodeRegsTest, ChannelOneTypeShowsItsRangeButtons) {
     open(Model::Alder);
-    receive("163*244");  // rejection 2, frequency, button 5
-    EXPECT_EQ(child->ComboBox1->ItemIndex(), 2);
+    receive("163*144");  // rejection 1, frequency, button 5
+    EXPECT_EQ(child->ComboBox1->ItemIndex(), 1);
     EXPECT_EQ(child->ComboBox11->ItemIndex(), 4);
     EXPECT_EQ(child->GroupBox11->Caption(), "Frequency");
     EXPECT_EQ(child->RadioButton11->Caption(), "0.040Hz - 99.999Hz");
