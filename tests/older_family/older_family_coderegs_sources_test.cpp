@@ -311,3 +311,25 @@ TEST_F(CodeRegsTest, ATrailingCharacterRegisterShowsItsCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CodeRegsTest, OfflineANewSetpointSourceIsEchoedIntoTheImageAndShownWithItsPin) {
+    open(Model::Alder);
+    host.portOpen = false;
+    receive("175*105");
+    receive("212*253");
+    ASSERT_EQ(selected(child->ComboBox33), "Channel 1");
+    child->ActiveComboBox = child->ComboBox33;
+    child->SendSetpointSource("175", "0");  // "Lock Pin": pin digit 7
+    EXPECT_EQ(child->imageCell(212), "0");
+    EXPECT_EQ(child->imageCell(175), "175");
+    EXPECT_EQ(child->CodeText(143), "175");
+    EXPECT_EQ(selected(child->ComboBox33), "Lock Pin");
+    EXPECT_TRUE(child->CheckBox172->Checked());
+    EXPECT_FALSE(child->SetpointActive[1]);
+    EXPECT_TRUE(host.sent.isEmpty());
+    EXPECT_EQ(child->ReplyQueue->Count(), 0);
+}
+
+}  // namespace
