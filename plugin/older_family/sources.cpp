@@ -9,6 +9,7 @@
 // 1-3 (only while they are usable), and last "Register: ". Birch's lists hold "Display 2"
 // and "Display 3" at positions 2 and 3, every later position 2 higher.
 #include <QStringList>
+#include <QTimer>
 #include <array>
 
 #include "platform/convert.h"
@@ -282,10 +283,19 @@ void TChild::UpdateDigitalInputs() {
         return;
     }
     if (ComboBox31->ItemCount() < shortSize + 2) return;
-    if (!Birch)
-        platform::messageBox(platform::MsgKind::Warning,
-                             QStringLiteral("Digital Inputs from Input modules will\r\n be disabled"),
-                             platform::Buttons::OK);
+    if (!Birch) {
+        // The warning is shown once per removal, and never from inside a reply being shown:
+        // there it waits until the received lines have been shown.
+        const auto warn = [] {
+            platform::messageBox(platform::MsgKind::Warning,
+                                 QStringLiteral("Digital Inputs from Input modules will\r\n be disabled"),
+                                 platform::Buttons::OK);
+        };
+        if (ShowingReply())
+            QTimer::singleShot(0, widget(), warn);
+        else
+            warn();
+    }
     for (int k = 0; k < 6; ++k) {
         ComboBox* combo = combos[k];
         if (combo->ItemIndex() >= first) {

@@ -4,6 +4,8 @@
 // input modules, and the commands a setpoint's new source sends.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "tests/older_family/older_family_coderegs_fixture.h"
 
 namespace {
@@ -112,6 +114,9 @@ TEST_F(CodeRegsTest, AnInputModuleRemovesTheDigitalInputItemsWithOneWarningAndRe
     ASSERT_TRUE(child->CheckBox190->Checked());
     receive("165*120");  // Channel 2: thermocouple
     receive("166*020");  // Channel 3: thermocouple
+    // Not from inside the reply: once the lines have been shown.
+    EXPECT_TRUE(dialogs->messages.empty());
+    QCoreApplication::processEvents();
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text, "Digital Inputs from Input modules will\r\n be disabled");
     EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
@@ -128,6 +133,7 @@ TEST_F(CodeRegsTest, AnInputModuleRemovesTheDigitalInputItemsWithOneWarningAndRe
     // The modules removed again: the items come back under their short names.
     receive("165*000");
     receive("166*000");
+    QCoreApplication::processEvents();
     for (platform::ComboBox* combo : setpointSources()) {
         ASSERT_EQ(combo->ItemCount(), 21);
         EXPECT_EQ(combo->Items().mid(17, 3), QStringList({"Digital1", "Digital2", "Digital3"}));
@@ -137,9 +143,18 @@ TEST_F(CodeRegsTest, AnInputModuleRemovesTheDigitalInputItemsWithOneWarningAndRe
     EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
+TEST_F(CodeRegsTest, AChangeOfTypeByTheUserWarnsAtOnce) {
+    open(Model::Alder);
+    child->ComboBox21->setItemIndex(2);
+    child->UpdateDigitalInputs();
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(child->ComboBox31->ItemCount(), 18);
+}
+
 TEST_F(CodeRegsTest, BirchRemovesItsDigitalInputItemsWithoutAWarning) {
     open(Model::Birch);
     receive("163*010");  // Channel 1: thermocouple
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs->messages.empty());
     for (platform::ComboBox* combo : setpointSources()) {
         EXPECT_EQ(combo->ItemCount(), 20);
