@@ -88,11 +88,6 @@ class TChild : public FamilyChild {
     void ShowTrailingCharacter(int index, const QString& value);  // 238-244, 258
     // The cached text of a code register (129-138) or setpoint flag register (142-147).
     QString& CodeText(int reg);
-    // What item `item` of a setpoint source combo stands for, read from the list as it
-    // stands (with or without the digital inputs): the source code to write and the pin digit
-    // of the flag text ('0' for a source). False for "Register: " (typed, written on exit)
-    // and for an item the list does not hold: nothing is to be written.
-    bool SetpointSourceChoice(const platform::ComboBox* combo, int item, QString& source, QChar& pin) const;
     // Whether the setpoint source lists hold the digital-input items now.
     bool DigitalInputItemsShown() const;
     // Positions in the setpoint source lists: the first pin ("Lock Pin"; Birch 2 later).

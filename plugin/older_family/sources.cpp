@@ -48,10 +48,6 @@ constexpr std::array<Source, 13> Sources = {{{255, 2},
 constexpr int Display2Code = 171;
 constexpr int Display3Code = 172;
 
-// The pin digits of a setpoint's flag text (digit 2), in the order of the pin items: "Lock
-// Pin", "Hold Pin", "Capture Pin", digital inputs 1-3.
-constexpr std::array<QChar, 6> PinDigits = {u'7', u'6', u'2', u'3', u'4', u'5'};
-
 // The number of items of a setpoint source list without the digital inputs.
 int shortListSize(bool birch) {
     return birch ? 20 : 18;
@@ -103,32 +99,6 @@ int TChild::SourceCodeToIndex(const QString& code) const {
 
 bool TChild::DigitalInputItemsShown() const {
     return ComboBox31 && ComboBox31->ItemCount() > shortListSize(Birch);
-}
-
-bool TChild::SetpointSourceChoice(const ComboBox* combo, int item, QString& source, QChar& pin) const {
-    if (!combo || item < 0 || item >= combo->ItemCount()) return false;
-    // "Register: " is the last item, whichever items the list holds now.
-    if (item == combo->ItemCount() - 1) return false;
-    const int shift = Birch ? 2 : 0;
-    const int firstPin = FirstPinPosition();
-    if (item < firstPin) {
-        pin = QLatin1Char('0');
-        if (item == 0) {
-            source = QStringLiteral("0");
-        } else if (Birch && (item == 2 || item == 3)) {
-            source = QString::number(item == 2 ? Display2Code : Display3Code);
-        } else {
-            const int position = item >= 2 ? item - shift : item;  // Alder's position
-            source = QString::number(Sources[position - 1].code);
-        }
-        return true;
-    }
-    const int pinItem = item - firstPin;
-    const int pins = DigitalInputItemsShown() ? 6 : 3;
-    if (pinItem >= pins) return false;
-    source = QStringLiteral("0");
-    pin = PinDigits[pinItem];
-    return true;
 }
 
 // ---- Source selector case ----------------------------------------------------------------

@@ -241,49 +241,6 @@ TEST_F(CodeRegsTest, AWriteAskedForWhileAReplyIsShownIsDropped) {
     EXPECT_TRUE(host.sent.isEmpty()) << host.sent.join(' ').toStdString();
 }
 
-// ---- What an item of a setpoint source list stands for ------------------------------
-
-struct ChoiceCase {
-    Model model;
-    bool modules;  // the digital-input items removed
-    int item;
-    const char* source;  // empty: nothing to write
-    char pin;
-};
-
-class OlderFamilyCodeRegsChoice : public CodeRegsTest, public ::testing::WithParamInterface<ChoiceCase> {};
-
-TEST_P(OlderFamilyCodeRegsChoice, AnItemMapsByTheListAsItStands) {
-    const ChoiceCase& c = GetParam();
-    open(c.model);
-    if (c.modules) receive("163*010");
-    QString source;
-    QChar pin;
-    const bool writes = child->SetpointSourceChoice(child->ComboBox31, c.item, source, pin);
-    if (QString::fromLatin1(c.source).isEmpty()) {
-        EXPECT_FALSE(writes) << "item " << c.item;
-    } else {
-        ASSERT_TRUE(writes) << "item " << c.item;
-        EXPECT_EQ(source, QString::fromLatin1(c.source));
-        EXPECT_EQ(pin, QChar::fromLatin1(c.pin));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, OlderFamilyCodeRegsChoice,
-    ::testing::Values(
-        ChoiceCase{Model::Alder, false, 0, "0", '0'}, ChoiceCase{Model::Alder, false, 1, "255", '0'},
-        ChoiceCase{Model::Alder, false, 11, "245", '0'}, ChoiceCase{Model::Alder, false, 13, "51", '0'},
-        ChoiceCase{Model::Alder, false, 14, "0", '7'}, ChoiceCase{Model::Alder, false, 15, "0", '6'},
-        ChoiceCase{Model::Alder, false, 16, "0", '2'}, ChoiceCase{Model::Alder, false, 17, "0", '3'},
-        ChoiceCase{Model::Alder, false, 19, "0", '5'}, ChoiceCase{Model::Alder, false, 20, "", '0'},
-        ChoiceCase{Model::Alder, true, 16, "0", '2'}, ChoiceCase{Model::Alder, true, 17, "", '0'},
-        ChoiceCase{Model::Alder, true, 18, "", '0'}, ChoiceCase{Model::Birch, false, 1, "255", '0'},
-        ChoiceCase{Model::Birch, false, 2, "171", '0'}, ChoiceCase{Model::Birch, false, 3, "172", '0'},
-        ChoiceCase{Model::Birch, false, 4, "254", '0'}, ChoiceCase{Model::Birch, false, 15, "51", '0'},
-        ChoiceCase{Model::Birch, false, 16, "0", '7'}, ChoiceCase{Model::Birch, false, 21, "0", '5'},
-        ChoiceCase{Model::Birch, false, 22, "", '0'}, ChoiceCase{Model::Birch, true, 19, "", '0'}));
-
 // ---- Display format and trailing character ---------------------------------------------
 
 TEST_F(CodeRegsTest, AFormatRegisterSelectsRoundingAndFormat) {
