@@ -24,6 +24,10 @@ struct SourceCase {
     int gridRow;        // the setpoint 1 grid row checked (0 "Lock Pin" .. 5), -1 none
 };
 
+void PrintTo(const SourceCase& c, std::ostream* os) {
+    *os << c.flags << " " << c.line;
+}
+
 class OlderFamilyCodeRegsSources : public CodeRegsTest, public ::testing::WithParamInterface<SourceCase> {};
 
 TEST_P(OlderFamilyCodeRegsSources, ASetpointSourceReplySelectsTheItemAndTheGridShowsThePin) {
@@ -189,6 +193,10 @@ struct SendCase {
     const char* source;
     QStringList expected;  // the first two commands
 };
+
+void PrintTo(const SendCase& c, std::ostream* os) {
+    *os << c.flags << " " << c.source << (c.modules ? " with modules" : "");
+}
 
 class OlderFamilyCodeRegsSend : public CodeRegsTest, public ::testing::WithParamInterface<SendCase> {};
 

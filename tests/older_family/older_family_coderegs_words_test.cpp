@@ -46,6 +46,10 @@ struct ProcessingCase {
     int resultItem;    // ComboBox30
 };
 
+void PrintTo(const ProcessingCase& c, std::ostream* os) {
+    *os << c.value;
+}
+
 class OlderFamilyCodeRegsProcessing : public CodeRegsTest,
                                       public ::testing::WithParamInterface<ProcessingCase> {};
 
@@ -354,6 +358,10 @@ struct RaisedCase {
     std::function<QString(T&)> cache;
     const char* expected;  // the cached word the raised handler finds
 };
+
+void PrintTo(const RaisedCase& c, std::ostream* os) {
+    *os << c.line;
+}
 
 class OlderFamilyCodeRegsRaised : public CodeRegsTest, public ::testing::WithParamInterface<RaisedCase> {};
 
