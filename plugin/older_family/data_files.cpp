@@ -178,8 +178,17 @@ void FamilyChild::SaveConfiguration(int fileHandle) {
                     QStringLiteral("Register %1 holds the text \"%2\", whose character \"%3\" a "
                                    "configuration file cannot keep. Nothing was saved.")
                         .arg(registerName(index), shown(cell), *c));
+            // Control characters other than the BEL of a line break would make the host
+            // refuse the whole file as no text.
+            const QString written = plugin::withBels(cell);
+            for (QChar ch : written)
+                if ((ch.unicode() < 32 && ch != QChar(7) && ch != QLatin1Char('\t')) || ch.unicode() == 127)
+                    throw platform::Error(
+                        QStringLiteral("Register %1 holds a control character, which a configuration file "
+                                       "cannot keep. Nothing was saved.")
+                            .arg(registerName(index)));
             any = any || !cell.isEmpty();
-            line += QLatin1Char(',') + plugin::withBels(cell);
+            line += QLatin1Char(',') + written;
         }
         if (any) text += line + CrLf;
     }

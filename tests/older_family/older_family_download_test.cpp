@@ -24,8 +24,10 @@ class OlderFamilyDownload : public ::testing::TestWithParam<Model> {
     }
     static QStringList tableCommands(int table, const QString& date, const QString& serial) {
         QStringList out = writesAndReads(710 + table, date) + writesAndReads(714 + table, serial);
-        for (int row = 0; row < 32; ++row) out += writesAndReads(193 + 64 * table + row, QString::number(1000 * table + row));
-        for (int row = 0; row < 32; ++row) out += writesAndReads(225 + 64 * table + row, QString::number(-row));
+        for (int row = 0; row < 32; ++row)
+            out += writesAndReads(193 + 64 * table + row, QString::number(1000 * table + row));
+        for (int row = 0; row < 32; ++row)
+            out += writesAndReads(225 + 64 * table + row, QString::number(-row));
         return out;
     }
 };
@@ -51,8 +53,11 @@ TEST_P(OlderFamilyDownload, TheConfigurationGoesLettersFirstThenEveryRegisterThe
 
     QStringList expected;
     for (char c = 'A'; c <= 'X'; ++c) {
-        const QString value = c == 'A' ? QStringLiteral("NAME") : c == 'X' ? QStringLiteral("AB\r\nCD") : QString();
-        expected << QStringLiteral("SW%1,%2*").arg(QLatin1Char(c)).arg(value) << QStringLiteral("SR%1*").arg(QLatin1Char(c));
+        const QString value = c == 'A'   ? QStringLiteral("NAME")
+                              : c == 'X' ? QStringLiteral("AB\r\nCD")
+                                         : QString();
+        expected << QStringLiteral("SW%1,%2*").arg(QLatin1Char(c)).arg(value)
+                 << QStringLiteral("SR%1*").arg(QLatin1Char(c));
     }
     expected += writesAndReads(1, "7");
     expected += writesAndReads(160, "1");
@@ -106,7 +111,8 @@ TEST_P(OlderFamilyDownload, TheTablesTickedGoOneAfterTheOtherInAscendingOrder) {
         EXPECT_TRUE(w.child->DownloadToMeter());
         QStringList expected;
         for (int t : c.tables)
-            expected += tableCommands(t, QStringLiteral("08%1").arg(t, 2, 10, QLatin1Char('0')), QString::number(100 + t));
+            expected += tableCommands(t, QStringLiteral("08%1").arg(t, 2, 10, QLatin1Char('0')),
+                                      QString::number(100 + t));
         EXPECT_EQ(w.host.sent, expected) << "mask " << c.mask;
     }
 }

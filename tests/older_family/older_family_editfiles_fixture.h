@@ -17,9 +17,9 @@ namespace olderfamilytest {
 using older_family::Model;
 
 inline QString formOf(Model model) {
-    return QStringLiteral(CORVANE_SOURCE_DIR) +
-           (model == Model::Alder ? QStringLiteral("/plugins/Alder/TChild.yaml")
-                                  : QStringLiteral("/plugins/Birch/TChild.yaml"));
+    return QStringLiteral(CORVANE_SOURCE_DIR) + (model == Model::Alder
+                                                     ? QStringLiteral("/plugins/Alder/TChild.yaml")
+                                                     : QStringLiteral("/plugins/Birch/TChild.yaml"));
 }
 
 inline const char* modelName(Model model) {
@@ -40,7 +40,8 @@ class FamilyWindow {
         child->ReceiveReply(text);
     }
     // The model and version the file headers carry; the window as after a complete read.
-    void loadModel(const QString& model = QStringLiteral("AL-5"), const QString& version = QStringLiteral("1.07")) {
+    void loadModel(const QString& model = QStringLiteral("AL-5"),
+                   const QString& version = QStringLiteral("1.07")) {
         child->setImageCell(185, model);
         child->setImageCell(186, version);
         child->DataLoaded = true;

@@ -23,7 +23,8 @@ class OlderFamilyEditing : public ::testing::TestWithParam<Model> {
 
     void showPageOf(platform::Control* c) {
         for (platform::Container* p = c->Parent(); p; p = p->Parent())
-            if (auto* sheet = dynamic_cast<platform::TabSheet*>(p); sheet && sheet->pageControl() == w->child->PageControl1)
+            if (auto* sheet = dynamic_cast<platform::TabSheet*>(p);
+                sheet && sheet->pageControl() == w->child->PageControl1)
                 w->child->PageControl1->setActivePage(sheet);
     }
 
@@ -108,9 +109,9 @@ TEST_P(OlderFamilyEditing, TheRegisterTableSetsTheEditorsLength) {
     const struct {
         int reg;
         int length;
-    } cases[] = {{6, 8},   {27, 8},  {105, 8}, {24, 8},  {103, 8}, {34, 6},  {66, 6},  {71, 4},
-                 {82, 4},  {711, 4}, {715, 5}, {744, 5}, {764, 5}, {770, 5}, {723, 3}, {737, 3},
-                 {753, 3}, {754, 5}, {757, 6}};
+    } cases[] = {{6, 8},   {27, 8},  {105, 8}, {24, 8},  {103, 8}, {34, 6},  {66, 6},
+                 {71, 4},  {82, 4},  {711, 4}, {715, 5}, {744, 5}, {764, 5}, {770, 5},
+                 {723, 3}, {737, 3}, {753, 3}, {754, 5}, {757, 6}};
     for (const auto& c : cases) {
         commit(c.reg, "1", "1");
         EXPECT_EQ(w->child->Edit7->MaxLength(), c.length) << c.reg;
@@ -138,14 +139,15 @@ TEST_P(OlderFamilyEditing, DecimalsFollowTheValueShownAndItsTrailingCharacterIsN
         const char* text;
         const char* written;
     } cases[] = {
-        {28, "3.50", "12", "SW28,12.00"},      // no trailing character on channel 1
+        {28, "3.50", "12", "SW28,12.00"},  // no trailing character on channel 1
         {28, "7", "12.5", "SW28,12"},
-        {27, "3.50C", "12", "SW27,12.00C"},    // the result's value ends in "C"
+        {27, "3.50C", "12", "SW27,12.00C"},  // the result's value ends in "C"
         {27, "3.50C", "12.5C", "SW27,12.50C"},
         {27, "7C", "12.5", "SW27,12C"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(commit(c.reg, c.caption, c.text), QStringList({QString(c.written) + "*", QStringLiteral("SR%1*").arg(c.reg)}))
+        EXPECT_EQ(commit(c.reg, c.caption, c.text),
+                  QStringList({QString(c.written) + "*", QStringLiteral("SR%1*").arg(c.reg)}))
             << c.caption << " " << c.text;
 }
 
@@ -191,12 +193,12 @@ TEST_P(OlderFamilyEditing, KeyFiltersAdmitTheKeysOfTheirNumbers) {
         char key;
         bool admitted;
     } cases[] = {
-        {flt, "", 0, '.', false},  {flt, "12", 2, '.', true},   {flt, "1.2", 3, '.', false},
-        {flt, "1e", 2, '-', true}, {flt, "12", 1, '-', false},  {flt, "", 0, '-', true},
-        {flt, "1", 1, 'e', false}, {flt, "1", 1, '7', true},    {flt, "1", 1, '\b', true},
-        {neg, "", 0, '-', true},   {neg, "5", 1, '-', false},   {neg, "-5", 0, '3', false},
-        {neg, "-5", 2, '3', true}, {neg, "5", 1, '.', true},    {neg, "5", 1, 'a', false},
-        {pos, "5", 1, '.', true},  {pos, "5", 1, '-', false},   {pos, "5", 1, '9', true},
+        {flt, "", 0, '.', false},  {flt, "12", 2, '.', true},  {flt, "1.2", 3, '.', false},
+        {flt, "1e", 2, '-', true}, {flt, "12", 1, '-', false}, {flt, "", 0, '-', true},
+        {flt, "1", 1, 'e', false}, {flt, "1", 1, '7', true},   {flt, "1", 1, '\b', true},
+        {neg, "", 0, '-', true},   {neg, "5", 1, '-', false},  {neg, "-5", 0, '3', false},
+        {neg, "-5", 2, '3', true}, {neg, "5", 1, '.', true},   {neg, "5", 1, 'a', false},
+        {pos, "5", 1, '.', true},  {pos, "5", 1, '-', false},  {pos, "5", 1, '9', true},
     };
     platform::Edit* edit = w->child->Edit7;
     edit->setTag(0);
@@ -289,8 +291,8 @@ TEST_F(OlderFamilyEditingKFactor, CalculateRefusesEmptyAndZeroInputsAndKeepsOkDi
         const char* total;
         const char* shown;
     } cases[] = {
-        {"1000", "2", "0", "5"},  {"1000", "2", "00", "5"}, {"1000", "0", "5", "5"},
-        {"1000", "", "5", "5"},   {"0", "2", "5", "5"},     {"20000", "100", "1", "Value to large"},
+        {"1000", "2", "0", "5"}, {"1000", "2", "00", "5"}, {"1000", "0", "5", "5"},
+        {"1000", "", "5", "5"},  {"0", "2", "5", "5"},     {"20000", "100", "1", "Value to large"},
     };
     for (const auto& c : cases) {
         dialog.Label6->setCaption("5");

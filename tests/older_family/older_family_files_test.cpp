@@ -29,7 +29,9 @@ class OlderFamilyFiles : public ::testing::TestWithParam<Model> {
     static QString table1File(int editedRow = -1, const QString& editedX = {}) {
         QString text = QStringLiteral("Quarnel AL-5  1.07  Linearization \r\nDATA START\r\n0712,123\r\n");
         for (int row = 0; row < 32; ++row)
-            text += QStringLiteral("%1,%2\r\n").arg(row == editedRow ? editedX : QString::number(row * 100)).arg(row * 10);
+            text += QStringLiteral("%1,%2\r\n")
+                        .arg(row == editedRow ? editedX : QString::number(row * 100))
+                        .arg(row * 10);
         return text;
     }
 };
@@ -87,17 +89,24 @@ TEST_P(OlderFamilyFiles, AConfigurationFileOpenedByTheHostAndSavedAgainIsTheSame
     EXPECT_EQ(again.write([&](int fd) { second.child->SaveConfiguration(fd); }), saved);
 }
 
-TEST_P(OlderFamilyFiles, ATextHoldingACommaIsRefusedAndNothingIsWritten) {
-    FamilyWindow w(GetParam());
-    w.loadModel();
-    w.cells({{3, "A,B"}, {33, "1"}});
-    WrittenFile file;
-    EXPECT_THROW(file.write([&](int fd) { w.child->SaveConfiguration(fd); }), platform::Error);
-    EXPECT_TRUE(file.bytes().isEmpty());
+TEST_P(OlderFamilyFiles, ATextTheFileCouldNotGiveBackIsRefusedAndNothingIsWritten) {
+    // A comma would move the row's later cells; a control character would make the host
+    // refuse the file; a character no byte holds would come back as "?".
+    for (const QString& text :
+         {QStringLiteral("A,B"), QStringLiteral("A\x01B"), QStringLiteral("A\u20acB")}) {
+        FamilyWindow w(GetParam());
+        w.loadModel();
+        w.child->setImageCell(3, text);
+        w.child->setImageCell(33, QStringLiteral("1"));
+        WrittenFile file;
+        EXPECT_THROW(file.write([&](int fd) { w.child->SaveConfiguration(fd); }), platform::Error);
+        EXPECT_TRUE(file.bytes().isEmpty());
+    }
 }
 
 TEST_P(OlderFamilyFiles, AModelOrVersionTheHeaderCannotCarryRefusesEveryFile) {
-    for (const auto& [model, version] : {std::pair{"", "1.07"}, std::pair{"AL-5", ""}, std::pair{"AL 5", "1.07"}}) {
+    for (const auto& [model, version] :
+         {std::pair{"", "1.07"}, std::pair{"AL-5", ""}, std::pair{"AL 5", "1.07"}}) {
         FamilyWindow w(GetParam());
         w.loadModel(QString::fromUtf8(model), QString::fromUtf8(version));
         fillTable1(w);
@@ -118,7 +127,8 @@ TEST_P(OlderFamilyFiles, ATableFileHoldsTheDateSerialAndThePointsAsTheGridShowsT
     fillTable1(w);
     w.child->StringGrid3->setCell(1, 5, QStringLiteral("555"));  // edited, not yet downloaded
     WrittenFile file;
-    EXPECT_EQ(platform::fileText(file.write([&](int fd) { w.child->SaveLinTable(fd); })), table1File(5, "555"));
+    EXPECT_EQ(platform::fileText(file.write([&](int fd) { w.child->SaveLinTable(fd); })),
+              table1File(5, "555"));
 }
 
 TEST_P(OlderFamilyFiles, ATableFileWrittenReadIntoAnotherTableAndWrittenAgainIsTheSame) {
@@ -198,7 +208,8 @@ TEST_P(OlderFamilyFiles, SavingTablesSavesTheLowestTickedAndSaysSoAndNoneTickedS
     w.child->SelectLinTables = [] { return 2 | 8; };
     WrittenFile file;
     const QString text = platform::fileText(file.write([&](int fd) { w.child->SaveLinTable(fd); }));
-    EXPECT_TRUE(text.startsWith(QLatin1String("Quarnel AL-5  1.07  Linearization \r\nDATA START\r\n0801,77\r\n0,0\r\n1,-1\r\n")));
+    EXPECT_TRUE(text.startsWith(
+        QLatin1String("Quarnel AL-5  1.07  Linearization \r\nDATA START\r\n0801,77\r\n0,0\r\n1,-1\r\n")));
     EXPECT_TRUE(text.endsWith(QLatin1String("\r\n31,-31\r\n")));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(dialogs->messages[0].text.contains(QLatin1String("Linearization Table 2 was saved")));
@@ -224,11 +235,11 @@ TEST(OlderFamilyFilesNumbers, CheckNumberTextTakesDecimalNumbersWithinTheTableRa
     const struct {
         const char* text;
         bool valid;
-    } cases[] = {{"0", true},         {"-12", true},     {".5", true},       {"-.5", true},
-                 {"12.25", true},     {"8388607", true}, {"-8388608", true}, {"", false},
-                 {"-", false},        {"5.", false},     {"1e3", false},     {"+5", false},
-                 {"1.2.3", false},    {"12 ", false},    {"8388608", false}, {"-8388609", false},
-                 {"0x10", false},     {".", false}};
+    } cases[] = {{"0", true},      {"-12", true},     {".5", true},       {"-.5", true},
+                 {"12.25", true},  {"8388607", true}, {"-8388608", true}, {"", false},
+                 {"-", false},     {"5.", false},     {"1e3", false},     {"+5", false},
+                 {"1.2.3", false}, {"12 ", false},    {"8388608", false}, {"-8388609", false},
+                 {"0x10", false},  {".", false}};
     for (const auto& c : cases)
         EXPECT_EQ(older_family::FamilyChild::CheckNumberText(QString::fromUtf8(c.text)), c.valid) << c.text;
 }
@@ -244,8 +255,8 @@ TEST(OlderFamilyFilesCode, EachCodeFileWrittenReadAndWrittenAgainIsTheSame) {
         platform::Memo* older_family::TChild::*into;
         int innerPage;
     } cases[] = {
-        {"Source", &older_family::TChild::SaveSource, &older_family::TChild::Memo3, &older_family::TChild::LoadSource,
-         &older_family::TChild::Memo3, 0},
+        {"Source", &older_family::TChild::SaveSource, &older_family::TChild::Memo3,
+         &older_family::TChild::LoadSource, &older_family::TChild::Memo3, 0},
         {"Compiled", &older_family::TChild::SaveCompiled, &older_family::TChild::Memo4,
          &older_family::TChild::LoadCompiled, &older_family::TChild::Memo4, 1},
         {"Compiled", &older_family::TChild::SaveLoadedCode, &older_family::TChild::Memo5,
