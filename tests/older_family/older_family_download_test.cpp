@@ -7,8 +7,8 @@
 
 namespace {
 
+using editfilestest::FamilyWindow;
 using older_family::Model;
-using olderfamilytest::FamilyWindow;
 
 class OlderFamilyDownload : public ::testing::TestWithParam<Model> {
   protected:
@@ -145,6 +145,6 @@ TEST_P(OlderFamilyDownload, AValueTheLineCannotCarryStopsTheWholeConfiguration) 
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyDownload, ::testing::Values(Model::Alder, Model::Birch),
-                         [](const auto& info) { return olderfamilytest::modelName(info.param); });
+                         [](const auto& info) { return editfilestest::modelName(info.param); });
 
 }  // namespace

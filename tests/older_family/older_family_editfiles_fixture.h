@@ -12,7 +12,7 @@
 #include "plugin/older_family/older_child.h"
 #include "tests/plugin/plugin_fixture.h"
 
-namespace olderfamilytest {
+namespace editfilestest {
 
 using older_family::Model;
 
@@ -81,4 +81,4 @@ class WrittenFile {
     QString path_;
 };
 
-}  // namespace olderfamilytest
+}  // namespace editfilestest

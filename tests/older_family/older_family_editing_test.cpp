@@ -10,8 +10,8 @@
 
 namespace {
 
+using editfilestest::FamilyWindow;
 using older_family::Model;
-using olderfamilytest::FamilyWindow;
 
 class OlderFamilyEditing : public ::testing::TestWithParam<Model> {
   protected:
@@ -239,7 +239,7 @@ TEST_P(OlderFamilyEditing, ANameIsWrittenPaddedToTheDisplaysWidthOnEnter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyEditing, ::testing::Values(Model::Alder, Model::Birch),
-                         [](const auto& info) { return olderfamilytest::modelName(info.param); });
+                         [](const auto& info) { return editfilestest::modelName(info.param); });
 
 // ---- The K factor calculator ---------------------------------------------------------------
 

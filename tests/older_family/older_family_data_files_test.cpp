@@ -10,11 +10,11 @@
 
 namespace {
 
+using editfilestest::FamilyWindow;
+using editfilestest::WrittenFile;
 using older_family::Model;
-using olderfamilytest::FamilyWindow;
-using olderfamilytest::WrittenFile;
 
-class OlderFamilyFiles : public ::testing::TestWithParam<Model> {
+class OlderFamilyDataFiles : public ::testing::TestWithParam<Model> {
   protected:
     // Table 1 in the image and its grid, as a read leaves them: x = row x 100, y = row x 10.
     static void fillTable1(FamilyWindow& w) {
@@ -38,7 +38,7 @@ class OlderFamilyFiles : public ::testing::TestWithParam<Model> {
 
 // ---- Configuration ---------------------------------------------------------------------------
 
-TEST_P(OlderFamilyFiles, AConfigurationFileHoldsTheHeaderTheNotesAndEveryRowThatHoldsAnything) {
+TEST_P(OlderFamilyDataFiles, AConfigurationFileHoldsTheHeaderTheNotesAndEveryRowThatHoldsAnything) {
     FamilyWindow w(GetParam());
     w.loadModel();
     w.child->Memo1->addLine(QStringLiteral("First note"));
@@ -58,7 +58,7 @@ TEST_P(OlderFamilyFiles, AConfigurationFileHoldsTheHeaderTheNotesAndEveryRowThat
     EXPECT_EQ(bytes, expected);
 }
 
-TEST_P(OlderFamilyFiles, AConfigurationFileOpenedByTheHostAndSavedAgainIsTheSameFile) {
+TEST_P(OlderFamilyDataFiles, AConfigurationFileOpenedByTheHostAndSavedAgainIsTheSameFile) {
     FamilyWindow first(GetParam());
     first.loadModel();
     first.child->Memo1->addLine(QStringLiteral("Calibrated 12/03, by J. Doe"));
@@ -89,7 +89,7 @@ TEST_P(OlderFamilyFiles, AConfigurationFileOpenedByTheHostAndSavedAgainIsTheSame
     EXPECT_EQ(again.write([&](int fd) { second.child->SaveConfiguration(fd); }), saved);
 }
 
-TEST_P(OlderFamilyFiles, ATextTheFileCouldNotGiveBackIsRefusedAndNothingIsWritten) {
+TEST_P(OlderFamilyDataFiles, ATextTheFileCouldNotGiveBackIsRefusedAndNothingIsWritten) {
     // A comma would move the row's later cells; a control character would make the host
     // refuse the file; a character no byte holds would come back as "?".
     for (const QString& text :
@@ -104,7 +104,7 @@ TEST_P(OlderFamilyFiles, ATextTheFileCouldNotGiveBackIsRefusedAndNothingIsWritte
     }
 }
 
-TEST_P(OlderFamilyFiles, AModelOrVersionTheHeaderCannotCarryRefusesEveryFile) {
+TEST_P(OlderFamilyDataFiles, AModelOrVersionTheHeaderCannotCarryRefusesEveryFile) {
     for (const auto& [model, version] :
          {std::pair{"", "1.07"}, std::pair{"AL-5", ""}, std::pair{"AL 5", "1.07"}}) {
         FamilyWindow w(GetParam());
@@ -120,7 +120,7 @@ TEST_P(OlderFamilyFiles, AModelOrVersionTheHeaderCannotCarryRefusesEveryFile) {
 
 // ---- Linearization ---------------------------------------------------------------------------
 
-TEST_P(OlderFamilyFiles, ATableFileHoldsTheDateSerialAndThePointsAsTheGridShowsThem) {
+TEST_P(OlderFamilyDataFiles, ATableFileHoldsTheDateSerialAndThePointsAsTheGridShowsThem) {
     FamilyWindow w(GetParam());
     w.loadModel();
     w.child->SingleTable = true;
@@ -131,7 +131,7 @@ TEST_P(OlderFamilyFiles, ATableFileHoldsTheDateSerialAndThePointsAsTheGridShowsT
               table1File(5, "555"));
 }
 
-TEST_P(OlderFamilyFiles, ATableFileWrittenReadIntoAnotherTableAndWrittenAgainIsTheSame) {
+TEST_P(OlderFamilyDataFiles, ATableFileWrittenReadIntoAnotherTableAndWrittenAgainIsTheSame) {
     FamilyWindow w(GetParam());
     w.loadModel();
     fillTable1(w);
@@ -155,7 +155,7 @@ TEST_P(OlderFamilyFiles, ATableFileWrittenReadIntoAnotherTableAndWrittenAgainIsT
     EXPECT_EQ(again.write([&](int fd) { w.child->SaveLinTable(fd); }), saved);
 }
 
-TEST_P(OlderFamilyFiles, TheLastValueOfAFileWithoutAFinalLineEndIsRead) {
+TEST_P(OlderFamilyDataFiles, TheLastValueOfAFileWithoutAFinalLineEndIsRead) {
     FamilyWindow w(GetParam());
     w.loadModel();
     platform::ScopedScriptedDialogs dialogs;
@@ -167,7 +167,7 @@ TEST_P(OlderFamilyFiles, TheLastValueOfAFileWithoutAFinalLineEndIsRead) {
     EXPECT_EQ(w.child->imageCell(352), "310");
 }
 
-TEST_P(OlderFamilyFiles, AFileThatIsNoWholeTableIsRefusedAndFeedsNothing) {
+TEST_P(OlderFamilyDataFiles, AFileThatIsNoWholeTableIsRefusedAndFeedsNothing) {
     QString shortFile = table1File();
     shortFile.truncate(shortFile.lastIndexOf(QLatin1String("3100,")));
     QString badToken = table1File();
@@ -196,7 +196,7 @@ TEST_P(OlderFamilyFiles, AFileThatIsNoWholeTableIsRefusedAndFeedsNothing) {
     }
 }
 
-TEST_P(OlderFamilyFiles, SavingTablesSavesTheLowestTickedAndSaysSoAndNoneTickedSavesNothing) {
+TEST_P(OlderFamilyDataFiles, SavingTablesSavesTheLowestTickedAndSaysSoAndNoneTickedSavesNothing) {
     FamilyWindow w(GetParam());
     w.loadModel();
     w.cells({{744, "0801"}, {748, "77"}, {746, "0901"}, {750, "78"}});
@@ -220,7 +220,7 @@ TEST_P(OlderFamilyFiles, SavingTablesSavesTheLowestTickedAndSaysSoAndNoneTickedS
     EXPECT_TRUE(none.bytes().isEmpty());
 }
 
-TEST_P(OlderFamilyFiles, ATablePointThatIsNoNumberRefusesTheSave) {
+TEST_P(OlderFamilyDataFiles, ATablePointThatIsNoNumberRefusesTheSave) {
     FamilyWindow w(GetParam());
     w.loadModel();
     w.child->SingleTable = true;
@@ -231,7 +231,7 @@ TEST_P(OlderFamilyFiles, ATablePointThatIsNoNumberRefusesTheSave) {
     EXPECT_TRUE(file.bytes().isEmpty());
 }
 
-TEST(OlderFamilyFilesNumbers, CheckNumberTextTakesDecimalNumbersWithinTheTableRange) {
+TEST(OlderFamilyDataFilesNumbers, CheckNumberTextTakesDecimalNumbersWithinTheTableRange) {
     const struct {
         const char* text;
         bool valid;
@@ -246,7 +246,7 @@ TEST(OlderFamilyFilesNumbers, CheckNumberTextTakesDecimalNumbersWithinTheTableRa
 
 // ---- Macro source and compiled code (Alder) --------------------------------------------------
 
-TEST(OlderFamilyFilesCode, EachCodeFileWrittenReadAndWrittenAgainIsTheSame) {
+TEST(OlderFamilyDataFilesCode, EachCodeFileWrittenReadAndWrittenAgainIsTheSame) {
     const struct {
         const char* kind;
         void (older_family::TChild::*save)(int);
@@ -285,7 +285,7 @@ TEST(OlderFamilyFilesCode, EachCodeFileWrittenReadAndWrittenAgainIsTheSame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyFiles, ::testing::Values(Model::Alder, Model::Birch),
-                         [](const auto& info) { return olderfamilytest::modelName(info.param); });
+INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyDataFiles, ::testing::Values(Model::Alder, Model::Birch),
+                         [](const auto& info) { return editfilestest::modelName(info.param); });
 
 }  // namespace
