@@ -11,8 +11,12 @@
 // click handler as a user's move would. A dispatcher case that must itself read (the clock's
 // roll-over reads) sends through sendFromCase.
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -20,6 +24,9 @@
 
 namespace host {
 class HostInterface;
+}
+namespace plugin {
+struct NumericEditorRule;
 }
 
 namespace older_family {
@@ -120,7 +127,35 @@ class FamilyChild : public platform::Form {
     void ConstrainPD(platform::Component* Sender);
     void ConstrainI(platform::Component* Sender);
     void ConstrainWeek(platform::Component* Sender);
+    // Repairs the editor's number (its trailing character apart) and matches its decimals to
+    // the label's; false (and nothing changed) when the text is no number.
+    bool NormaliseNumber();
+    bool NumberValid = false;  // the result of the last NormaliseNumber
+    // The code registers' key filter of Default: Backspace, "." and the octal digits.
+    void ValidateOctal(platform::Component* Sender, char& Key);
+    // Sets the editor up by a row of the register table: limit handler, key filter, maximum
+    // length and, for a source of 0 or more, that source's trailing character.
+    void applyNumericEditor(const plugin::NumericEditorRule& rule, int source);
+    // The character code of a source's trailing character (sources as the core numbers
+    // them: 1 display, 2 result, 3-8 channels and totalisers); 0 for none.
+    int trailingCharOf(int source) const;
+    // Hides an open numeric editor without writing and shows its label again.
+    void abandonNumericEditor();
 
+    // Hides the editor and shows the label it covered.
+    void closeNumericEditor();
+
+  private:
+    // The steps the key filters and limit handlers share.
+    bool keyFilterPrologue(char& key);
+    int editedRegister() const;
+    void writeEdited(const QString& value);
+    void commitEdited(const QString& text);
+    void constrainWhole(qint64 low, qint64 high, bool negativeAsAbsolute, bool emptyIsZero);
+    void constrainReal(float low, float high);
+    void constrainTerm(float low, float belowLow, float high);
+
+  public:
     // ---- data files shared with Default (data_files.cpp) -----------------------------------
     // Writers raise platform::Error when they cannot write; readers take the file's text.
     void SaveConfiguration(int fileHandle);
@@ -128,7 +163,47 @@ class FamilyChild : public platform::Form {
     void LoadLinTable(const QString& text);
     // The file header: maker word, model, version and kind.
     QString FileHeader(const QString& kind) const;
-    static bool CheckNumberText(const QString& text);
+    // A number text: an optional "-", digits, optionally a "." and at least one digit (".5"
+    // counts as "0.5"), within smallest..largest.
+    static bool CheckNumberText(const QString& text, double largest = LinMax, double smallest = LinMin);
+    static constexpr double LinMax = 8388607;  // the range of a linearization table value
+    static constexpr double LinMin = -8388608;
+
+    // ---- download and table choice shared with Default (download.cpp) ---------------------
+    // Registers a configuration download never writes: the model and version, the log dump
+    // and its trigger (153, 154, 722, 727), and the clock (213-219), which the download would
+    // set back to the time of the upload.
+    static bool neverDownloaded(int reg);
+    // The configuration download: every text register (A-X, empty ones too), then every
+    // register from 1 to highestRegister that the image holds, each with its read-back.
+    QStringList configurationCommands(int highestRegister) const;
+    // The tables a transfer moves: table 1 on a meter with one table, else those ticked in
+    // the table dialog, ascending; none when nothing is ticked.
+    std::vector<int> chosenLinTables();
+    // Table t's date, serial number and 32 points, each written and read back.
+    QStringList linTableCommands(int table) const;
+    // Downloads the tables chosen; a table with a point that is no number is refused whole.
+    bool downloadLinTables();
+    // Queues the commands when every one can travel; otherwise says which registers could
+    // not and sends nothing.
+    bool queueDownload(const QStringList& commands, const QString& what);
+
+    // A linearization table as it is written to a file or the meter: the date and serial
+    // number of the register image and the points as the page's grid shows them.
+    struct LinTable {
+        QString date, serial;
+        std::array<QString, 32> x, y;
+    };
+    LinTable linTableToWrite(int table) const;
+    // Why the table cannot be written (a value that is no number); empty when it can.
+    static QString linTableFault(int table, const LinTable& t);
+    static int linTableStart(int table);  // the image index of its first x: 289, 353, 417, 481
+    platform::StringGrid* linTableGrid(int table) const;
+    // The date, serial number and 32 pairs of a linearization file's text; empty when a value
+    // is no number or fewer than 66 follow the "DATA START" marker.
+    static std::optional<QStringList> linFileNumbers(const QString& text);
+    // The page index of the "Linearization" page, which the table reader shows.
+    virtual int linearizationPage() const { return 9; }
 
     // ---- source combos and trailing characters shared with Default (page_handlers.cpp) ----
     // A source combo's choice: the code of its item ("Register: " and a typed number wait for

@@ -114,6 +114,11 @@ class TChild : public FamilyChild {
     void SetUpNumericEdit() override;
     void DblClickTextEdit(platform::Component* Sender);
     void KFactor(platform::Component* Sender);
+    // The source number (1 display, 2 result, 3-8 channels and totalisers) of a position in
+    // a source list.
+    int sourceOfPosition(int position) const;
+    // Enter in the text editor writes the name to its text register.
+    void textLabelKeyPress(platform::Component* Sender, char& Key);
 
     // ---- page handlers (page_handlers.cpp, edit_bindings.cpp) ----------------------------
     // (SourceChange, SourceExit, CharacterSend, TrapDel and IgnoreKeys are FamilyChild's.)
@@ -152,6 +157,9 @@ class TChild : public FamilyChild {
     void SaveLoadedCode(int fileHandle);
     void LoadSource(const QString& text);
     void LoadCompiled(const QString& text);
+    // A code file's text after its "DATA START" line into the memo of an inner page of
+    // "Macro Control".
+    void loadCode(const QString& text, int innerPage, platform::Memo* memo);
 
   protected:
     bool loadByKind(const QString& kind, const QString& text) override;
