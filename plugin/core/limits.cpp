@@ -9,34 +9,12 @@
 #include "platform/application.h"
 #include "platform/convert.h"
 #include "plugin/core/child.h"
+#include "plugin/core/number_text.h"
 #include "plugin/core/value_format.h"
 
 namespace plugin {
 
 using platform::Component;
-
-namespace {
-
-bool isDigit(QChar c) {
-    return c >= '0' && c <= '9';
-}
-
-// The number formed by a text's digits with its leading sign ("-12.5" gives -125); a run of
-// digits longer than any register's value saturates.
-qint64 signedDigits(const QString& text) {
-    qint64 v = 0;
-    for (QChar c : text) {
-        if (!isDigit(c)) continue;
-        if (v < 100000000000000000LL) v = v * 10 + (c.unicode() - '0');
-    }
-    return text.startsWith('-') ? -v : v;
-}
-
-QString oneDecimal(float v) {
-    return platform::floatToStrFixed(double(v), 1);
-}
-
-}  // namespace
 
 // ---- Key filters --------------------------------------------------------------------------------
 
@@ -75,16 +53,7 @@ void TChild::ValidatePos(Component*, char& Key) {
 void TChild::ValidateFloat(Component*, char& Key) {
     keyFilterPrologue(Key);
     if (Key == 0 || Key == '\b' || (Key >= '0' && Key <= '9')) return;
-    const QString text = Edit7->Text();
-    const int caret = Edit7->SelStart();
-    const QChar before = caret > 0 && caret <= text.size() ? text[caret - 1] : QChar();
-    if (Key == '+' || Key == '-') {
-        // At the start, or as the exponent's sign.
-        if (caret == 0 || before == 'e' || before == 'E') return;
-    } else if (Key == '.') {
-        if (!text.contains('.') && isDigit(before)) return;
-    }
-    Key = 0;
+    if (!floatSignOrPointAdmitted(Key, Edit7->Text(), Edit7->SelStart())) Key = 0;
 }
 
 // ---- Number repair ------------------------------------------------------------------------------
@@ -95,45 +64,9 @@ bool TChild::NormaliseNumber() {
     // The trailing character ends the text; a text pasted over it lacks it and keeps all of
     // its digits.
     if (Edit7->Tag() != 0 && s.endsWith(QChar(Edit7->Tag() & 0xFF))) s.chop(1);
-    for (;;) {
-        if (s.isEmpty() || s == "-") return false;
-        const int j = s.startsWith('-') ? 1 : 0;
-        if (j < s.size() && s[j] == '.') {
-            s.insert(j, '0');  // "." -> "0.", "-.5" -> "-0.5"
-            continue;
-        }
-        break;
-    }
-    int i = s.startsWith('-') ? 1 : 0;
-    const int n = int(s.size());
-    auto exponentValid = [&](int e) {
-        // The exponent letter at e: a sign or digit must follow, then only digits, and at
-        // least one digit in all.
-        int k = e + 1;
-        if (k >= n) return false;
-        if (s[k] == '+' || s[k] == '-') ++k;
-        if (k >= n) return false;
-        for (; k < n; ++k)
-            if (!isDigit(s[k])) return false;
-        return true;
-    };
-    while (i < n && isDigit(s[i])) ++i;
-    bool valid = false;
-    if (i == n) {
-        valid = true;
-    } else if (s[i] == '.') {
-        if (i == n - 1) s += '0';
-        int k = i + 1;
-        while (k < s.size() && isDigit(s[k])) ++k;
-        if (k == s.size())
-            valid = true;
-        else if (s[k] == 'e' || s[k] == 'E')
-            valid = exponentValid(k);
-    } else if (s[i] == 'e' || s[i] == 'E') {
-        valid = i > (s.startsWith('-') ? 1 : 0) && exponentValid(i);
-    }
-    if (!valid) return false;
-    Edit7->setText(s);
+    const auto repaired = repairNumber(s);
+    if (!repaired) return false;
+    Edit7->setText(*repaired);
     PadDecimals();
     NumberValid = true;
     return true;
@@ -142,29 +75,7 @@ bool TChild::NormaliseNumber() {
 // The edited number gets as many decimals as the value shown in the label.
 void TChild::PadDecimals() {
     const QString caption = EditedLabel ? EditedLabel->Caption() : QString();
-    int shownLength = int(caption.size());
-    if (Edit7->Tag() != 0) --shownLength;
-    const int point = int(caption.indexOf('.'));
-    QString text = Edit7->Text();
-    if (point >= 0) {
-        const int wanted = shownLength - (point + 1);
-        for (int guard = 0; guard < 64; ++guard) {
-            const int p = int(text.indexOf('.'));
-            if (p < 0) {
-                text += QStringLiteral(".0");
-                continue;
-            }
-            const int decimals = int(text.size()) - p - 1;
-            if (decimals == wanted) break;
-            if (decimals < wanted)
-                text += '0';
-            else
-                text.chop(1);
-        }
-    } else {
-        while (text.contains('.')) text.chop(1);
-    }
-    Edit7->setText(text);
+    Edit7->setText(padDecimalsTo(Edit7->Text(), caption, Edit7->Tag() != 0));
 }
 
 qint64 TChild::ParseBase(const QString& text, int base) {
@@ -189,45 +100,23 @@ void TChild::commitNumber(const QString& text) {
 // entry for a register without a sign is taken as its absolute value, which is clamped too:
 // nothing beyond the register's range reaches the meter.
 void TChild::constrainInteger(qint64 low, qint64 high, bool negativeAsAbsolute) {
-    if (NormaliseNumber()) {
-        QString text = Edit7->Text();
-        qint64 v = signedDigits(text);
-        if (negativeAsAbsolute && v < 0) {
-            v = -v;
-            text = QString::number(v);
-        }
-        if (v < low) text = QString::number(low);
-        if (v > high) text = QString::number(high);
-        commitNumber(text);
-    }
+    if (NormaliseNumber()) commitNumber(clampWholeNumber(Edit7->Text(), low, high, negativeAsAbsolute));
     closeEditor(Edit7);
 }
 
 // Registers holding a number with a point: the text read as a single-precision number.
 void TChild::constrainReal(float low, float high) {
-    if (NormaliseNumber()) {
-        if (const auto value = platform::tryStrToFloat(Edit7->Text())) {
-            const float v = float(*value);
-            QString text = Edit7->Text();
-            if (v < low) text = QString::number(qint64(low));
-            if (v > high) text = QString::number(qint64(high));
-            commitNumber(text);
-        }
-    }
+    if (NormaliseNumber())
+        if (const auto text = clampRealNumber(Edit7->Text(), low, high)) commitNumber(*text);
     closeEditor(Edit7);
 }
 
 // The PID terms: the value clamped and written with one decimal; the editor text stays and
 // no trailing character is added.
 void TChild::constrainTerm(float low, float belowLow, float high) {
-    if (NormaliseNumber()) {
-        if (const auto value = platform::tryStrToFloat(Edit7->Text())) {
-            float v = float(*value);
-            if (v < low) v = belowLow;
-            if (v > high) v = high;
-            WriteRegister(QString::number(registerOfEditedLabel()), oneDecimal(v));
-        }
-    }
+    if (NormaliseNumber())
+        if (const auto text = clampTerm(Edit7->Text(), low, belowLow, high))
+            WriteRegister(QString::number(registerOfEditedLabel()), *text);
     closeEditor(Edit7);
 }
 
@@ -278,12 +167,9 @@ void TChild::ConstrainOctal(Component*) {
 // A table date YYWW: four digits, the week (characters 3-4) at most 52. Moves on to the
 // next control.
 void TChild::ConstrainWeek(Component*) {
-    QString text = Edit7->Text();
-    while (text.size() <= 3) text.prepend('0');
-    if (text.size() == 4 && std::all_of(text.begin(), text.end(), isDigit)) {
-        if (text.mid(2, 2).toInt() > 52) text = text.left(2) + QStringLiteral("52");
-        Edit7->setText(text);
-        WriteRegister(QString::number(registerOfEditedLabel()), text);
+    if (const auto text = weekText(Edit7->Text())) {
+        Edit7->setText(*text);
+        WriteRegister(QString::number(registerOfEditedLabel()), *text);
         closeEditor(Edit7);
         SelectNext();
         return;

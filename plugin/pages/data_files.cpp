@@ -23,6 +23,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "plugin/core/child.h"
+#include "plugin/pages/file_text.h"
 
 namespace plugin {
 
@@ -82,56 +83,6 @@ bool validHeaderValue(const QString& text) {
     if (text.isEmpty()) return true;
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     return digits.match(text).hasMatch() && text.toInt() <= HeaderValueMax;
-}
-
-// A text register's line breaks (LF CR from the reply intake, CR LF from an edit, a lone LF
-// or CR) as the single BEL the meter sends for each.
-QString withBels(const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\n\r"), QString(Bel));
-    t.replace(QStringLiteral("\r\n"), QString(Bel));
-    t.replace(QLatin1Char('\n'), Bel);
-    t.replace(QLatin1Char('\r'), Bel);
-    return t;
-}
-
-// The first character of a text that a data file, which holds one byte a character as the
-// meter's line does, cannot keep: written as "?", it would come back changed.
-std::optional<QString> notInFile(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].unicode() <= 0xFF) continue;
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        return text.mid(i, n);
-    }
-    return std::nullopt;
-}
-
-bool isSpace(QChar c) {
-    const ushort u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
-}
-
-// Characters a text file holds: printable ones and white space.
-bool isText(const QString& text) {
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if ((u < 32 && !isSpace(c)) || u == 127) return false;
-    }
-    return true;
-}
-
-// The first words of a text, separated by white space.
-QStringList firstWords(const QString& text, int count) {
-    QStringList words;
-    qsizetype i = 0;
-    while (words.size() < count) {
-        while (i < text.size() && isSpace(text[i])) ++i;
-        if (i >= text.size()) break;
-        const qsizetype start = i;
-        while (i < text.size() && !isSpace(text[i])) ++i;
-        words << text.mid(start, i - start);
-    }
-    return words;
 }
 
 // A refused load: the user is told why and nothing is changed.
@@ -251,7 +202,7 @@ QString headerLine(const TChild& child, const QString& kind) {
     const QString model = child.imageCell(ModelIndex);
     const QString version = child.imageCell(VersionIndex);
     for (const QString& word : {model, version})
-        if (word.isEmpty() || std::any_of(word.begin(), word.end(), isSpace))
+        if (word.isEmpty() || hasWhiteSpace(word))
             throw platform::Error(
                 QStringLiteral("The meter's model and version (\"%1\", \"%2\") cannot name a file. "
                                "Nothing was saved.")
