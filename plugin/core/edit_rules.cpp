@@ -39,8 +39,8 @@ QStringList meterClockCommands(const QDateTime& now) {
     const QDate date = now.date();
     const int weekday = date.dayOfWeek() % 7 + 1;  // Sunday 1 .. Saturday 7
     const QTime time = now.time();
-    const int values[] = {time.second(), time.minute(), time.hour(), weekday, date.day(), date.month(),
-                          date.year() % 100};
+    const int values[] = {time.second(), time.minute(), time.hour(),      weekday,
+                          date.day(),    date.month(),  date.year() % 100};
     QStringList commands;
     for (int i = 0; i < 7; ++i) commands << QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]);
     for (int r = 213; r <= 219; ++r) commands << QStringLiteral("SR%1").arg(r);

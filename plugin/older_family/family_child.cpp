@@ -78,6 +78,7 @@ void FamilyChild::publishShared() {
     notify("ConstrainPD", &FamilyChild::ConstrainPD);
     notify("ConstrainI", &FamilyChild::ConstrainI);
     notify("ConstrainWeek", &FamilyChild::ConstrainWeek);
+    publishSharedCoreHandlers();
 }
 
 bool FamilyChild::portOpen() const {

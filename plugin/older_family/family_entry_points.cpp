@@ -37,7 +37,8 @@ bool _ShowChild(host::HostInterface* window, const char* model, const char* vers
     platform::guarded([&] {
         delete ChildForm;
         ChildForm = nullptr;
-        if (!older_family::Factory) throw platform::Error(QStringLiteral("The plug-in has no window to show"));
+        if (!older_family::Factory)
+            throw platform::Error(QStringLiteral("The plug-in has no window to show"));
         auto child = older_family::Factory(window);
         window->AddChildWindow(child->widget());
         child->setCaption(QString::fromUtf8(model ? model : "") + QStringLiteral("  ") +

@@ -22,6 +22,7 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
 #undef BIRCH_CONTROL
     publishShared();
     publishHandlers();
+    publishCoreHandlers();
     // Builds the controls; the form's OnCreate (Init) queues the initial read.
     load(formPath);
 }
@@ -54,7 +55,8 @@ void TChild::publishHandlers() {
     notify("SPTrackingResetClick", &TChild::SPTrackingResetClick);
     publish(QStringLiteral("TrapDel"),
             platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) { TrapDel(s, k, sh); }));
-    publish(QStringLiteral("IgnoreKeys"), platform::KeyPressEvent([this](Component* s, char& k) { IgnoreKeys(s, k); }));
+    publish(QStringLiteral("IgnoreKeys"),
+            platform::KeyPressEvent([this](Component* s, char& k) { IgnoreKeys(s, k); }));
 }
 
 // ---- Initial read ----------------------------------------------------------------------
@@ -81,9 +83,8 @@ QStringList TChild::InitialReadCommands() const {
 void TChild::Init(Component*) {
     DataLoaded = false;
     DisplayDigits = 5;
-    for (platform::ComboBox* combo :
-         {ComboBox1, ComboBox11, ComboBox12, ComboBox13, ComboBox14, ComboBox15, ComboBox19, ComboBox21,
-          ComboBox22, ComboBox23, ComboBox24})
+    for (platform::ComboBox* combo : {ComboBox1, ComboBox11, ComboBox12, ComboBox13, ComboBox14, ComboBox15,
+                                      ComboBox19, ComboBox21, ComboBox22, ComboBox23, ComboBox24})
         if (combo->Items().size() > 0) combo->setItemIndex(0);
     GroupBox11->setCaption(ComboBox11->Text());
     GroupBox21->setCaption(ComboBox21->Text());

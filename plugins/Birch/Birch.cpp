@@ -6,8 +6,8 @@
 namespace {
 
 std::unique_ptr<older_family::FamilyChild> makeWindow(host::HostInterface* host) {
-    return std::make_unique<older_family::TChild>(older_family::Model::Birch, QStringLiteral(":/Birch/TChild.yaml"),
-                                                  host);
+    return std::make_unique<older_family::TChild>(older_family::Model::Birch,
+                                                  QStringLiteral(":/Birch/TChild.yaml"), host);
 }
 
 const older_family::Deliverable birch(makeWindow);

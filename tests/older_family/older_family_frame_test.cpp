@@ -22,7 +22,9 @@ class OlderFamilyFrame : public ::testing::TestWithParam<ModelCase> {};
 QStringList expectedRead() {
     QStringList read;
     for (char c = 'A'; c <= 'X'; ++c) read << QStringLiteral("SR%1*").arg(QLatin1Char(c));
-    read << "SR142*" << "SR193*" << "SR225*";
+    read << "SR142*"
+         << "SR193*"
+         << "SR225*";
     for (int r = 199; r <= 205; ++r) read << QStringLiteral("SR%1*").arg(r);
     for (int r = 142; r <= 147; ++r) read << QStringLiteral("SR%1*").arg(r);
     for (int r = 170; r <= 184; ++r) read << QStringLiteral("SR%1*").arg(r);
@@ -47,6 +49,8 @@ TEST_P(OlderFamilyFrame, OpeningTheWindowQueuesTheWholeInitialReadInOrder) {
 INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyFrame,
                          ::testing::Values(ModelCase{Model::Alder, "/plugins/Alder/TChild.yaml"},
                                            ModelCase{Model::Birch, "/plugins/Birch/TChild.yaml"}),
-                         [](const auto& info) { return info.param.model == Model::Alder ? "Alder" : "Birch"; });
+                         [](const auto& info) {
+                             return info.param.model == Model::Alder ? "Alder" : "Birch";
+                         });
 
 }  // namespace
