@@ -34,9 +34,9 @@ platform::Memo* FamilyChild::printStringEditor() const {
 // label under it shows again; then the label becomes the edited one.
 void FamilyChild::openLabelEditor(platform::WinControl* editor, platform::Label* label) {
     bool open = false;
-    for (platform::WinControl* e : {static_cast<platform::WinControl*>(Edit7),
-                                    static_cast<platform::WinControl*>(timeEditor()),
-                                    static_cast<platform::WinControl*>(printStringEditor())}) {
+    for (platform::WinControl* e :
+         {static_cast<platform::WinControl*>(Edit7), static_cast<platform::WinControl*>(timeEditor()),
+          static_cast<platform::WinControl*>(printStringEditor())}) {
         if (!e || !e->Visible()) continue;
         open = true;
         dropFocus(e);

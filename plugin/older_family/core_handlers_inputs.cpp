@@ -129,26 +129,38 @@ struct TableBoxes {
     int digit;
     std::array<TableBox, 6> boxes;  // tables 1-4, then the combined and the pin-selected
 };
-const TableBoxes ResultTables = {136, 2,
+const TableBoxes ResultTables = {136,
+                                 2,
                                  {{{"CheckBox133", 1},
                                    {"CheckBox140", 2},
                                    {"CheckBox147", 3},
                                    {"CheckBox154", 4},
                                    {"CheckBox142", 5},
                                    {"CheckBox136", 6}}}};
-const TableBoxes Channel1Tables = {132, 2,
+const TableBoxes Channel1Tables = {132,
+                                   2,
                                    {{{"CheckBox2", 1},
                                      {"CheckBox138", 2},
                                      {"CheckBox145", 3},
                                      {"CheckBox152", 4},
                                      {"CheckBox148", 5},
                                      {"CheckBox137", 6}}}};
-const TableBoxes Channel2Tables = {
-    133, 3, {{{"CheckBox134", 1}, {"CheckBox144", 2}, {"CheckBox151", 3}, {"CheckBox158", 4}, {"CheckBox149", 5}, {"", 0}}}};
+const TableBoxes Channel2Tables = {133,
+                                   3,
+                                   {{{"CheckBox134", 1},
+                                     {"CheckBox144", 2},
+                                     {"CheckBox151", 3},
+                                     {"CheckBox158", 4},
+                                     {"CheckBox149", 5},
+                                     {"", 0}}}};
 const TableBoxes Channel3Tables = {
-    134, 1, {{{"CheckBox150", 3}, {"CheckBox139", 0}, {"CheckBox146", 3}, {"CheckBox132", 0}, {"", 0}, {"", 0}}}};
+    134,
+    1,
+    {{{"CheckBox150", 3}, {"CheckBox139", 0}, {"CheckBox146", 3}, {"CheckBox132", 0}, {"", 0}, {"", 0}}}};
 const TableBoxes Channel4Tables = {
-    135, 1, {{{"CheckBox153", 3}, {"CheckBox143", 0}, {"CheckBox135", 0}, {"CheckBox157", 3}, {"", 0}, {"", 0}}}};
+    135,
+    1,
+    {{{"CheckBox153", 3}, {"CheckBox143", 0}, {"CheckBox135", 0}, {"CheckBox157", 3}, {"", 0}, {"", 0}}}};
 
 // A checked box makes its table the input's (its four table boxes exclusive) and writes its
 // digit; an unchecked one writes "0".
@@ -207,7 +219,8 @@ void TChild::Chnl2MeasurementChange(Component* Sender) {
     } else {
         const int range = rangeOf(*this, 21, Sender);
         if (range < 0) return;
-        const int offset = item >= 0 && item < int(Channel2Types.size()) ? Channel2Types[size_t(item)].rangeOffset : -1;
+        const int offset =
+            item >= 0 && item < int(Channel2Types.size()) ? Channel2Types[size_t(item)].rangeOffset : -1;
         core::setDigit(*code, 2, offset < 0 ? 0 : range + offset);
     }
     writeCode(*this, 133, *code);
@@ -320,7 +333,8 @@ void TChild::LogRegister(Component* Sender) {
     auto* box = dynamic_cast<CheckBox*>(Sender);
     if (!box || box->Tag() <= 0) return;
     ActiveCheckBox = box;
-    core::writeAndRead(*this, QString::number(box->Tag()), box->Checked() ? QStringLiteral("2") : QStringLiteral("0"));
+    core::writeAndRead(*this, QString::number(box->Tag()),
+                       box->Checked() ? QStringLiteral("2") : QStringLiteral("0"));
 }
 
 // ---- Table boxes of the "Linearization" page ------------------------------------------------

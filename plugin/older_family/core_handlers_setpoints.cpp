@@ -45,7 +45,8 @@ QString flagText(const TChild& c, int k) {
 }
 
 void writeFlagText(TChild& c, int k, const QString& text) {
-    if (core::writeAndRead(c, QString::number(FlagRegister + k), text)) c.CodeTexts[size_t(FlagCache + k)] = text;
+    if (core::writeAndRead(c, QString::number(FlagRegister + k), text))
+        c.CodeTexts[size_t(FlagCache + k)] = text;
 }
 
 // Whether the control word of setpoint k has been reported (it is rebuilt from its cache).

@@ -96,7 +96,8 @@ void FamilyChild::GetTime(Component*) {
 }
 
 void FamilyChild::StopClock(Component*) {
-    if (auto* timer = core::control<platform::Timer>(*this, QStringLiteral("Timer2"))) timer->setEnabled(false);
+    if (auto* timer = core::control<platform::Timer>(*this, QStringLiteral("Timer2")))
+        timer->setEnabled(false);
 }
 
 // Writes the PC's date and time into the meter's clock, then reads the clock back.
@@ -110,8 +111,8 @@ void FamilyChild::SetClock(Component*) {
 void FamilyChild::OnChangeCell(Component* Sender, int ACol, int ARow, bool& CanSelect) {
     auto* grid = dynamic_cast<StringGrid*>(Sender);
     if (!grid) return;
-    CanSelect = gridEvents_.changeCell(grid, ACol, ARow,
-                                       core::control<platform::ScrollBox>(*this, QStringLiteral("ScrollBox2")));
+    CanSelect = gridEvents_.changeCell(
+        grid, ACol, ARow, core::control<platform::ScrollBox>(*this, QStringLiteral("ScrollBox2")));
 }
 
 void FamilyChild::LinTableExit(Component* Sender) {
@@ -155,18 +156,21 @@ void FamilyChild::publishSharedCoreHandlers() {
     notify("LinTableExit", &FamilyChild::LinTableExit);
     notify("LinTableFillDown", &FamilyChild::LinTableFillDown);
     notify("LinTableDefaults", &FamilyChild::LinTableDefaults);
+    notify("CalibrateAnalog", &FamilyChild::CalibrateAnalog);
     publish(QStringLiteral("Tab"), platform::KeyPressEvent([this](Component* s, char& k) { Tab(s, k); }));
     publish(QStringLiteral("TimeLabelKeyPress"),
             platform::KeyPressEvent([this](Component* s, char& k) { TimeLabelKeyPress(s, k); }));
-    publish(QStringLiteral("MemoKeyPress"), platform::KeyPressEvent([this](Component* s, char& k) { MemoKeyPress(s, k); }));
-    publish(QStringLiteral("TimeLabelKeyDown"), platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) {
-                TimeLabelKeyDown(s, k, sh);
-            }));
-    publish(QStringLiteral("OnKeyStringGrid"), platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) {
-                OnKeyStringGrid(s, k, sh);
-            }));
+    publish(QStringLiteral("MemoKeyPress"),
+            platform::KeyPressEvent([this](Component* s, char& k) { MemoKeyPress(s, k); }));
+    publish(QStringLiteral("TimeLabelKeyDown"),
+            platform::KeyEvent(
+                [this](Component* s, unsigned short& k, unsigned sh) { TimeLabelKeyDown(s, k, sh); }));
+    publish(QStringLiteral("OnKeyStringGrid"),
+            platform::KeyEvent(
+                [this](Component* s, unsigned short& k, unsigned sh) { OnKeyStringGrid(s, k, sh); }));
     publish(QStringLiteral("OnChangeCell"),
-            platform::SelectCellEvent([this](Component* s, int col, int row, bool& can) { OnChangeCell(s, col, row, can); }));
+            platform::SelectCellEvent(
+                [this](Component* s, int col, int row, bool& can) { OnChangeCell(s, col, row, can); }));
 }
 
 }  // namespace older_family

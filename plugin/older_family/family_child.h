@@ -167,6 +167,12 @@ class FamilyChild : public platform::Form {
     virtual QString editableSetpointSource() const { return QStringLiteral("255"); }
     // Whether Reg705 writes bit 13 (Code 10) from its box.
     virtual bool writesCode10() const { return false; }
+    // OnClick of "Calibrate Analog Output" (Button1 output 1, Button2 output 2): the analog
+    // output calibration dialog.
+    void CalibrateAnalog(platform::Component* Sender);
+    // Writes an analog output's source from its combo (ComboBox9, ComboBox10) after a
+    // calibration, when the image held no source code.
+    virtual void calibrationSourceChange(platform::ComboBox* combo);
 
   protected:
     // Publishes the handlers above for the form descriptions.

@@ -3,6 +3,7 @@
 // control moved while a reply is shown writes nothing.
 #include <QDateTime>
 
+#include "plugin/pages/calibrate_analog.h"
 #include "tests/older_family/older_family_corehandlers_fixture.h"
 
 namespace corehandlerstest {
@@ -15,12 +16,15 @@ class OlderFamilyCorePages : public CoreHandlersTest {
   protected:
     // The tare boxes run their handlers as the form binds them.
     void bindTare() {
-        for (CheckBox* b : {child->CheckBox68, child->CheckBox1, child->CheckBox71, child->CheckBox74, child->CheckBox77})
+        for (CheckBox* b :
+             {child->CheckBox68, child->CheckBox1, child->CheckBox71, child->CheckBox74, child->CheckBox77})
             b->OnClick = [this](Component* s) { child->TareOnDemand(s); };
-        for (CheckBox* b : {child->CheckBox70, child->CheckBox6, child->CheckBox73, child->CheckBox76, child->CheckBox79})
+        for (CheckBox* b :
+             {child->CheckBox70, child->CheckBox6, child->CheckBox73, child->CheckBox76, child->CheckBox79})
             b->OnClick = [this](Component* s) { child->TareOnHold(s); };
-        child->RadioGroup1->setItems({"Display Hold", "Reset Channel 1", "Reset Totalisers 1 && 2", "Reset Totaliser 2",
-                                      "Reset Peak && Valley", "Clear Tare", "Set Tare", "De-energise all Setpoints"});
+        child->RadioGroup1->setItems({"Display Hold", "Reset Channel 1", "Reset Totalisers 1 && 2",
+                                      "Reset Totaliser 2", "Reset Peak && Valley", "Clear Tare", "Set Tare",
+                                      "De-energise all Setpoints"});
         child->RadioGroup2->setItems(items(8));
         // A pin group's click would write register 138; none is expected from these boxes.
         for (platform::RadioGroup* g : {child->RadioGroup1, child->RadioGroup2})
@@ -31,14 +35,20 @@ class OlderFamilyCorePages : public CoreHandlersTest {
 
     void bindAccessMatrix() {
         for (int n = 119; n <= 130; ++n)
-            find<CheckBox>(QStringLiteral("CheckBox%1").arg(n))->OnClick = [this](Component* s) { child->Reg705(s); };
+            find<CheckBox>(QStringLiteral("CheckBox%1").arg(n))->OnClick = [this](Component* s) {
+                child->Reg705(s);
+            };
         for (int n = 100; n <= 111; ++n)
-            find<CheckBox>(QStringLiteral("CheckBox%1").arg(n))->OnClick = [this](Component* s) { child->Reg706(s); };
+            find<CheckBox>(QStringLiteral("CheckBox%1").arg(n))->OnClick = [this](Component* s) {
+                child->Reg706(s);
+            };
         child->CheckBox118->OnClick = [this](Component* s) { child->Reg706(s); };
         for (int n : {18, 93, 94, 95, 96, 97, 98, 99, 112, 113, 114, 115, 116, 117})
-            find<CheckBox>(QStringLiteral("CheckBox%1").arg(n))->OnClick = [this](Component* s) { child->Reg707(s); };
-        for (CheckBox* b :
-             {child->CheckBox11, child->CheckBox21, child->CheckBox16, child->CheckBox17, child->CheckBox3, child->CheckBox4})
+            find<CheckBox>(QStringLiteral("CheckBox%1").arg(n))->OnClick = [this](Component* s) {
+                child->Reg707(s);
+            };
+        for (CheckBox* b : {child->CheckBox11, child->CheckBox21, child->CheckBox16, child->CheckBox17,
+                            child->CheckBox3, child->CheckBox4})
             b->OnClick = [this](Component* s) { child->ChannelVisible(s); };
     }
 };
@@ -179,8 +189,9 @@ TEST_F(OlderFamilyCorePages, ThePagesPrintAndLogBoxesAreMirroredIntoTheSetpoints
 TEST_F(OlderFamilyCorePages, SetClockWritesThePcTimeThenReadsTheClock) {
     child->Now = [] { return QDateTime(QDate(2009, 12, 31), QTime(23, 59, 59)); };
     child->SetClock(nullptr);
-    EXPECT_EQ(sent(), QStringList({"SW213,59", "SW214,59", "SW215,23", "SW216,5", "SW217,31", "SW218,12", "SW219,9",
-                                   "SR213", "SR214", "SR215", "SR216", "SR217", "SR218", "SR219"}));
+    EXPECT_EQ(sent(),
+              QStringList({"SW213,59", "SW214,59", "SW215,23", "SW216,5", "SW217,31", "SW218,12", "SW219,9",
+                           "SR213", "SR214", "SR215", "SR216", "SR217", "SR218", "SR219"}));
 }
 
 TEST_F(OlderFamilyCorePages, AClockTickReadsTheMetersSecondsOnlyWhileItIsLive) {
@@ -202,7 +213,9 @@ TEST_F(OlderFamilyCorePages, AnEditedInputMovesItsRowToItsPlace) {
         grid->setCell(1, r, QString::number(r * 100));
         grid->setCell(2, r, QString::number(r * 10));
     }
-    grid->OnSelectCell = [this](Component* s, int col, int row, bool& can) { child->OnChangeCell(s, col, row, can); };
+    grid->OnSelectCell = [this](Component* s, int col, int row, bool& can) {
+        child->OnChangeCell(s, col, row, can);
+    };
     ASSERT_TRUE(grid->selectCell(1, 10));
     grid->setCell(1, 10, QStringLiteral("250"));
     ASSERT_TRUE(grid->selectCell(2, 10));
@@ -268,9 +281,9 @@ TEST_F(OlderFamilyCorePages, ControlsMovedWhileAReplyIsShownWriteNothing) {
     child->sourceCombos()[0]->setItemIndex(3);
     child->onDispatch = [this](int, const QString&) {
         for (CheckBox* b : {child->CheckBox74, child->CheckBox6, child->CheckBox161, child->CheckBox131,
-                            child->CheckBox19, child->CheckBox56, child->CheckBox62, child->CheckBox171, child->CheckBox140,
-                            child->CheckBox86, child->CheckBox72, child->CheckBox21, child->CheckBox119, child->CheckBox108,
-                            child->CheckBox112})
+                            child->CheckBox19, child->CheckBox56, child->CheckBox62, child->CheckBox171,
+                            child->CheckBox140, child->CheckBox86, child->CheckBox72, child->CheckBox21,
+                            child->CheckBox119, child->CheckBox108, child->CheckBox112})
             b->setChecked(!b->Checked());
         child->RadioButton13->setChecked(true);
         child->RadioButton3->setChecked(true);
@@ -281,8 +294,48 @@ TEST_F(OlderFamilyCorePages, ControlsMovedWhileAReplyIsShownWriteNothing) {
     EXPECT_TRUE(sent().isEmpty());
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(child->sourceCombos()[0]->ItemIndex(), 3);
-    EXPECT_FALSE(child->CheckBox1->Checked());  // the Hold Pin box moved no program button
+    EXPECT_FALSE(child->CheckBox1->Checked());   // the Hold Pin box moved no program button
     EXPECT_FALSE(child->CheckBox93->Checked());  // the view mode box was not mirrored
+}
+
+}  // namespace
+}  // namespace corehandlerstest
+
+namespace corehandlerstest {
+namespace {
+
+class OlderFamilyCoreCalibration : public CoreHandlersTest {};
+
+// The calibration dialog of the series windows, run for the family's window: the output
+// follows its zero while the low bar is entered, a bar's move writes its calibration register,
+// and closing reads the four calibration registers back and restores the output's source.
+TEST_F(OlderFamilyCoreCalibration, TheDialogCalibratesOutputTwoAndRestoresItsSource) {
+    reported(174, "253");
+    reported(175, "251");
+    reported(31, "-7450");
+    reported(33, "28350");
+    QStringList inside;
+    dialogs->onModal = [&](platform::Form& form) {
+        auto& d = static_cast<plugin::TCalibrateAnalog&>(form);
+        EXPECT_EQ(d.TrackBar1->Position(), -7450);
+        EXPECT_EQ(d.TrackBar2->Position(), 28350);
+        d.TrackBar2->SetFocus();
+        d.N10V1->Click();
+        inside = sent();
+        return 0;
+    };
+    child->CalibrateAnalog(nullptr);  // the second output's button
+    EXPECT_EQ(inside, QStringList({"SW175,35", "SW175,37", "SW33,30000"}));
+    EXPECT_EQ(sent().mid(inside.size()),
+              QStringList({"SR30", "SR31", "SR32", "SR33", "SW174,253", "SR174", "SW175,251", "SR175"}));
+    EXPECT_EQ(dialogs->modalForms, std::vector<QString>{"TCalibrateAnalog"});
+}
+
+TEST_F(OlderFamilyCoreCalibration, AButtonMovedWhileAReplyIsShownOpensNothing) {
+    child->onDispatch = [this](int, const QString&) { child->CalibrateAnalog(nullptr); };
+    child->ReceiveReply(QStringLiteral("40*0"));
+    EXPECT_TRUE(dialogs->modalForms.empty());
+    EXPECT_TRUE(sent().isEmpty());
 }
 
 }  // namespace

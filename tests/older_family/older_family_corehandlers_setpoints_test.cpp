@@ -14,26 +14,82 @@ class OlderFamilyCoreSetpoints : public CoreHandlersTest {};
 
 struct FlagCase {
     const char* what;
-    int setpoint;        // 1-6
-    const char* flags;   // the flag text the meter reported; "" for none
-    int activation;      // item of the activation combo, -1 leaves it
-    int latch;           // item of the latching combo, -1 leaves it
-    bool relayReset;     // the "Manual Relay Reset" box
-    bool inhibit;        // the "Startup Inhibit" box
-    const char* handler; // which control the user changed
+    int setpoint;         // 1-6
+    const char* flags;    // the flag text the meter reported; "" for none
+    int activation;       // item of the activation combo, -1 leaves it
+    int latch;            // item of the latching combo, -1 leaves it
+    bool relayReset;      // the "Manual Relay Reset" box
+    bool inhibit;         // the "Startup Inhibit" box
+    const char* handler;  // which control the user changed
     QStringList expected;
 };
 
 TEST_F(OlderFamilyCoreSetpoints, FlagTextChangesWriteTheWholeTextWithOneDigitChanged) {
     const FlagCase cases[] = {
         {"Below sets bit 0 of digit 1", 2, "005", 1, -1, false, false, "activation", {"SW143,105", "SR143"}},
-        {"Above clears bit 0 of digit 1", 3, "305", 0, -1, false, false, "activation", {"SW144,205", "SR144"}},
-        {"Startup inhibit sets bit 1 of digit 1", 1, "000", -1, -1, false, true, "inhibit", {"SW142,200", "SR142"}},
-        {"Unticking startup inhibit clears it", 6, "300", -1, -1, false, false, "inhibit", {"SW147,100", "SR147"}},
-        {"Latch OFF writes 4 whatever the relay reset box", 4, "013", -1, 2, true, false, "latch", {"SW145,014", "SR145"}},
-        {"Latch ON with manual relay reset writes 3", 5, "010", -1, 1, true, false, "latch", {"SW146,013", "SR146"}},
-        {"None without manual relay reset writes 0", 2, "013", -1, 0, false, false, "latch", {"SW143,010", "SR143"}},
-        {"The relay reset box with latch ON writes 3", 1, "011", -1, 1, true, false, "relay", {"SW142,013", "SR142"}},
+        {"Above clears bit 0 of digit 1",
+         3,
+         "305",
+         0,
+         -1,
+         false,
+         false,
+         "activation",
+         {"SW144,205", "SR144"}},
+        {"Startup inhibit sets bit 1 of digit 1",
+         1,
+         "000",
+         -1,
+         -1,
+         false,
+         true,
+         "inhibit",
+         {"SW142,200", "SR142"}},
+        {"Unticking startup inhibit clears it",
+         6,
+         "300",
+         -1,
+         -1,
+         false,
+         false,
+         "inhibit",
+         {"SW147,100", "SR147"}},
+        {"Latch OFF writes 4 whatever the relay reset box",
+         4,
+         "013",
+         -1,
+         2,
+         true,
+         false,
+         "latch",
+         {"SW145,014", "SR145"}},
+        {"Latch ON with manual relay reset writes 3",
+         5,
+         "010",
+         -1,
+         1,
+         true,
+         false,
+         "latch",
+         {"SW146,013", "SR146"}},
+        {"None without manual relay reset writes 0",
+         2,
+         "013",
+         -1,
+         0,
+         false,
+         false,
+         "latch",
+         {"SW143,010", "SR143"}},
+        {"The relay reset box with latch ON writes 3",
+         1,
+         "011",
+         -1,
+         1,
+         true,
+         false,
+         "relay",
+         {"SW142,013", "SR142"}},
         {"A flag text never reported writes nothing", 1, "", 1, -1, false, false, "activation", {}},
     };
     for (const FlagCase& c : cases) {
@@ -90,11 +146,31 @@ TEST_F(OlderFamilyCoreSetpoints, ControlWordChangesKeepTheOtherBits) {
     const WordCase cases[] = {
         {"A timer item is written as bits 0-2", 1, 56, 2, false, false, "timer", {"SW193,58", "SR193"}},
         {"An inverted timer adds 3", 1, 56, 2, true, false, "timer", {"SW193,61", "SR193"}},
-        {"The first timer item writes 0 even when inverted", 2, 61, 0, true, false, "timer", {"SW194,56", "SR194"}},
+        {"The first timer item writes 0 even when inverted",
+         2,
+         61,
+         0,
+         true,
+         false,
+         "timer",
+         {"SW194,56", "SR194"}},
         {"Inverting One Shot writes 4", 3, 0, 1, true, false, "inverted", {"SW195,4", "SR195"}},
-        {"Inverted Pulse of setpoint 4 writes 5 into its own word", 4, 135, 2, true, false, "inverted",
+        {"Inverted Pulse of setpoint 4 writes 5 into its own word",
+         4,
+         135,
+         2,
+         true,
+         false,
+         "inverted",
          {"SW196,133", "SR196"}},
-        {"Unticking inverted writes the item alone", 4, 133, 2, false, false, "inverted", {"SW196,130", "SR196"}},
+        {"Unticking inverted writes the item alone",
+         4,
+         133,
+         2,
+         false,
+         false,
+         "inverted",
+         {"SW196,130", "SR196"}},
         {"Display flash sets bit 3", 5, 0, 0, false, true, "flash", {"SW197,8", "SR197"}},
         {"Unticking display flash clears bit 3", 6, 15, 0, false, false, "flash", {"SW198,7", "SR198"}},
     };
@@ -154,8 +230,8 @@ TEST_F(OlderFamilyCoreSetpoints, AControlWordNeverReportedIsNotWritten) {
 struct GridCase {
     const char* what;
     Model model;
-    int box;          // CheckBox171..206
-    int sourceItem;   // the setpoint's source item before the click
+    int box;                                 // CheckBox171..206
+    int sourceItem;                          // the setpoint's source item before the click
     std::optional<platform::Answer> answer;  // the question's answer; none: no question
     int expectedItem;
     bool boxChecked;  // the box afterwards
@@ -163,7 +239,8 @@ struct GridCase {
 
 TEST_F(OlderFamilyCoreSetpoints, TheSetpointSourceGridChoosesAPinAndAsksBeforeReplacingASource) {
     const GridCase cases[] = {
-        {"An unused setpoint takes the Hold Pin without a question", Model::Alder, 178, 0, std::nullopt, 15, true},
+        {"An unused setpoint takes the Hold Pin without a question", Model::Alder, 178, 0, std::nullopt, 15,
+         true},
         {"Channel 1 is replaced on Yes", Model::Alder, 178, 3, platform::Answer::Yes, 15, true},
         {"No keeps Channel 1 and unticks the box", Model::Alder, 178, 3, platform::Answer::No, 3, false},
         {"A pin source is replaced without a question", Model::Alder, 183, 14, std::nullopt, 16, true},
@@ -174,8 +251,9 @@ TEST_F(OlderFamilyCoreSetpoints, TheSetpointSourceGridChoosesAPinAndAsksBeforeRe
         open(c.model);
         const int position = c.box - 171;
         const int k = position % 6;
-        const std::array<platform::GroupBox*, 6> rows = {child->GroupBox41, child->GroupBox42, child->GroupBox43,
-                                                         child->GroupBox44, child->GroupBox45, child->GroupBox46};
+        const std::array<platform::GroupBox*, 6> rows = {child->GroupBox41, child->GroupBox42,
+                                                         child->GroupBox43, child->GroupBox44,
+                                                         child->GroupBox45, child->GroupBox46};
         rows[0]->setTag(c.model == Model::Birch ? 16 : 14);
         for (int r = 1; r < 6; ++r) rows[size_t(r)]->setTag(rows[0]->Tag() + r);
         ComboBox* source = child->sourceCombos()[size_t(k)];
@@ -189,9 +267,9 @@ TEST_F(OlderFamilyCoreSetpoints, TheSetpointSourceGridChoosesAPinAndAsksBeforeRe
         box->setChecked(true);
         EXPECT_EQ(dialogs->messages.size(), c.answer ? 1u : 0u) << c.what;
         if (c.answer && !dialogs->messages.empty()) {
-            EXPECT_EQ(dialogs->messages[0].text,
-                      QStringLiteral("Setpoint source is currently ") + source->Items().value(c.sourceItem) +
-                          QStringLiteral(" \r\nDo you want to change ?"))
+            EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Setpoint source is currently ") +
+                                                     source->Items().value(c.sourceItem) +
+                                                     QStringLiteral(" \r\nDo you want to change ?"))
                 << c.what;
         }
         EXPECT_EQ(source->ItemIndex(), c.expectedItem) << c.what;
