@@ -41,8 +41,8 @@ class FamilyCalibrationWindow : public plugin::CalibrationWindow {
     }
     bool calibrationBlocked() const override { return window_.ShowingReply(); }
     void calibrationSourceFromPage(int output) override {
-        if (auto* combo =
-                core::control<platform::ComboBox>(window_, output == 1 ? QStringLiteral("ComboBox9") : QStringLiteral("ComboBox10")))
+        if (auto* combo = core::control<platform::ComboBox>(
+                window_, output == 1 ? QStringLiteral("ComboBox9") : QStringLiteral("ComboBox10")))
             window_.calibrationSourceChange(combo);
     }
 

@@ -1,13 +1,9 @@
 // Handlers the older family's windows and the generic window share: the front-panel access
-// matrix (registers 705 and 706), the meter clock (PC time shown, meter time read and set),
-// the focus helpers of the pages, and the linearization table grids (sorted by input as they
-// are edited, filled down, reset to the default points). The grids change only the page:
-// the tables reach the meter through the table download.
+// matrix (registers 705 and 706), the focus helpers of the pages, and the linearization
+// table grids (sorted by input as they are edited, filled down, reset to the default points).
+// The grids change only the page: the tables reach the meter through the table download.
 #include <QColor>
-#include <QDateTime>
 
-#include "platform/convert.h"
-#include "plugin/core/edit_rules.h"
 #include "plugin/older_family/core_handlers.h"
 #include "plugin/pages/linearization_page.h"
 
@@ -86,26 +82,6 @@ void FamilyChild::Tab(Component*, char& Key) {
     SelectNext();
 }
 
-// ---- Meter clock --------------------------------------------------------------------------------
-
-// The PC's date and time in the clock label; with a live meter, a read of its seconds.
-void FamilyChild::GetTime(Component*) {
-    if (auto* label = core::control<platform::Label>(*this, QStringLiteral("Label270")))
-        label->setCaption(platform::formatDateTime(QStringLiteral("hh:nn:ss dddd, d mmm yyyy"), Now()));
-    if (meterLive()) SendCommand(QStringLiteral("SR213"));
-}
-
-void FamilyChild::StopClock(Component*) {
-    if (auto* timer = core::control<platform::Timer>(*this, QStringLiteral("Timer2")))
-        timer->setEnabled(false);
-}
-
-// Writes the PC's date and time into the meter's clock, then reads the clock back.
-void FamilyChild::SetClock(Component*) {
-    if (ShowingReply()) return;
-    for (const QString& command : plugin::meterClockCommands(Now())) SendCommand(command);
-}
-
 // ---- Linearization grids -------------------------------------------------------------------------
 
 void FamilyChild::OnChangeCell(Component* Sender, int ACol, int ARow, bool& CanSelect) {
@@ -138,7 +114,6 @@ bool FamilyChild::setpointHasSource(int) const {
 }
 
 void FamilyChild::publishSharedCoreHandlers() {
-    Now = [] { return QDateTime::currentDateTime(); };
     auto notify = [this](const char* name, void (FamilyChild::*fn)(Component*)) {
         publish(QLatin1String(name), platform::NotifyEvent([this, fn](Component* s) { (this->*fn)(s); }));
     };
@@ -146,9 +121,6 @@ void FamilyChild::publishSharedCoreHandlers() {
     notify("Reg706", &FamilyChild::Reg706);
     notify("EnterCheckBox", &FamilyChild::EnterCheckBox);
     notify("ExitCheckBox", &FamilyChild::ExitCheckBox);
-    notify("GetTime", &FamilyChild::GetTime);
-    notify("StopClock", &FamilyChild::StopClock);
-    notify("SetClock", &FamilyChild::SetClock);
     notify("DblClickDelayTime", &FamilyChild::DblClickDelayTime);
     notify("TimeLabelExit", &FamilyChild::TimeLabelExit);
     notify("DblClickPrintString", &FamilyChild::DblClickPrintString);

@@ -10,7 +10,6 @@
 // handler asks for is dropped, since a control moved by the dispatcher raises its change or
 // click handler as a user's move would. A dispatcher case that must itself read (the clock's
 // roll-over reads) sends through sendFromCase.
-#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -140,12 +139,6 @@ class FamilyChild : public platform::Form {
     void EnterCheckBox(platform::Component* Sender);
     void ExitCheckBox(platform::Component* Sender);
     void Tab(platform::Component* Sender, char& Key);
-    // The meter clock: the PC time shown (and the meter's seconds read), the clock timer
-    // stopped, the meter clock set from the PC's.
-    void GetTime(platform::Component* Sender);
-    void StopClock(platform::Component* Sender);
-    void SetClock(platform::Component* Sender);
-    std::function<QDateTime()> Now;  // the PC's clock (tests replace it)
     // The delay-time editor and the print-string memo.
     void DblClickDelayTime(platform::Component* Sender);
     void TimeLabelKeyDown(platform::Component* Sender, unsigned short& Key, unsigned Shift);

@@ -1,8 +1,6 @@
-// The tare groups, the front-panel access matrix, the data logging page, the meter clock, the
-// linearization grids and the editors of the older family's window; and the rule that a
+// The tare groups, the front-panel access matrix, the data logging page, the linearization
+// grids and the editors of the older family's window; and the rule that a
 // control moved while a reply is shown writes nothing.
-#include <QDateTime>
-
 #include "plugin/pages/calibrate_analog.h"
 #include "tests/older_family/older_family_corehandlers_fixture.h"
 
@@ -182,25 +180,6 @@ TEST_F(OlderFamilyCorePages, ThePagesPrintAndLogBoxesAreMirroredIntoTheSetpoints
     EXPECT_TRUE(child->CheckBox47->Checked());
     EXPECT_TRUE(child->CheckBox51->Checked());
     EXPECT_EQ(raised, QStringList({"print 4", "log 2"}));
-}
-
-// ---- Meter clock ---------------------------------------------------------------------------------------
-
-TEST_F(OlderFamilyCorePages, SetClockWritesThePcTimeThenReadsTheClock) {
-    child->Now = [] { return QDateTime(QDate(2009, 12, 31), QTime(23, 59, 59)); };
-    child->SetClock(nullptr);
-    EXPECT_EQ(sent(),
-              QStringList({"SW213,59", "SW214,59", "SW215,23", "SW216,5", "SW217,31", "SW218,12", "SW219,9",
-                           "SR213", "SR214", "SR215", "SR216", "SR217", "SR218", "SR219"}));
-}
-
-TEST_F(OlderFamilyCorePages, AClockTickReadsTheMetersSecondsOnlyWhileItIsLive) {
-    child->GetTime(nullptr);
-    EXPECT_EQ(sent(), QStringList({"SR213"}));
-    host.sent.clear();
-    host.live = false;
-    child->GetTime(nullptr);
-    EXPECT_TRUE(sent().isEmpty());
 }
 
 // ---- Linearization grids ----------------------------------------------------------------------------
