@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "plugin/core/child.h"
+#include "plugin/core/edit_rules.h"
 #include "plugin/core/numeric_editors.h"
 #include "plugin/core/value_format.h"
 
@@ -35,25 +36,9 @@ int editorLeft(const platform::Label* label, int width) {
                                                                : label->Left();
 }
 
-// The print string's line breaks, however they arrived (BEL from the meter, LF CR from the
-// reply intake, CR LF, a lone LF or CR), as single line breaks.
-QString printStringLines(const QString& caption) {
-    QString t = caption;
-    t.replace(QChar(7), QLatin1Char('\n'));
-    t.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
-
 // The delay-time registers hold tenths of seconds as an unsigned 16-bit number: 1:49:13.5
 // is the longest delay they keep.
 constexpr qint64 MaxDelayTenths = 65535;
-
-// A caption in the time editor's layout h:mm:ss.t.
-bool timeLayout(const QString& text) {
-    return text.size() == 9 && text[1] == ':' && text[4] == ':' && text[7] == '.';
-}
 
 }  // namespace
 
@@ -221,19 +206,7 @@ void TChild::DblClickDelayTime(Component* Sender) {
     MaskEdit1->setFont(label->Font());
     MaskEdit1->setBounds(label->Left() + label->Width() - MaskEdit1->Width(), label->Top(),
                          MaskEdit1->Width(), label->Height());
-    // The caption holds tenths of seconds, shown as h:mm:ss.t, or a time in that layout
-    // already (the placeholder "8:88:88.8" too), shown as it is. A caption that is neither
-    // starts from an empty time.
-    QString text = QStringLiteral(" :  :  . ");
-    const QString caption = label->Caption();
-    if (caption.contains(':')) {
-        if (timeLayout(caption)) text = caption;
-    } else {
-        try {
-            text = ConvertTime(caption);
-        } catch (const platform::Error&) {
-        }
-    }
+    const QString text = delayEditorText(label->Caption());
     MaskEdit1->setText(text);
     MaskEdit1->Show();
     label->Hide();
@@ -282,7 +255,7 @@ void TChild::DblClickPrintString(Component* Sender) {
     Memo6->setFont(label->Font());
     Memo6->setBounds(label->Left(), label->Top(), profile_.printStringEditorWidth,
                      profile_.printStringEditorHeight);
-    Memo6->setText(printStringLines(label->Caption()));
+    Memo6->setText(printStringEditorText(label->Caption()));
     Memo6->Show();
     label->Hide();
     Memo6->SetFocus();

@@ -5,6 +5,7 @@
 #include "host/host_interface.h"
 #include "platform/convert.h"
 #include "plugin/core/child.h"
+#include "plugin/core/edit_rules.h"
 #include "plugin/pages/bargraph.h"
 
 namespace plugin {
@@ -86,15 +87,7 @@ void TChild::SetClock(platform::Component*) {
 }
 
 QStringList TChild::ClockCommands() const {
-    const QDate date = Now().date();
-    const int weekday = Now().date().dayOfWeek() % 7 + 1;  // Sunday 1 .. Saturday 7
-    const QTime time = Now().time();
-    const int values[] = {time.second(), time.minute(), time.hour(),      weekday,
-                          date.day(),    date.month(),  date.year() % 100};
-    QStringList commands;
-    for (int i = 0; i < 7; ++i) commands << QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]);
-    for (int r = 213; r <= 219; ++r) commands << QStringLiteral("SR%1").arg(r);
-    return commands;
+    return meterClockCommands(Now());
 }
 
 }  // namespace plugin

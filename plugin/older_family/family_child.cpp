@@ -86,6 +86,7 @@ void FamilyChild::publishShared() {
     publish(QStringLiteral("TrapDel"),
             platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) { TrapDel(s, k, sh); }));
     keyPress("IgnoreKeys", &FamilyChild::IgnoreKeys);
+    publishSharedCoreHandlers();
 }
 
 bool FamilyChild::portOpen() const {

@@ -21,6 +21,7 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/stringlist.h"
+#include "plugin/pages/linearization_page.h"
 
 namespace host {
 class HostInterface;
@@ -222,6 +223,54 @@ class FamilyChild : public platform::Form {
     // nothing on its own (no item, "Register: ").
     virtual int SourceItemCode(int item) const;
 
+    // ---- core handlers shared with Default (core_handlers_shared.cpp, core_handlers_editors.cpp)
+    // Front-panel access matrix: registers 705 (visible menu items) and 706 (editing rights).
+    void Reg705(platform::Component* Sender);
+    void Reg706(platform::Component* Sender);
+    // Focus colours of the access matrix's boxes; Enter in a trailing-character edit moves on.
+    void EnterCheckBox(platform::Component* Sender);
+    void ExitCheckBox(platform::Component* Sender);
+    void Tab(platform::Component* Sender, char& Key);
+    // The delay-time editor and the print-string memo.
+    void DblClickDelayTime(platform::Component* Sender);
+    void TimeLabelKeyDown(platform::Component* Sender, unsigned short& Key, unsigned Shift);
+    void TimeLabelKeyPress(platform::Component* Sender, char& Key);
+    void TimeLabelExit(platform::Component* Sender);
+    void DblClickPrintString(platform::Component* Sender);
+    void MemoKeyPress(platform::Component* Sender, char& Key);
+    void MemoExit(platform::Component* Sender);
+    // The linearization table grids: a cell is left only with a table value, a changed x
+    // moves its row, Enter steps on, the grids' menu fills down or resets a table.
+    void OnChangeCell(platform::Component* Sender, int ACol, int ARow, bool& CanSelect);
+    void LinTableExit(platform::Component* Sender);
+    void OnKeyStringGrid(platform::Component* Sender, unsigned short& Key, unsigned Shift);
+    void LinTableFillDown(platform::Component* Sender);
+    void LinTableDefaults(platform::Component* Sender);
+    // Whether setpoint k (0-5) has a source (Reg706 gives one to a setpoint made editable
+    // without), and the source code it is given.
+    virtual bool setpointHasSource(int k) const;
+    virtual QString editableSetpointSource() const { return QStringLiteral("255"); }
+    // Whether Reg705 writes bit 13 (Code 10) from its box.
+    virtual bool writesCode10() const { return false; }
+    // OnClick of "Calibrate Analog Output" (Button1 output 1, Button2 output 2): the analog
+    // output calibration dialog.
+    void CalibrateAnalog(platform::Component* Sender);
+    // Writes an analog output's source from its combo (ComboBox9, ComboBox10) after a
+    // calibration, when the image held no source code.
+    virtual void calibrationSourceChange(platform::ComboBox* combo);
+
+  protected:
+    // Publishes the handlers above for the form descriptions.
+    void publishSharedCoreHandlers();
+
+  private:
+    platform::MaskEdit* timeEditor() const;
+    platform::Memo* printStringEditor() const;
+    void openLabelEditor(platform::WinControl* editor, platform::Label* label);
+    void closeLabelEditor(platform::WinControl* editor);
+    plugin::LinTableGridEvents gridEvents_;
+
+  public:
   protected:
     // Declares the shared controls and publishes the shared handlers; the window class
     // declares its own, publishes its own and loads its form.

@@ -31,6 +31,7 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
     const platform::FormDescription description = platform::loadFormDescription(formPath);
     if (description.find(QStringLiteral("Timer2"))) declare(ClockTimer, QStringLiteral("Timer2"));
     if (description.find(QStringLiteral("Label270"))) declare(PcTimeLabel, QStringLiteral("Label270"));
+    publishCoreHandlers();
     // Builds the controls; the form's OnCreate (Init) queues the initial read.
     load(description);
 }

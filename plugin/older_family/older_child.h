@@ -161,6 +161,64 @@ class TChild : public FamilyChild {
     // "Macro Control".
     void loadCode(const QString& text, int innerPage, platform::Memo* memo);
 
+    // ---- core handlers (core_handlers_setpoints.cpp, core_handlers_inputs.cpp,
+    //      core_handlers_tare_log.cpp) ---------------------------------------------------
+    // Setpoints page: flag texts (142-147) and control words (193-198).
+    void SPActivationChange(platform::Component* Sender);
+    void SPInhibitClick(platform::Component* Sender);
+    void SPLatchChange(platform::Component* Sender);
+    void SPLatchClick(platform::Component* Sender);
+    void SPDelayChange(platform::Component* Sender);
+    void SPDelayInvertChange(platform::Component* Sender);
+    void SPFlashClick(platform::Component* Sender);
+    void ResetValueExit(platform::Component* Sender);
+    // The "Setpoint Source" grid of the Digital Inputs page.
+    void SPActivation(platform::Component* Sender);
+    // Input pages.
+    void Chnl1MeasurementChange(platform::Component* Sender);
+    void Chnl2MeasurementChange(platform::Component* Sender);
+    void Chnl3MeasurementChange(platform::Component* Sender);
+    void Chnl4MeasurementChange(platform::Component* Sender);
+    void Chnl1Processing(platform::Component* Sender);
+    void Chnl2Processing(platform::Component* Sender);
+    void Chnl3Processing(platform::Component* Sender);
+    void Chnl4Processing(platform::Component* Sender);
+    void ResultMathChange(platform::Component* Sender);
+    void Annunciators(platform::Component* Sender);
+    void SampleRateChange(platform::Component* Sender);
+    void DisplayRounding(platform::Component* Sender);
+    void CharacterChange(platform::Component* Sender);
+    void LogRegister(platform::Component* Sender);
+    void LinTableResult(platform::Component* Sender);
+    void LinTableChnl1(platform::Component* Sender);
+    void LinTableChnl2(platform::Component* Sender);
+    void LinTableChnl3(platform::Component* Sender);
+    void LinTableChnl4(platform::Component* Sender);
+    // Tare groups, view mode, data logging.
+    void TareOnDemand(platform::Component* Sender);
+    void TareOnHold(platform::Component* Sender);
+    void ClearTareHold(platform::Component* Sender);
+    void ClearTareLock(platform::Component* Sender);
+    void Reg707(platform::Component* Sender);
+    void ChannelVisible(platform::Component* Sender);
+    void PrintLogClick(platform::Component* Sender);
+    void LogBufferChange(platform::Component* Sender);
+    void LogTrigger(platform::Component* Sender);
+    void ClickReadLog(platform::Component* Sender);
+    bool setpointHasSource(int k) const override;
+    void calibrationSourceChange(platform::ComboBox* combo) override;
+    // Publishes the handlers above for the form description and the run-time binding.
+    void publishCoreHandlers();
+    // The setpoint columns' controls, setpoint 1 to 6.
+    std::array<platform::ComboBox*, 6> activationCombos() const;
+    std::array<platform::CheckBox*, 6> inhibitBoxes() const;
+    std::array<platform::ComboBox*, 6> latchCombos() const;
+    std::array<platform::CheckBox*, 6> relayResetBoxes() const;
+    std::array<platform::ComboBox*, 6> timerCombos() const;
+    std::array<platform::CheckBox*, 6> invertedBoxes() const;
+    std::array<platform::CheckBox*, 6> flashBoxes() const;
+    std::array<platform::ComboBox*, 6> sourceCombos() const;
+
   protected:
     bool loadByKind(const QString& kind, const QString& text) override;
 

@@ -43,8 +43,8 @@ QString sourceCodeText(const QString& text) {
 
 }  // namespace
 
-TCalibrateAnalog::TCalibrateAnalog(TChild& owner)
-    : Form(QStringLiteral("TCalibrateAnalog"), &owner), Child(owner) {
+TCalibrateAnalog::TCalibrateAnalog(CalibrationWindow& owner)
+    : Form(QStringLiteral("TCalibrateAnalog"), &owner.calibrationOwner()), Child(owner) {
     declare(TrackBar1, "TrackBar1");
     declare(Label1, "Label1");
     declare(TrackBar2, "TrackBar2");
@@ -73,7 +73,7 @@ TCalibrateAnalog::TCalibrateAnalog(TChild& owner)
             closeOnEscape(s, key, shift);
         };
 
-    _Child = &owner;
+    owner.calibrationOpened();
     _CalibrateAnalog = this;
 }
 
@@ -103,7 +103,7 @@ void TCalibrateAnalog::SetOutput(int output) {
     for (TrackBar* bar : {TrackBar1, TrackBar2}) {
         bar->setMin(LowestPosition);
         bar->setMax(HighestPosition);
-        bar->setPosition(StartPosition(Child, Child.imageCell(bar->Tag() + 32)));
+        bar->setPosition(Child.calibrationStartPosition(Child.calibrationImageCell(bar->Tag() + 32)));
         written_[bar] = bar->Position();
         pending_[bar] = false;
     }
@@ -165,8 +165,7 @@ void TCalibrateAnalog::throttledWrite(TrackBar* bar) {
 bool TCalibrateAnalog::writePosition(TrackBar* bar) {
     pending_[bar] = false;
     const int position = bar->Position();
-    if (!Child.SendCommand(TChild::WriteCommand(QString::number(bar->Tag()), QString::number(position))))
-        return false;
+    if (!Child.calibrationSend(QStringLiteral("SW%1,%2").arg(bar->Tag()).arg(position))) return false;
     written_[bar] = position;
     return true;
 }
@@ -187,7 +186,7 @@ void TCalibrateAnalog::ChangeOutput(Component* Sender) {
     ActiveBar = bar;
     // What the user chose on the other bar reaches the meter before the output moves.
     FlushPending();
-    Child.SendCommand(TChild::WriteCommand(QString::number(Timer1->Tag()), QString::number(bar->Tag() + 4)));
+    Child.calibrationSend(QStringLiteral("SW%1,%2").arg(Timer1->Tag()).arg(bar->Tag() + 4));
 }
 
 // The end of a throttle interval: a position held back meanwhile is written now and starts
@@ -226,9 +225,9 @@ namespace {
 // outputs' sources are written back as the register image held them when the dialog opened.
 class EndOfCalibration {
   public:
-    EndOfCalibration(TChild& child, TCalibrateAnalog& dialog, bool clockRunning)
-        : child_(child), dialog_(dialog), clockRunning_(clockRunning) {
-        for (int i = 0; i < 2; ++i) sources_[i] = child.imageCell(Outputs[i].source + 32);
+    EndOfCalibration(CalibrationWindow& window, TCalibrateAnalog& dialog, bool clockRunning)
+        : window_(window), dialog_(dialog), clockRunning_(clockRunning) {
+        for (int i = 0; i < 2; ++i) sources_[i] = window.calibrationImageCell(Outputs[i].source + 32);
     }
     ~EndOfCalibration() {
         platform::guarded([this] { end(); });
@@ -240,38 +239,66 @@ class EndOfCalibration {
     void end() {
         dialog_.Timer1->setEnabled(false);
         dialog_.FlushPending();
-        if (child_.Timer2) child_.Timer2->setEnabled(clockRunning_);
-        for (int reg = 30; reg <= 33; ++reg) child_.SendCommand(QStringLiteral("SR%1").arg(reg));
-        platform::ComboBox* combos[2] = {child_.ComboBox9, child_.ComboBox10};
+        if (platform::Timer* clock = window_.calibrationClock()) clock->setEnabled(clockRunning_);
+        for (int reg = 30; reg <= 33; ++reg) window_.calibrationSend(QStringLiteral("SR%1").arg(reg));
         for (int i = 0; i < 2; ++i) {
             const QString code = sourceCodeText(sources_[i]);
-            if (!code.isEmpty())
-                child_.WriteRegister(QString::number(Outputs[i].source), code);
-            else if (combos[i])
-                child_.SourceChange(combos[i]);  // no code in the image: the page's choice
+            if (code.isEmpty()) {
+                window_.calibrationSourceFromPage(i + 1);  // no code in the image: the page's choice
+                continue;
+            }
+            if (window_.calibrationSend(QStringLiteral("SW%1,%2").arg(Outputs[i].source).arg(code)))
+                window_.calibrationSend(QStringLiteral("SR%1").arg(Outputs[i].source));
         }
     }
 
-    TChild& child_;
+    CalibrationWindow& window_;
     TCalibrateAnalog& dialog_;
     bool clockRunning_;
     QString sources_[2];
 };
 
+// The series window as the dialog sees it.
+class SeriesCalibrationWindow : public CalibrationWindow {
+  public:
+    explicit SeriesCalibrationWindow(TChild& child) : child_(child) {}
+    platform::Form& calibrationOwner() override { return child_; }
+    bool calibrationSend(const QString& command) override { return child_.SendCommand(command); }
+    QString calibrationImageCell(int index) const override { return child_.imageCell(index); }
+    int calibrationStartPosition(const QString& text) const override {
+        return TCalibrateAnalog::StartPosition(child_, text);
+    }
+    platform::Timer* calibrationClock() const override { return child_.Timer2; }
+    bool calibrationBlocked() const override { return child_.ShowingReply(); }
+    void calibrationSourceFromPage(int output) override {
+        if (platform::ComboBox* combo = output == 1 ? child_.ComboBox9 : child_.ComboBox10)
+            child_.SourceChange(combo);
+    }
+    void calibrationOpened() override { _Child = &child_; }
+
+  private:
+    TChild& child_;
+};
+
 }  // namespace
 
-void CalibrateAnalog(TChild& child, Component* Sender) {
+void RunCalibration(CalibrationWindow& window, int output) {
     // A button moved by a reply opens nothing.
-    if (child.ShowingReply()) return;
-    const int output = Sender && Sender == child.Button1 ? 1 : 2;
-    auto dialog = std::make_unique<TCalibrateAnalog>(child);
+    if (window.calibrationBlocked()) return;
+    auto dialog = std::make_unique<TCalibrateAnalog>(window);
     dialog->SetOutput(output);
-    const bool clockRunning = child.Timer2 && child.Timer2->Enabled();
-    if (child.Timer2) child.Timer2->setEnabled(false);
+    platform::Timer* clock = window.calibrationClock();
+    const bool clockRunning = clock && clock->Enabled();
+    if (clock) clock->setEnabled(false);
     {
-        EndOfCalibration end(child, *dialog, clockRunning);
+        EndOfCalibration end(window, *dialog, clockRunning);
         dialog->ShowModal();
     }
+}
+
+void CalibrateAnalog(TChild& child, Component* Sender) {
+    SeriesCalibrationWindow window(child);
+    RunCalibration(window, Sender && Sender == child.Button1 ? 1 : 2);
 }
 
 void installCalibrationHandlers(TChild& child) {

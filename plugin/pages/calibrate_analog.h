@@ -16,7 +16,8 @@
 // read back and both outputs' sources are written back as the register image held them when
 // the dialog opened.
 //
-// Every command goes through the window's SendCommand / WriteRegister.
+// Every command goes through the window that opened the dialog.
+#include <QString>
 #include <map>
 
 #include "platform/controls.h"
@@ -26,10 +27,34 @@ namespace plugin {
 
 class TChild;
 
+// What the dialog needs of the configuration window that opens it (the series windows, the
+// older family's and the generic one).
+class CalibrationWindow {
+  public:
+    virtual ~CalibrationWindow() = default;
+    // The window: the dialog's owner.
+    virtual platform::Form& calibrationOwner() = 0;
+    // Sends a command to the meter; false when it was not sent.
+    virtual bool calibrationSend(const QString& command) = 0;
+    // The register image cell of an index.
+    virtual QString calibrationImageCell(int index) const = 0;
+    // A bar's starting position from the image text of its calibration register.
+    virtual int calibrationStartPosition(const QString& imageText) const = 0;
+    // The window's clock timer (stopped while the dialog is open); null when it has none.
+    virtual platform::Timer* calibrationClock() const = 0;
+    // A reply is being shown: a button it moved opens nothing.
+    virtual bool calibrationBlocked() const = 0;
+    // Writes output 1's or 2's source register from the page's choice (the image held no
+    // source code when the dialog opened).
+    virtual void calibrationSourceFromPage(int output) = 0;
+    // The dialog opened for this window (the exported window objects follow it).
+    virtual void calibrationOpened() {}
+};
+
 class TCalibrateAnalog : public platform::Form {
   public:
     // Builds the dialog from its form description; the window that opens it owns it.
-    explicit TCalibrateAnalog(TChild& owner);
+    explicit TCalibrateAnalog(CalibrationWindow& owner);
     ~TCalibrateAnalog() override;
     TCalibrateAnalog(const TCalibrateAnalog&) = delete;
     TCalibrateAnalog& operator=(const TCalibrateAnalog&) = delete;
@@ -77,12 +102,17 @@ class TCalibrateAnalog : public platform::Form {
     bool writePosition(platform::TrackBar* bar);
     void closeOnEscape(platform::Component* Sender, unsigned short& Key, unsigned Shift);
 
-    TChild& Child;
+    CalibrationWindow& Child;
     platform::TrackBar* ActiveBar = nullptr;
     bool settingUp_ = false;
     std::map<platform::TrackBar*, int> written_;   // the position last written, by bar
     std::map<platform::TrackBar*, bool> pending_;  // a later position waits for the throttle
 };
+
+// Runs the dialog for output 1 or 2 of a window, modally, with the window's clock timer
+// stopped; however it ends, the calibration registers are read back and both outputs'
+// sources written back as the register image held them when it opened.
+void RunCalibration(CalibrationWindow& window, int output);
 
 // The handler of the buttons "Calibrate Analog Output": runs the dialog for output 1
 // (Button1) or output 2 (Button2), modally, with the window's clock timer stopped.

@@ -23,60 +23,6 @@ namespace {
 constexpr int XColumn = 1;
 constexpr int YColumn = 2;
 
-// Per table grid, the value of the cell when it was entered (none before the first entry, or
-// when the cell entered held no number): leaving a cell with another value sorts its row.
-struct EnteredValues {
-    std::map<const StringGrid*, int> byGrid;
-};
-
-void onChangeCell(TChild& child, EnteredValues& entered, StringGrid* grid, int col, int row,
-                  bool& canSelect) {
-    const QString left = grid->Cell(grid->Col(), grid->Row());
-    canSelect = ValidLinValue(child, left);
-    if (!canSelect) return;  // the selection stays on the invalid cell
-    const int value = *linValue(left);
-    auto it = entered.byGrid.find(grid);
-    if (it == entered.byGrid.end() || it->second != value) SortLinRow(grid);
-    if (child.ScrollBox2) child.ScrollBox2->setVertScrollPosition(row * grid->DefaultRowHeight());
-    if (const auto now = linValue(grid->Cell(col, row)))
-        entered.byGrid[grid] = *now;
-    else
-        entered.byGrid.erase(grid);
-}
-
-// Leaving a table for another control is no move between its cells, but an x changed since
-// its cell was entered is sorted all the same, so that no table is left out of order by a
-// click elsewhere. Nothing else is touched: a table as the meter or a file gave it stays as
-// it is, and a cell without a valid value keeps its text (the focus is not held there).
-void onTableExit(EnteredValues& entered, StringGrid* grid) {
-    const auto value = linValue(grid->Cell(grid->Col(), grid->Row()));
-    if (!value) return;
-    auto it = entered.byGrid.find(grid);
-    if (it == entered.byGrid.end() || it->second == *value) return;
-    SortLinRow(grid);
-    if (const auto now = linValue(grid->Cell(grid->Col(), grid->Row())))
-        entered.byGrid[grid] = *now;
-    else
-        entered.byGrid.erase(grid);
-}
-
-// Enter (on release): from x to the same row's y, from y to the next row's x; nothing on the
-// last row's y. Each move goes through the grid's cell change, which may refuse it.
-void onKeyStringGrid(StringGrid* grid, unsigned short key) {
-    if (key != platform::Key::Return) return;
-    if (grid->Col() == XColumn)
-        grid->selectCell(YColumn, grid->Row());
-    else if (grid->Col() == YColumn && grid->Row() < grid->RowCount() - 1)
-        grid->selectCell(XColumn, grid->Row() + 1);
-}
-
-// The table grid the grids' menu was opened on.
-StringGrid* popupGrid(Component* sender) {
-    auto* item = dynamic_cast<platform::MenuItem*>(sender);
-    if (!item || !item->popupMenu()) return nullptr;
-    return dynamic_cast<StringGrid*>(item->popupMenu()->PopupComponent());
-}
-
 }  // namespace
 
 std::optional<int> linValue(const QString& text) {
@@ -175,33 +121,81 @@ StringGrid* linTableGrid(const TChild& child, int table) {
     }
 }
 
+// ---- Grid events ------------------------------------------------------------------------
+
+void LinTableGridEvents::remember(StringGrid* grid, int col, int row) {
+    if (const auto now = linValue(grid->Cell(col, row)))
+        entered_[grid] = *now;
+    else
+        entered_.erase(grid);
+}
+
+bool LinTableGridEvents::changeCell(StringGrid* grid, int col, int row, platform::ScrollBox* scroll) {
+    const auto left = linValue(grid->Cell(grid->Col(), grid->Row()));
+    if (!left) return false;  // the selection stays on the invalid cell
+    auto it = entered_.find(grid);
+    if (it == entered_.end() || it->second != *left) SortLinRow(grid);
+    if (scroll) scroll->setVertScrollPosition(row * grid->DefaultRowHeight());
+    remember(grid, col, row);
+    return true;
+}
+
+// A table as the meter or a file gave it stays as it is, and a cell without a valid value
+// keeps its text (the focus is not held there).
+void LinTableGridEvents::tableExit(StringGrid* grid) {
+    const auto value = linValue(grid->Cell(grid->Col(), grid->Row()));
+    if (!value) return;
+    auto it = entered_.find(grid);
+    if (it == entered_.end() || it->second == *value) return;
+    SortLinRow(grid);
+    remember(grid, grid->Col(), grid->Row());
+}
+
+// Each move goes through the grid's cell change, which may refuse it.
+void LinTableGridEvents::keyUp(StringGrid* grid, unsigned short key) {
+    if (!grid || key != platform::Key::Return) return;
+    if (grid->Col() == XColumn)
+        grid->selectCell(YColumn, grid->Row());
+    else if (grid->Col() == YColumn && grid->Row() < grid->RowCount() - 1)
+        grid->selectCell(XColumn, grid->Row() + 1);
+}
+
+StringGrid* LinTableGridEvents::popupGrid(Component* sender) {
+    auto* item = dynamic_cast<platform::MenuItem*>(sender);
+    if (!item || !item->popupMenu()) return nullptr;
+    return dynamic_cast<StringGrid*>(item->popupMenu()->PopupComponent());
+}
+
+void LinTableGridEvents::fillDownFromMenu(Component* sender) {
+    StringGrid* grid = popupGrid(sender);
+    if (!grid) return;
+    const int row = grid->Row();
+    if (!linValue(grid->Cell(XColumn, row)) || !linValue(grid->Cell(YColumn, row))) return;
+    FillDown(grid, row);
+}
+
 void installLinearizationHandlers(TChild& child) {
-    auto entered = std::make_shared<EnteredValues>();
+    auto events = std::make_shared<LinTableGridEvents>();
     child.publishHandler(
         "OnChangeCell",
-        platform::SelectCellEvent([&child, entered](Component* s, int col, int row, bool& canSelect) {
-            if (auto* grid = dynamic_cast<StringGrid*>(s))
-                onChangeCell(child, *entered, grid, col, row, canSelect);
+        platform::SelectCellEvent([&child, events](Component* s, int col, int row, bool& canSelect) {
+            auto* grid = dynamic_cast<StringGrid*>(s);
+            if (!grid) return;
+            canSelect = events->changeCell(grid, col, row, child.ScrollBox2);
+            child.NumberValid = canSelect;
         }));
-    child.publishHandler("LinTableExit", platform::NotifyEvent([entered](Component* s) {
-                             if (auto* grid = dynamic_cast<StringGrid*>(s)) onTableExit(*entered, grid);
+    child.publishHandler("LinTableExit", platform::NotifyEvent([events](Component* s) {
+                             if (auto* grid = dynamic_cast<StringGrid*>(s)) events->tableExit(grid);
                          }));
     child.publishHandler("OnKeyStringGrid",
                          platform::KeyEvent([](Component* s, unsigned short& key, unsigned) {
-                             if (auto* grid = dynamic_cast<StringGrid*>(s)) onKeyStringGrid(grid, key);
+                             LinTableGridEvents::keyUp(dynamic_cast<StringGrid*>(s), key);
                          }));
-    // Fill Down from the grid's selected row. A row whose x or y is not a valid value is not
-    // spread over the rest of the table (only the cell being left is ever checked).
     child.publishHandler("LinTableFillDown", platform::NotifyEvent([](Component* s) {
-                             StringGrid* grid = popupGrid(s);
-                             if (!grid) return;
-                             const int row = grid->Row();
-                             if (!linValue(grid->Cell(XColumn, row)) || !linValue(grid->Cell(YColumn, row)))
-                                 return;
-                             FillDown(grid, row);
+                             LinTableGridEvents::fillDownFromMenu(s);
                          }));
     child.publishHandler("LinTableDefaults", platform::NotifyEvent([&child](Component* s) {
-                             FillDefaultPoints(popupGrid(s), child.DisplayDigits);
+                             FillDefaultPoints(LinTableGridEvents::popupGrid(s), child.DisplayDigits);
                          }));
     child.SelectLinTables = [&child] { return SelectLinTables(child.TablesTwoToFour); };
 }

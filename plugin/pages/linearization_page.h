@@ -4,11 +4,14 @@
 // the table selection dialog that uploads, downloads and files use. Editing the grids only
 // changes the page: nothing here writes to the meter.
 #include <QString>
+#include <map>
 #include <optional>
 
 namespace platform {
+class Component;
+class ScrollBox;
 class StringGrid;
-}
+}  // namespace platform
 
 namespace plugin {
 
@@ -36,5 +39,31 @@ void FillDefaultPoints(platform::StringGrid* grid, int displayDigits);
 int linTableNumber(const platform::StringGrid* grid);
 // The grid of table 1-4 (StringGrid3-6), null for another number.
 platform::StringGrid* linTableGrid(const TChild& child, int table);
+
+// The edit rules of the table grids, for any window that shows them: a cell can be left
+// only with a valid value, a changed x moves its row to its place, Enter steps from x to y to
+// the next row's x, and the grids' menu fills a table down or resets it.
+class LinTableGridEvents {
+  public:
+    // Leaving the grid's current cell for (col, row): false while the cell left holds no
+    // valid value (the selection stays there). An x that changed since its cell was entered
+    // is sorted; the scroll box (when given) shows the row entered.
+    bool changeCell(platform::StringGrid* grid, int col, int row, platform::ScrollBox* scroll);
+    // Leaving the grid for another control: an x changed since its cell was entered is
+    // sorted all the same; nothing else is touched.
+    void tableExit(platform::StringGrid* grid);
+    // Enter (on release): from x to the same row's y, from y to the next row's x.
+    static void keyUp(platform::StringGrid* grid, unsigned short key);
+    // The table grid the grids' menu was opened on (the sender is the menu item).
+    static platform::StringGrid* popupGrid(platform::Component* sender);
+    // Fill Down from the popup grid's selected row; a row without a valid x and y is not
+    // spread over the rest of the table.
+    static void fillDownFromMenu(platform::Component* sender);
+
+  private:
+    // Per grid, the value of its cell when it was entered (none when it held no number).
+    std::map<const platform::StringGrid*, int> entered_;
+    void remember(platform::StringGrid* grid, int col, int row);
+};
 
 }  // namespace plugin
