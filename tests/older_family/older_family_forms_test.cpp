@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QWidget>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -408,7 +409,14 @@ TEST_P(OlderFamilyForms, TheLoggingPageShowsTheLoggedRegistersAndTriggers) {
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(find<platform::CheckBox>(boxes[k])->Tag(), 723 + k);
         EXPECT_EQ(groupOf(boxes[k]), "Registers to be Logged");
-        EXPECT_FALSE(find<platform::Label>(labels[k])->Visible()) << labels[k].toStdString();
+        auto* label = find<platform::Label>(labels[k]);
+        EXPECT_FALSE(label->Visible()) << labels[k].toStdString();
+        // Shown when its entry is on: beside the entry's box, inside the group.
+        label->setVisible(true);
+        auto* box = find<platform::CheckBox>(boxes[k]);
+        EXPECT_GE(label->Left(), box->Left() + box->Width()) << labels[k].toStdString();
+        EXPECT_LE(label->Left() + label->Width(), label->Parent()->Width()) << labels[k].toStdString();
+        EXPECT_LT(std::abs(label->Top() - box->Top()), box->Height()) << labels[k].toStdString();
     }
     const QStringList triggers = {"No External Trigger", "PROGRAM Button", "F1 Button",
                                   "F2 Button",           "HOLD Pin",       "LOCK Pin"};
