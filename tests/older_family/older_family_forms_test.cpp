@@ -470,6 +470,65 @@ TEST_P(OlderFamilyForms, EveryPageFitsTheWindowAtItsDesignSize) {
     window->hide();
 }
 
+// The handlers the form binds from the start, before the edit handlers are bound in code:
+// the editors, the tare and pin boxes, the view-mode boxes, the display format and
+// character controls, the access-matrix focus colours, the clock and the log upload.
+TEST_P(OlderFamilyForms, TheFormBindsThePagesHandlersFromTheStart) {
+    struct Bound {
+        const char* control;
+        const char* event;
+    };
+    const Bound bound[] = {
+        {"CheckBox68", "OnClick"},  {"CheckBox70", "OnClick"},  {"CheckBox161", "OnClick"},
+        {"CheckBox162", "OnClick"}, {"CheckBox1", "OnClick"},   {"CheckBox170", "OnClick"},
+        {"CheckBox11", "OnClick"},  {"CheckBox21", "OnClick"},  {"CheckBox16", "OnClick"},
+        {"CheckBox17", "OnClick"},  {"CheckBox3", "OnClick"},   {"CheckBox4", "OnClick"},
+        {"CheckBox62", "OnClick"},  {"CheckBox171", "OnClick"}, {"CheckBox206", "OnClick"},
+        {"CheckBox119", "OnEnter"}, {"CheckBox119", "OnExit"},  {"CheckBox18", "OnEnter"},
+        {"ComboBox8", "OnChange"},  {"ComboBox29", "OnChange"}, {"ComboBox79", "OnChange"},
+        {"ComboBox91", "OnChange"}, {"ComboBox27", "OnChange"}, {"ComboBox80", "OnExit"},
+        {"Edit3", "OnKeyPress"},    {"Edit3", "OnChange"},      {"Edit3", "OnEnter"},
+        {"Label35", "OnDblClick"},  {"Memo6", "OnExit"},        {"Memo6", "OnKeyPress"},
+        {"Button8", "OnClick"},     {"Button9", "OnClick"},     {"Timer2", "OnTimer"},
+    };
+    for (const Bound& b : bound) {
+        platform::Component* c = child->FindComponent(QLatin1String(b.control));
+        ASSERT_NE(c, nullptr) << b.control;
+        const QString event = QLatin1String(b.event);
+        bool isBound = false;
+        if (event == "OnTimer")
+            isBound = bool(dynamic_cast<platform::Timer*>(c)->OnTimer);
+        else if (event == "OnChange")
+            isBound =
+                bool(dynamic_cast<platform::ComboBox*>(c) ? dynamic_cast<platform::ComboBox*>(c)->OnChange
+                                                          : dynamic_cast<platform::Edit*>(c)->OnChange);
+        else if (event == "OnClick")
+            isBound = bool(dynamic_cast<platform::Control*>(c)->OnClick);
+        else if (event == "OnDblClick")
+            isBound = bool(dynamic_cast<platform::Control*>(c)->OnDblClick);
+        else if (event == "OnEnter")
+            isBound = bool(dynamic_cast<platform::WinControl*>(c)->OnEnter);
+        else if (event == "OnExit")
+            isBound = bool(dynamic_cast<platform::WinControl*>(c)->OnExit);
+        else if (event == "OnKeyPress")
+            isBound = bool(dynamic_cast<platform::WinControl*>(c)->OnKeyPress);
+        EXPECT_TRUE(isBound) << b.control << "." << b.event;
+    }
+    // Leaving the clock page stops the clock (the page change starts it).
+    EXPECT_TRUE(bool(child->PageControl1->Pages(10)->OnExit));
+    // The older family has no log reset: its button does nothing.
+    EXPECT_FALSE(bool(find<platform::Button>("Button11")->OnClick));
+    // The table grids: Birch's four carry the menu and the grid events, Alder's table 1 only
+    // the menu.
+    for (int n = 3; n <= 6; ++n) {
+        auto* grid = find<platform::StringGrid>(QStringLiteral("StringGrid%1").arg(n));
+        const bool menu = birch() || n == 3;
+        EXPECT_EQ(grid->getPopupMenu() != nullptr, menu) << n;
+        EXPECT_EQ(bool(grid->OnSelectCell), birch()) << n;
+        EXPECT_EQ(bool(grid->OnExit), birch()) << n;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyForms, ::testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
