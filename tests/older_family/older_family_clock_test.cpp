@@ -1,7 +1,9 @@
 // The meter clock of the older family's "Clock && Data Logging" page, on a form that holds
 // the clock's timer and the PC's time: the page starts the clock and reads the meter's, the
 // timer shows the PC's time and reads the seconds, and Set Meter Time writes the PC's clock.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -32,6 +34,10 @@ class OlderFamilyClock : public ::testing::TestWithParam<Model> {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(form.toUtf8());
         out.close();
+        // The pictures the form names are found beside it.
+        const QFileInfo formFile(formPath(GetParam()));
+        for (const QFileInfo& picture : formFile.dir().entryInfoList({"*.png"}, QDir::Files))
+            QFile::copy(picture.filePath(), dir.filePath(picture.fileName()));
         window = std::make_unique<older_family::TChild>(GetParam(), path, &host);
         window->Now = [] { return QDateTime(QDate(2024, 2, 28), QTime(9, 5, 7)); };
         host.sent.clear();
