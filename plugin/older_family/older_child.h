@@ -87,6 +87,35 @@ class TChild : public FamilyChild {
     void UpdateDigitalInputs();
     void SendSetpointSource(const QString& flagText, const QString& source);
     void RereadScaled();
+    // The dispatcher's cases of the packed registers: the code registers (indexes 161-170),
+    // the setpoint flag digits (174-179), the setpoint reset words (196-201), the source
+    // selectors (202, 205-209, 211-222; Birch also 203, 204), the setpoint control words
+    // (225-230), the display formats (231-237, 257) and the trailing characters (238-244,
+    // 258). Runs the case of the index and returns true; false for any other index. Each case
+    // keeps the meter's value in its cache (CodeTexts, SetpointReset, SetpointControl) before
+    // it moves a control, so a handler raised by the move, or a later user edit, starts from
+    // the meter's word.
+    bool DispatchCodeCase(int index, const QString& value);
+    void ShowCodeRegister(int index, const QString& value);       // 161-170
+    void ShowSetpointFlags(int index, const QString& value);      // 174-179
+    void ShowSetpointReset(int index, const QString& value);      // 196-201
+    void ShowSetpointControl(int index, const QString& value);    // 225-230
+    void ShowSource(int index, const QString& value);             // source selectors
+    void ShowDisplayFormat(int index, const QString& value);      // 231-237, 257
+    void ShowTrailingCharacter(int index, const QString& value);  // 238-244, 258
+    // The cached text of a code register (129-138) or setpoint flag register (142-147).
+    QString& CodeText(int reg);
+    // What item `item` of a setpoint source combo stands for, read from the list as it
+    // stands (with or without the digital inputs): the source code to write and the pin digit
+    // of the flag text ('0' for a source). False for "Register: " (typed, written on exit)
+    // and for an item the list does not hold: nothing is to be written.
+    bool SetpointSourceChoice(const platform::ComboBox* combo, int item, QString& source, QChar& pin) const;
+    // Whether the setpoint source lists hold the digital-input items now.
+    bool DigitalInputItemsShown() const;
+    // Positions in the setpoint source lists: the first pin ("Lock Pin"; Birch 2 later).
+    int FirstPinPosition() const {
+        return Birch ? 16 : 14;
+    }
 
     // ---- editing (editing.cpp, k_factor_rate.cpp) ---------------------------------------
     void SetUpNumericEdit() override;
