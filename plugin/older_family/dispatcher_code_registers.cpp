@@ -7,7 +7,9 @@ namespace older_family::dispatch {
 
 namespace {
 
-void codeCase(TChild&, int, const QString&) {}
+void codeCase(TChild& c, int index, const QString& value) {
+    c.DispatchCodeCase(index, value);
+}
 
 }  // namespace
 
