@@ -255,6 +255,11 @@ void Form::publish(const QString& name, Handler handler) {
     handlers_[name] = std::move(handler);
 }
 
+const Handler* Form::PublishedHandler(const QString& name) const {
+    auto it = handlers_.find(name);
+    return it == handlers_.end() ? nullptr : &it->second;
+}
+
 void Form::declareSlot(const QString& name, std::function<bool(Component*)> store) {
     if (slots_.count(name)) {
         doubleDeclared_.push_back(name);

@@ -69,6 +69,9 @@ class Form : public Container {
         });
     }
     void publish(const QString& name, Handler handler);
+    // The handler published under a name (null when none is): handlers bound in code after
+    // the form is loaded are found by the same names as those of the description.
+    const Handler* PublishedHandler(const QString& name) const;
     // Loads a description from a resource or file path; throws Error.
     void load(const QString& path);
     void load(const FormDescription& description);

@@ -283,8 +283,4 @@ QString TChild::PadFraction(const QString& text) const {
     return plugin::padFraction(text, DisplayDigits);
 }
 
-bool TChild::AttachEditHandlers() {
-    return true;
-}
-
 }  // namespace older_family

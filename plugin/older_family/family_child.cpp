@@ -78,6 +78,13 @@ void FamilyChild::publishShared() {
     notify("ConstrainPD", &FamilyChild::ConstrainPD);
     notify("ConstrainI", &FamilyChild::ConstrainI);
     notify("ConstrainWeek", &FamilyChild::ConstrainWeek);
+    // Source combos and trailing characters.
+    notify("SourceChange", &FamilyChild::SourceChange);
+    notify("SourceExit", &FamilyChild::SourceExit);
+    notify("CharacterSend", &FamilyChild::CharacterSend);
+    publish(QStringLiteral("TrapDel"),
+            platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) { TrapDel(s, k, sh); }));
+    keyPress("IgnoreKeys", &FamilyChild::IgnoreKeys);
 }
 
 bool FamilyChild::portOpen() const {

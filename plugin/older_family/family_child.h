@@ -130,6 +130,23 @@ class FamilyChild : public platform::Form {
     QString FileHeader(const QString& kind) const;
     static bool CheckNumberText(const QString& text);
 
+    // ---- source combos and trailing characters shared with Default (page_handlers.cpp) ----
+    // A source combo's choice: the code of its item ("Register: " and a typed number wait for
+    // the exit), written and read back.
+    void SourceChange(platform::Component* Sender);
+    // Leaving a source combo on "Register: " writes the typed register (0..244).
+    void SourceExit(platform::Component* Sender);
+    // Leaving a trailing-character edit writes its character's code (0 for none).
+    void CharacterSend(platform::Component* Sender);
+    // Typing into a source combo: the "Register: " prefix stays, only digits follow it.
+    void TrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
+    void IgnoreKeys(platform::Component* Sender, char& Key);
+    // The reads of every value shown in a source's format, after a format or character write.
+    void RereadScaled();
+    // The source code of an item of the window's source lists; -1 for an item that writes
+    // nothing on its own (no item, "Register: ").
+    virtual int SourceItemCode(int item) const;
+
   protected:
     // Declares the shared controls and publishes the shared handlers; the window class
     // declares its own, publishes its own and loads its form.

@@ -52,6 +52,7 @@ void TChild::publishHandlers() {
     notify("SPTrackingChange", &TChild::SPTrackingChange);
     notify("ResetValueChange", &TChild::ResetValueChange);
     notify("SPTrackingResetClick", &TChild::SPTrackingResetClick);
+    notify("SPPrintClick", &TChild::SPPrintClick);
     publish(QStringLiteral("TrapDel"),
             platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) { TrapDel(s, k, sh); }));
     publish(QStringLiteral("IgnoreKeys"), platform::KeyPressEvent([this](Component* s, char& k) { IgnoreKeys(s, k); }));

@@ -7,7 +7,10 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+#include "plugin/core/profile.h"
 #include "plugin/older_family/family_child.h"
 
 namespace older_family {
@@ -122,11 +125,9 @@ class TChild : public FamilyChild {
     void DblClickTextEdit(platform::Component* Sender);
     void KFactor(platform::Component* Sender);
 
-    // ---- page handlers (page_handlers.cpp) ----------------------------------------------
+    // ---- page handlers (page_handlers.cpp, edit_bindings.cpp) ----------------------------
+    // (SourceChange, SourceExit, CharacterSend, TrapDel and IgnoreKeys are FamilyChild's.)
     void RGroupOnClick(platform::Component* Sender);
-    void CharacterSend(platform::Component* Sender);
-    void SourceExit(platform::Component* Sender);
-    void SourceChange(platform::Component* Sender);
     void SPSourceChange(platform::Component* Sender);
     void FormatDisplay(platform::Component* Sender);
     void ResultProcessing(platform::Component* Sender);
@@ -135,8 +136,21 @@ class TChild : public FamilyChild {
     void SPTrackingChange(platform::Component* Sender);
     void ResetValueChange(platform::Component* Sender);
     void SPTrackingResetClick(platform::Component* Sender);
-    void TrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
-    void IgnoreKeys(platform::Component* Sender, char& Key);
+    void SPPrintClick(platform::Component* Sender);
+    // What an item of a setpoint source combo writes, read by the list as it stands: the
+    // source code and the pin digit (digit 2 of the flag text); none for "Register: " and
+    // for no item.
+    struct SetpointSource {
+        int code;
+        QChar pin;
+    };
+    std::optional<SetpointSource> SetpointSourceOfItem(const platform::ComboBox* combo, int item) const;
+    int SourceItemCode(int item) const override;
+    // The handlers AttachEditHandlers binds, by control and event (the form's own bindings
+    // are in the form description).
+    static const std::vector<plugin::EditBinding>& EditBindings();
+    // Handlers of the binding table that no code of the window publishes (left unbound).
+    QStringList PendingEditHandlers() const;
 
     // ---- download and table choice (download.cpp) ---------------------------------------
     bool DownloadToMeter() override;

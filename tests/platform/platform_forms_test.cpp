@@ -181,6 +181,20 @@ TEST(FormsLoad, ClicksReachThePublishedHandlers) {
                                              "ClickAbout(About1)", "TimeOut(Timer2)"}));
 }
 
+TEST(FormsLoad, AHandlerPublishedByNameCanBeBoundInCodeAfterLoading) {
+    MainFrame f;
+    f.calls.clear();
+    const Handler* h = f.PublishedHandler(QStringLiteral("ClickAbout"));
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(std::holds_alternative<NotifyEvent>(*h));
+    // Bound to a control the description left without a click handler.
+    f.Save1->setEnabled(true);
+    f.Save1->OnClick = std::get<NotifyEvent>(*h);
+    f.Save1->Click();
+    EXPECT_EQ(f.calls, (std::vector<QString>{"ClickAbout(Save1)"}));
+    EXPECT_EQ(f.PublishedHandler(QStringLiteral("NoSuchHandler")), nullptr);
+}
+
 TEST(FormsLoad, AboutBoxIsADialogWithPictureAndMemo) {
     About a;
     EXPECT_EQ(a.FormStyle(), Form::Style::Dialog);
