@@ -629,8 +629,8 @@ TEST(OlderFamilyDispatcherMacro, BirchHasNoMacroTableAndTakesItsLinesQuietly) {
 
 // Every check box, radio button, radio group, combo box and the brightness bar of the form
 // carries a handler that writes, as the window's edit handlers do; the whole initial read of
-// the simulator's meter is then received. What the dispatcher moves writes nothing; a user's
-// click afterwards does.
+// the simulator's meter is then received (its last lines bind the window's own edit
+// handlers). What the dispatcher moves writes nothing; a user's move afterwards does.
 TEST_P(OlderFamilyDispatcher, AWholeInitialReadWritesNothingWhateverTheControlsItMovesAsk) {
     const Model model = GetParam();
     metersim::MeterSim meter;
@@ -678,8 +678,10 @@ TEST_P(OlderFamilyDispatcher, AWholeInitialReadWritesNothingWhateverTheControlsI
     EXPECT_TRUE(w.writes().isEmpty()) << w.writes().join(' ').toStdString();
     // Live values and the clock read by the replies are reads only.
     for (const QString& sent : w.host.sent) EXPECT_TRUE(sent.startsWith("SR")) << sent.toStdString();
-    c.CheckBox7->setChecked(false);  // the user's click
-    EXPECT_EQ(w.writes(), QStringList{"SW999,1*"});
+    // The user's move of the brightness bar writes once and reads back.
+    w.host.sent.clear();
+    c.TrackBar1->setPosition(c.TrackBar1->Position() == 2 ? 3 : 2);
+    EXPECT_EQ(w.host.sent, (QStringList{QStringLiteral("SW148,%1*").arg(c.TrackBar1->Position()), "SR148*"}));
 }
 
 }  // namespace
