@@ -685,3 +685,42 @@ TEST_P(OlderFamilyDispatcher, AWholeInitialReadWritesNothingWhateverTheControlsI
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Handler binding and Birch's extra sources ----------------------------------------------
+
+// The brightness bar's handler is one of those bound at run time: a user's move writes only
+// once the binding line has been shown.
+TEST(OlderFamilyDispatcherBinding, EachModelBindsItsEditHandlersAtItsOwnLine) {
+    const struct {
+        Model model;
+        int bindingIndex, otherIndex;
+    } rows[] = {{Model::Alder, 2082, 2083}, {Model::Birch, 2083, 2082}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(olderfamilytest::modelName(row.model));
+        DispatcherWindow w(row.model);
+        older_family::TChild& c = *w.child;
+        w.reply(row.otherIndex, QStringLiteral("1"));
+        c.TrackBar1->setPosition(4);
+        EXPECT_TRUE(w.host.sent.isEmpty());
+        w.reply(row.bindingIndex, QStringLiteral("1"));
+        w.reply(row.bindingIndex, QStringLiteral("1"));  // every read binds again, once
+        c.TrackBar1->setPosition(5);
+        EXPECT_EQ(w.host.sent, (QStringList{"SW148,5*", "SR148*"}));
+    }
+}
+
+TEST(OlderFamilyDispatcherBirch, TheSourcesOfDisplayTwoAndThreeShowInTheirCombos) {
+    DispatcherWindow w(Model::Birch);
+    older_family::TChild& c = *w.child;
+    giveItems(c.ComboBox55, 17);
+    giveItems(c.ComboBox56, 17);
+    w.reply(203, QStringLiteral("253"));  // Channel 1: position 5 of Birch's lists
+    w.reply(204, QStringLiteral("254"));  // Result: position 4
+    EXPECT_EQ(c.ComboBox55->ItemIndex(), 5);
+    EXPECT_EQ(c.ComboBox56->ItemIndex(), 4);
+    EXPECT_TRUE(w.host.sent.isEmpty());
+}
+
+}  // namespace
