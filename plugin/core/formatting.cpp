@@ -77,17 +77,9 @@ QString TChild::FormatDaysHoursMins(const QString& minutes) const {
     return formatDaysHoursMins(minutes);
 }
 
-// A scaling value padded with zeros to the display's width (digits and point), the point
-// dropped when the integer part fills the display.
+// A scaling value padded with zeros to the display's width.
 QString TChild::PadFraction(const QString& text) const {
-    if (text.contains('e')) return text;
-    QString t = text;
-    if (!t.contains('.')) t += '.';
-    const int length = int(t.size());
-    const int width = DisplayDigits + 1;
-    if (width > length) t += QString(width - length, '0');
-    if (t.size() >= width && t[width - 1] == '.') t.truncate(length - 1);
-    return t;
+    return padFraction(text, DisplayDigits);
 }
 
 QString TChild::DigitsOnly(const QString& text, bool strip, bool dropLast) const {

@@ -64,6 +64,17 @@ int formatOfRegisterText(const QString& text) {
     return code ? formatOfCode(int(*code)) : -1;
 }
 
+QString padFraction(const QString& text, int displayDigits) {
+    if (text.contains('e')) return text;
+    QString t = text;
+    if (!t.contains('.')) t += '.';
+    const int length = int(t.size());
+    const int width = displayDigits + 1;
+    if (width > length) t += QString(width - length, '0');
+    if (t.size() >= width && t[width - 1] == '.') t.truncate(length - 1);
+    return t;
+}
+
 qint64 wholeNumber(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return 0;

@@ -59,6 +59,11 @@ QString formatDaysHoursMins(const QString& minutes);
 // characters that are not digits of the base are skipped.
 qint64 parseBase(const QString& text, int base);
 
+// A scaling value padded with zeros to the width of a display of so many digits (digits and
+// point), the point dropped when the integer part fills the display; a text in exponent form
+// is left as it is.
+QString padFraction(const QString& text, int displayDigits);
+
 // A register value is a whole number of this many digits at most (values beyond are
 // outside what any register holds and are refused as numbers).
 constexpr int MaxValueDigits = 18;

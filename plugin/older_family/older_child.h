@@ -75,6 +75,23 @@ class TChild : public FamilyChild {
     void DispatchReply(int index, const QString& value) override;
     // Binds the edit handlers of the controls (at indexes 2082 and 2083).
     bool AttachEditHandlers();
+    // How the window shows a source's values. Source numbers: 1 the primary display, 2 the
+    // result, 3-6 channels 1-4, 7-8 totalisers 1-2; any other number means the primary
+    // display. A position in a source list is a source number in Alder; Birch's lists hold
+    // "Display 2" and "Display 3" at positions 2 and 3 (both shown as the primary display),
+    // every later source two positions on.
+    int SourceOfPosition(int position) const;
+    // The item index of the source's format combo (-1: none selected).
+    int DisplayFormat(int source) const;
+    // The source's trailing character (its code, 0 for none).
+    int TrailingChar(int source) const;
+    // A register text in the source's display format, with its trailing character.
+    QString FormatValue(const QString& text, int source) const;
+    // The format code (rounding digit, then the two-digit code of the format combo's item)
+    // of the source a source combo selects.
+    QString FormatForSource(const platform::ComboBox* sourceCombo) const;
+    // A scaling value padded to the display's width.
+    QString PadFraction(const QString& text) const;
 
     // ---- code registers (code_registers.cpp, sources.cpp) --------------------------------
     int SourceCodeToIndex(const QString& code) const;
