@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "plugin/base_model/base_model_line.h"
+#include "plugin/pages/lin_table_dialog.h"
 
 namespace generic {
 
@@ -14,6 +15,8 @@ using platform::Component;
 
 TChild::TChild(const QString& formPath, host::HostInterface* host) : FamilyChild(host) {
     Now = [] { return QDateTime::currentDateTime(); };
+    // The table dialog: tables 2-4 can be chosen only on a meter with several tables.
+    SelectLinTables = [this] { return plugin::SelectLinTables(!SingleTable); };
     declareShared();
 #define GENERIC_CONTROL(Kind, Name) declare(Name, QStringLiteral(#Name));
 #include "plugin/generic/generic_controls.def"
@@ -51,7 +54,8 @@ void TChild::publishHandlers() {
     notify("SourceExit", &TChild::SourceExit);
     publish(QStringLiteral("TrapDel"),
             platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) { TrapDel(s, k, sh); }));
-    publish(QStringLiteral("IgnoreKeys"), platform::KeyPressEvent([this](Component* s, char& k) { IgnoreKeys(s, k); }));
+    publish(QStringLiteral("IgnoreKeys"),
+            platform::KeyPressEvent([this](Component* s, char& k) { IgnoreKeys(s, k); }));
 }
 
 // ---- Start-up --------------------------------------------------------------------------
@@ -134,8 +138,9 @@ void TChild::TakeVersion(const QString& value) {
 
 void TChild::ApplyTableOption() {
     const bool several = !SingleTable;
-    for (platform::Control* c : std::initializer_list<platform::Control*>{
-             GroupBox39, Panel15, Panel16, Panel17, StringGrid4, StringGrid5, StringGrid6, Button9, Button11, Memo2})
+    for (platform::Control* c :
+         std::initializer_list<platform::Control*>{GroupBox39, Panel15, Panel16, Panel17, StringGrid4,
+                                                   StringGrid5, StringGrid6, Button9, Button11, Memo2})
         if (c) c->setEnabled(several);
 }
 

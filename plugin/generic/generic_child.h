@@ -36,9 +36,9 @@ class TChild : public older_family::FamilyChild {
     // The index whose reply completes the start-up read (register 688).
     static constexpr int LiveIndex = 720;
 
-    int32_t VersionNumber = 0;   // the version text as a number ("2.03" gives 203)
-    int32_t RegisterLimit = 730;  // the read-all reads registers below it, the download none above it
-    std::array<QString, 11> CodeTexts;     // registers 129-139, three digits at least
+    int32_t VersionNumber = 0;          // the version text as a number ("2.03" gives 203)
+    int32_t RegisterLimit = 730;        // the read-all reads registers below it, the download none above it
+    std::array<QString, 11> CodeTexts;  // registers 129-139, three digits at least
     std::array<bool, 6> SetpointActive{};  // setpoint n has a source
     // The PC's clock, read by the clock handlers (tests fix it).
     std::function<QDateTime()> Now;
@@ -69,7 +69,9 @@ class TChild : public older_family::FamilyChild {
 
     // ---- handlers, editor set-up and download (generic_handlers.cpp, generic_download.cpp)
     void AttachEditHandlers();
-    bool EditHandlersAttached() const { return handlersAttached_; }
+    bool EditHandlersAttached() const {
+        return handlersAttached_;
+    }
     void SetUpNumericEdit() override;
     void ValidateOctal(platform::Component* Sender, char& Key);
     void Reg705(platform::Component* Sender);
@@ -87,7 +89,9 @@ class TChild : public older_family::FamilyChild {
     QStringList DownloadCommands();
 
   protected:
-    int completionIndex() const override { return LiveIndex; }
+    int completionIndex() const override {
+        return LiveIndex;
+    }
     void DispatchReply(int index, const QString& value) override;
     bool loadByKind(const QString& kind, const QString& text) override;
 

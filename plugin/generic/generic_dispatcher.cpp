@@ -338,7 +338,8 @@ void TChild::ShowTime(int index, const QString& value) {
     const auto minutes = platform::tryStrToInt(imageCell(246).trimmed());
     const auto seconds = platform::tryStrToInt(imageCell(245).trimmed());
     const QTime time = hours && minutes && seconds ? QTime(*hours, *minutes, *seconds) : QTime();
-    Label272->setCaption(time.isValid() ? platform::formatDateTime(QStringLiteral("hh:nn:ss"), QDateTime(QDate(2000, 1, 1), time))
+    Label272->setCaption(time.isValid() ? platform::formatDateTime(QStringLiteral("hh:nn:ss"),
+                                                                   QDateTime(QDate(2000, 1, 1), time))
                                         : QStringLiteral("--:--:--"));
 }
 
@@ -356,9 +357,9 @@ void TChild::ShowDate(const QString& value) {
     int year = platform::strToIntDef(imageCell(251).trimmed(), 2000);
     if (year < 100) year += 2000;
     const QDate date(year, month, day);
-    Label275->setCaption(date.isValid()
-                             ? platform::formatDateTime(QStringLiteral("dddd, d mmm yyyy"), QDateTime(date, QTime(0, 0)))
-                             : QStringLiteral("-----"));
+    Label275->setCaption(date.isValid() ? platform::formatDateTime(QStringLiteral("dddd, d mmm yyyy"),
+                                                                   QDateTime(date, QTime(0, 0)))
+                                        : QStringLiteral("-----"));
 }
 
 void TChild::ShowTablePoint(int index, const QString& value) {

@@ -38,20 +38,23 @@ void TChild::AttachEditHandlers() {
     const auto click = [this](void (TChild::*fn)(Component*)) {
         return platform::NotifyEvent([this, fn](Component* s) { (this->*fn)(s); });
     };
-    for (platform::CheckBox* box : {CheckBox119, CheckBox120, CheckBox121, CheckBox122, CheckBox123, CheckBox124,
-                                    CheckBox125, CheckBox126, CheckBox127, CheckBox128, CheckBox129, CheckBox130})
+    for (platform::CheckBox* box :
+         {CheckBox119, CheckBox120, CheckBox121, CheckBox122, CheckBox123, CheckBox124, CheckBox125,
+          CheckBox126, CheckBox127, CheckBox128, CheckBox129, CheckBox130})
         box->OnClick = click(&TChild::Reg705);
-    for (platform::CheckBox* box : {CheckBox118, CheckBox106, CheckBox107, CheckBox108, CheckBox109, CheckBox110,
-                                    CheckBox111, CheckBox100, CheckBox101, CheckBox102, CheckBox103, CheckBox104,
-                                    CheckBox105})
+    for (platform::CheckBox* box :
+         {CheckBox118, CheckBox106, CheckBox107, CheckBox108, CheckBox109, CheckBox110, CheckBox111,
+          CheckBox100, CheckBox101, CheckBox102, CheckBox103, CheckBox104, CheckBox105})
         box->OnClick = click(&TChild::Reg706);
-    for (platform::CheckBox* box : {CheckBox112, CheckBox113, CheckBox114, CheckBox115, CheckBox116, CheckBox117})
+    for (platform::CheckBox* box :
+         {CheckBox112, CheckBox113, CheckBox114, CheckBox115, CheckBox116, CheckBox117})
         box->OnClick = click(&TChild::Reg707);
     TrackBar1->OnChange = platform::NotifyEvent([this](Component* s) { Brightness(s); });
-    for (platform::CheckBox* box : {CheckBox1, CheckBox3, CheckBox7, CheckBox8, CheckBox9, CheckBox10, CheckBox12,
-                                    CheckBox13, CheckBox14, CheckBox15})
+    for (platform::CheckBox* box : {CheckBox1, CheckBox3, CheckBox7, CheckBox8, CheckBox9, CheckBox10,
+                                    CheckBox12, CheckBox13, CheckBox14, CheckBox15})
         box->OnClick = click(&TChild::PollEnable);
-    for (platform::ComboBox* combo : {ComboBox2, ComboBox9, ComboBox10}) combo->OnChange = click(&TChild::SourceChange);
+    for (platform::ComboBox* combo : {ComboBox2, ComboBox9, ComboBox10})
+        combo->OnChange = click(&TChild::SourceChange);
     handlersAttached_ = true;
 }
 
@@ -68,7 +71,8 @@ void TChild::SetUpNumericEdit() {
     };
     // The trailing character a source's values end with (0 for none).
     const auto trailing = [this](int source) {
-        return platform::strToIntDef(imageCell(plugin::TChild::TrailingRegister(source) + 32).trimmed(), 0) & 0xFF;
+        return platform::strToIntDef(imageCell(plugin::TChild::TrailingRegister(source) + 32).trimmed(), 0) &
+               0xFF;
     };
     const auto setUp = [&](platform::NotifyEvent onExit, platform::KeyPressEvent onKey, int length, int tag) {
         Edit7->OnExit = std::move(onExit);
@@ -129,7 +133,8 @@ void TChild::Reg705(Component*) {
 void TChild::Reg706(Component*) {
     if (Updating || ShowingReply()) return;
     UpdatingScope scope(Updating);
-    platform::CheckBox* const value[] = {CheckBox106, CheckBox107, CheckBox108, CheckBox109, CheckBox110, CheckBox111};
+    platform::CheckBox* const value[] = {CheckBox106, CheckBox107, CheckBox108,
+                                         CheckBox109, CheckBox110, CheckBox111};
     platform::CheckBox* const control[] = {CheckBox100, CheckBox101, CheckBox102,
                                            CheckBox103, CheckBox104, CheckBox105};
     int mask = CheckBox118->Checked() ? 1 : 0;

@@ -72,7 +72,7 @@ QStringList TChild::ClockCommands() const {
     const QTime time = now.time();
     // Sunday is day 1 of the meter's week.
     const int weekday = date.dayOfWeek() % 7 + 1;
-    const int values[] = {time.second(), time.minute(), time.hour(), weekday,
+    const int values[] = {time.second(), time.minute(), time.hour(),      weekday,
                           date.day(),    date.month(),  date.year() % 100};
     QStringList commands;
     for (int i = 0; i < 7; ++i) commands << QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]);

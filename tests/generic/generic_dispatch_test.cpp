@@ -169,7 +169,8 @@ TEST_F(GenericDispatch, ClockRollOversReadTheNextRegister) {
     struct Case {
         const char* line;
         const char* read;
-    } cases[] = {{"245*0", "SR214"}, {"246*0", "SR215"}, {"247*0", "SR216"}, {"248*29", "SR218"}, {"250*12", "SR219"}};
+    } cases[] = {
+        {"245*0", "SR214"}, {"246*0", "SR215"}, {"247*0", "SR216"}, {"248*29", "SR218"}, {"250*12", "SR219"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         open();
@@ -209,8 +210,8 @@ TEST_F(GenericDispatch, TheLogDumpIsAppendedToTheLogMemo) {
 TEST_F(GenericDispatch, LinesMovingBoundControlsWriteNothing) {
     goLiveWithHandlers();
     receive("211*255");
-    const QStringList lines = {"180*3", "180*7", "737*4095", "737*0", "738*8191", "738*0", "739*1799",
-                               "739*0", "202*250", "206*7",  "207*0",   "162*312", "162*012"};
+    const QStringList lines = {"180*3", "180*7",   "737*4095", "737*0", "738*8191", "738*0",  "739*1799",
+                               "739*0", "202*250", "206*7",    "207*0", "162*312",  "162*012"};
     for (const QString& l : lines) receive(l);
     EXPECT_TRUE(host.sent.isEmpty()) << host.sent.join(' ').toStdString();
     EXPECT_EQ(child->TrackBar1->Position(), 7);

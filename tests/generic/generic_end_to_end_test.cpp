@@ -50,7 +50,9 @@ class GenericEndToEnd : public plugintest::EndToEndTest {
             for (int r = from; r <= to; ++r) out << "SR" + QByteArray::number(r) + '*';
         };
         for (char c = 'A'; c <= 'X'; ++c) out << QByteArray("SR") + c + '*';
-        out << "SR142*" << "SR193*" << "SR225*";
+        out << "SR142*"
+            << "SR193*"
+            << "SR225*";
         read(199, 205);
         read(142, 147);
         read(170, 184);
@@ -166,8 +168,8 @@ TEST_F(GenericEndToEnd, PollingTenSecondsWritesNothingAndRendersEveryPage) {
         EXPECT_TRUE(c.startsWith("SR")) << c.constData();
         ++times[c];
     }
-    for (const char* read : {"SR2*", "SR3*", "SR4*", "SR5*", "SR39*", "SR40*", "SR16*", "SR17*", "SR12*", "SR13*",
-                             "SR163*", "SR152*"})
+    for (const char* read : {"SR2*", "SR3*", "SR4*", "SR5*", "SR39*", "SR40*", "SR16*", "SR17*", "SR12*",
+                             "SR13*", "SR163*", "SR152*"})
         EXPECT_GE(times.value(read), 5) << read << " was polled too seldom";
     EXPECT_EQ(times.value("SR151*"), 0);
     EXPECT_EQ(times.value("SR148*"), 0);
@@ -187,7 +189,8 @@ TEST_F(GenericEndToEnd, PollingTenSecondsWritesNothingAndRendersEveryPage) {
         SCOPED_TRACE(tabs->tabText(i).toStdString());
         tabs->setCurrentIndex(i);
         metersim::MeterSim::pump(20);
-        const QString path = folder.filePath(QStringLiteral("%1-%2.png").arg(i).arg(fileNameOf(tabs->tabText(i))));
+        const QString path =
+            folder.filePath(QStringLiteral("%1-%2.png").arg(i).arg(fileNameOf(tabs->tabText(i))));
         ASSERT_TRUE(shown->grab().toImage().save(path));
         EXPECT_FALSE(QImage(path).isNull());
     }

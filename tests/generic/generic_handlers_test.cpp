@@ -159,13 +159,13 @@ TEST_F(GenericHandlers, TheNumericEditorIsSetUpByTheEditedRegister) {
         int maxLength;
         int tag;
     } cases[] = {
-        {"Label5", 8, 37},  // setpoint 1, five display digits
-        {"Label60", 8, 0},  // scale factor
-        {"Label93", 6, 0},  // analog output zero
-        {"Label17", 3, 0},  // code register
-        {"Label23", 3, 0},  // meter address
-        {"Label248", 4, 0}, // table date
-        {"Label250", 5, 0}, // table serial number
+        {"Label5", 8, 37},   // setpoint 1, five display digits
+        {"Label60", 8, 0},   // scale factor
+        {"Label93", 6, 0},   // analog output zero
+        {"Label17", 3, 0},   // code register
+        {"Label23", 3, 0},   // meter address
+        {"Label248", 4, 0},  // table date
+        {"Label250", 5, 0},  // table serial number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,6 +1,8 @@
 // The generic window's start-up and reply intake: the one read after Init, the read-all its
 // reply queues, the immediate actions on the meter address and version, and the backlog that
 // the window works off once register 688 has arrived.
+#include <QTemporaryFile>
+
 #include "generic_fixture.h"
 
 namespace {
@@ -14,7 +16,9 @@ QStringList readAll() {
         for (int r = from; r <= to; ++r) out << QStringLiteral("SR%1").arg(r);
     };
     for (char c = 'A'; c <= 'X'; ++c) out << QStringLiteral("SR") + QLatin1Char(c);
-    out << "SR142" << "SR193" << "SR225";
+    out << "SR142"
+        << "SR193"
+        << "SR225";
     read(199, 205);
     read(142, 147);
     read(170, 184);
@@ -101,7 +105,7 @@ TEST_F(GenericWindowTest, TheBacklogIsShownOnceInArrivalOrderWhenRegister688Arri
 }
 
 TEST_F(GenericWindowTest, TablesTwoToFourAndTheLogFollowTheMetersTableOption) {
-    const char* controls[] = {"GroupBox39", "Panel15", "Panel16", "Panel17", "StringGrid4",
+    const char* controls[] = {"GroupBox39",  "Panel15",     "Panel16", "Panel17",  "StringGrid4",
                               "StringGrid5", "StringGrid6", "Button9", "Button11", "Memo2"};
     goLive();
     for (const char* name : controls) EXPECT_TRUE(control<platform::Control>(name)->Enabled()) << name;
@@ -155,6 +159,20 @@ TEST_F(GenericWindowTest, RefreshOnTheLinearizationPageReadsTheChosenTables) {
     child->UploadFromMeter();
     ASSERT_EQ(sent().size(), 66);
     EXPECT_EQ(sent().mid(0, 3), (QStringList{"SR711", "SR715", "SR257"}));
+}
+
+TEST_F(GenericWindowTest, SavingOnTheDataLoggingPageWritesTheLogText) {
+    goLive();
+    receive("759*06/12/26 10:00:00  12345");
+    receive("759*06/12/26 10:01:00  12350");
+    child->PageControl1->setActivePageIndex(generic::TChild::LoggingPage);
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    child->SaveFile(int(file.handle()));
+    file.flush();
+    QFile back(file.fileName());
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("06/12/26 10:00:00  12345\r\n06/12/26 10:01:00  12350\r\n"));
 }
 
 }  // namespace
