@@ -102,6 +102,11 @@ void TChild::DispatchReply(int index, const QString& value) {
             return ShowLiveValue(CheckBox12, Label113, value);
         case 72:
             return ShowLiveValue(CheckBox13, Label114, value);
+        // The totalisers are polled like the other live values and shown like them.
+        case 48:
+            return ShowLiveValue(CheckBox14, Label115, value);
+        case 49:
+            return ShowLiveValue(CheckBox15, Label116, value);
         case 44:
             return ShowLiveValue(CheckBox1, Label20, value);
         case 45:
@@ -167,6 +172,14 @@ void TChild::DispatchReply(int index, const QString& value) {
                 platform::Label* const buttons[] = {Label273, Label278, Label276, Label279,
                                                     Label281, Label282, Label284};
                 for (int b = 0; b < 7; ++b) buttons[b]->setEnabled(bit(*v, b));
+            }
+            return;
+        case 184:
+            // The rear digital inputs, polled with every cycle: a label is enabled while its
+            // input is active.
+            if (const auto v = numberOf(value)) {
+                platform::Label* const inputs[] = {Label89, Label90, Label91, Label92, Label98, Label99};
+                for (int b = 0; b < 6; ++b) inputs[b]->setEnabled(bit(*v, b));
             }
             return;
         case 192:

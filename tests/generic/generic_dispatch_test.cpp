@@ -46,6 +46,9 @@ TEST_F(GenericDispatch, EachLineShowsItsValue) {
         {"183*5", "Label278", Shown::Enabled, "0"},
         {"183*5", "Label276", Shown::Enabled, "1"},
         {"183*64", "Label284", Shown::Enabled, "1"},
+        {"184*4", "Label91", Shown::Enabled, "1"},
+        {"184*4", "Label89", Shown::Enabled, "0"},
+        {"184*32", "Label99", Shown::Enabled, "1"},
         {"202*253", "ComboBox2", Shown::Item, "3"},
         {"202*253", "ComboBox2", Shown::Enabled, "1"},
         {"202*4", "ComboBox2", Shown::Text, "Channel 1"},
@@ -68,6 +71,17 @@ TEST_F(GenericDispatch, EachLineShowsItsValue) {
         EXPECT_EQ(shows(r.control, r.what), r.expected) << r.control;
         EXPECT_TRUE(host.sent.isEmpty()) << host.sent.join(' ').toStdString();
     }
+}
+
+TEST_F(GenericDispatch, LiveValuesShowWhileTheirBoxIsTicked) {
+    goLiveWithHandlers();
+    control<platform::CheckBox>("CheckBox14")->setChecked(true);
+    receive("48*99000");
+    receive("49*4500");
+    EXPECT_EQ(shows("Label115", Shown::Caption), "99000");
+    EXPECT_EQ(shows("Label116", Shown::Caption), "-----");
+    receive("44*13000");
+    EXPECT_EQ(shows("Label20", Shown::Caption), "-----");
 }
 
 TEST_F(GenericDispatch, TablePointsFillTheirGrids) {

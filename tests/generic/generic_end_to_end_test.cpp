@@ -175,6 +175,9 @@ TEST_F(GenericEndToEnd, PollingTenSecondsWritesNothingAndRendersEveryPage) {
     EXPECT_EQ(times.value("SR148*"), 0);
     EXPECT_EQ(shows("Label107", Shown::Caption), "12345");
     EXPECT_EQ(shows("Label20", Shown::Caption), "13000");
+    EXPECT_EQ(shows("Label115", Shown::Caption), "99000");
+    EXPECT_EQ(shows("Label91", Shown::Enabled), "1");
+    EXPECT_EQ(shows("Label89", Shown::Enabled), "0");
 
     // Every page at the window's 800 x 600 design size.
     QMdiSubWindow* sub = subWindow();

@@ -29,8 +29,8 @@ TEST_F(GenericPolling, NoBoxTickedReadsOnlyTheStatesAndEveryLabelShowsDashes) {
     receive("34*12345");  // shown only while its box is ticked
     child->Timer1->fire();
     EXPECT_EQ(sent(), (QStringList{"SR163", "SR152"}));
-    for (const char* label : {"Label107", "Label108", "Label111", "Label112", "Label113", "Label114", "Label115",
-                              "Label116", "Label20", "Label21"})
+    for (const char* label : {"Label107", "Label108", "Label111", "Label112", "Label113", "Label114",
+                              "Label115", "Label116", "Label20", "Label21"})
         EXPECT_EQ(control<platform::Label>(label)->Caption(), "-----") << label;
 }
 
@@ -70,8 +70,9 @@ TEST_F(GenericPolling, TheCalibrationPageRunsTheClockAndReadsTheMeterTime) {
 TEST_F(GenericPolling, SetMeterTimeWritesThePcClockThenReadsItBack) {
     child->Now = [] { return QDateTime(QDate(2009, 12, 31), QTime(23, 59, 59)); };
     control<platform::Button>("Button8")->Click();
-    EXPECT_EQ(sent(), (QStringList{"SW213,59", "SW214,59", "SW215,23", "SW216,5", "SW217,31", "SW218,12", "SW219,9",
-                                   "SR213", "SR214", "SR215", "SR216", "SR217", "SR218", "SR219"}));
+    EXPECT_EQ(sent(),
+              (QStringList{"SW213,59", "SW214,59", "SW215,23", "SW216,5", "SW217,31", "SW218,12", "SW219,9",
+                           "SR213", "SR214", "SR215", "SR216", "SR217", "SR218", "SR219"}));
 }
 
 }  // namespace
