@@ -192,7 +192,7 @@ void TChild::SaveLog(int fileHandle) {
 // The generic window reads linearization files only.
 bool TChild::loadByKind(const QString& kind, const QString& text) {
     if (!kind.contains(QLatin1String("Linearization"), Qt::CaseInsensitive)) return false;
-    PageControl1->setActivePageIndex(LinearizationPage);
+    PageControl1->setActivePageIndex(linearizationPage());
     LoadLinTable(text);
     return true;
 }

@@ -85,6 +85,24 @@ class TChild : public older_family::FamilyChild {
     void TrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
     void IgnoreKeys(platform::Component* Sender, char& Key);
     bool DownloadToMeter() override;
+
+    // What the window's access-matrix, source and table handlers ask of it: a setpoint has a
+    // source; the source code a setpoint made editable without one is given; whether the
+    // "Code 10" box has a bit of its own; the source code of a source combo's item (-1: none,
+    // "Register: " waits for the typed number); the page of the linearization tables.
+    bool setpointHasSource(int k) const {
+        return k >= 0 && k < 6 && SetpointActive[k];
+    }
+    QString editableSetpointSource() const {
+        return QStringLiteral("1");
+    }
+    bool writesCode10() const {
+        return true;
+    }
+    int SourceItemCode(int item) const;
+    int linearizationPage() const {
+        return LinearizationPage;
+    }
     // The commands of a download on the active page (empty when it writes nothing).
     QStringList DownloadCommands();
 

@@ -123,7 +123,7 @@ void TChild::Reg705(Component*) {
     platform::CheckBox* const codes[] = {CheckBox120, CheckBox121, CheckBox122, CheckBox123, CheckBox124,
                                          CheckBox125, CheckBox126, CheckBox127, CheckBox128, CheckBox129};
     for (int i = 0; i < 10; ++i)
-        if (codes[i]->Checked()) mask |= 1 << (4 + i);
+        if (codes[i]->Checked() && (i < 9 || writesCode10())) mask |= 1 << (4 + i);
     SendCommand(QStringLiteral("SW705,%1").arg(mask));
     SendCommand(QStringLiteral("SR705"));
 }
@@ -143,8 +143,8 @@ void TChild::Reg706(Component*) {
         if (control[n]->Checked()) mask |= 1 << (7 + n);
     }
     for (int n = 0; n < 6; ++n) {
-        if (!value[n]->Checked() || SetpointActive[n]) continue;
-        SendCommand(QStringLiteral("SW%1,1").arg(179 + n));
+        if (!value[n]->Checked() || setpointHasSource(n)) continue;
+        SendCommand(QStringLiteral("SW%1,%2").arg(179 + n).arg(editableSetpointSource()));
         SendCommand(QStringLiteral("SR%1").arg(179 + n));
     }
     SendCommand(QStringLiteral("SW706,%1").arg(mask));
@@ -198,14 +198,20 @@ void TChild::ClickLogReset(Component*) {
 
 // ---- Source combos ---------------------------------------------------------------------
 
+// The named sources of the display and analog output combos: "OFF", the default source,
+// Result, Channel 1-4, Totalisator 1-2, Peak, Valley, Tare.
+int TChild::SourceItemCode(int item) const {
+    static const int codes[] = {0, 255, 254, 253, 252, 251, 250, 249, 248, 247, 246, 245};
+    return item >= 0 && item < int(std::size(codes)) ? codes[item] : -1;
+}
+
 // A named source writes its code; "Register: " waits for the typed number (SourceExit).
 void TChild::SourceChange(Component* Sender) {
     auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
     if (!combo || ShowingReply()) return;
-    static const int codes[] = {0, 255, 254, 253, 252, 251, 250, 249, 248, 247, 246, 245};
-    const int item = combo->ItemIndex();
-    if (item < 0 || item >= int(std::size(codes))) return;
-    SendCommand(QStringLiteral("SW%1,%2").arg(combo->Tag()).arg(codes[item]));
+    const int code = SourceItemCode(combo->ItemIndex());
+    if (code < 0) return;
+    SendCommand(QStringLiteral("SW%1,%2").arg(combo->Tag()).arg(code));
     SendCommand(QStringLiteral("SR%1").arg(combo->Tag()));
 }
 
