@@ -1,0 +1,194 @@
+// The generic window's own handlers: the access boxes, the annunciator mode, the log buttons,
+// the source combos and the numeric editor's set-up, by the commands the meter receives.
+#include "generic_fixture.h"
+
+namespace {
+
+using generictest::GenericWindowTest;
+
+class GenericHandlers : public GenericWindowTest {
+  protected:
+    void SetUp() override {
+        GenericWindowTest::SetUp();
+        goLiveWithHandlers();
+    }
+    void click(const char* box) { control<platform::CheckBox>(box)->Click(); }
+};
+
+TEST_F(GenericHandlers, ViewModeBoxesWriteRegister707OverItsFixedBits) {
+    struct Case {
+        std::vector<const char*> ticked;
+        const char* write;
+    } cases[] = {
+        {{"CheckBox112"}, "SW707,30841"},
+        {{"CheckBox112", "CheckBox113"}, "SW707,31097"},
+        {{"CheckBox116"}, "SW707,30844"},
+        {{"CheckBox117"}, "SW707,31864"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        open();
+        goLiveWithHandlers();
+        for (const char* box : c.ticked) {
+            host.sent.clear();
+            click(box);
+        }
+        EXPECT_EQ(sent(), (QStringList{c.write, "SR707"}));
+    }
+}
+
+TEST_F(GenericHandlers, VisibleBoxesWriteRegister705WithCode10) {
+    click("CheckBox130");  // Lock Up
+    EXPECT_EQ(sent(), (QStringList{"SW705,7", "SR705"}));
+    host.sent.clear();
+    click("CheckBox129");  // Code 10
+    EXPECT_EQ(sent(), (QStringList{"SW705,8199", "SR705"}));
+}
+
+TEST_F(GenericHandlers, ValueEditableForASetpointWithoutSourceGivesItSourceCode1First) {
+    receive("211*255");
+    receive("213*0");
+    host.sent.clear();
+    click("CheckBox108");  // setpoint 3, no source
+    EXPECT_EQ(sent(), (QStringList{"SW181,1", "SR181", "SW706,8", "SR706"}));
+    host.sent.clear();
+    click("CheckBox106");  // setpoint 1 has a source
+    EXPECT_EQ(sent(), (QStringList{"SW181,1", "SR181", "SW706,10", "SR706"}));
+}
+
+TEST_F(GenericHandlers, BoxesClickedBeforeTheHandlersAreBoundWriteNothing) {
+    open();
+    goLive();
+    click("CheckBox112");
+    click("CheckBox119");
+    child->TrackBar1->setPosition(4);
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+TEST_F(GenericHandlers, AUsersBrightnessMoveWritesOnceAndReadsBack) {
+    child->TrackBar1->setPosition(3);
+    EXPECT_EQ(sent(), (QStringList{"SW148,3", "SR148"}));
+}
+
+TEST_F(GenericHandlers, AnnunciatorModeEditsThePaddedCodeText) {
+    struct Case {
+        const char* cell;  // the image's text of register 130; null for none
+        int item;
+        QStringList commands;
+    } cases[] = {
+        {"012", 2, {"SW130,212", "SR130"}},
+        {"12", 2, {"SW130,212", "SR130"}},
+        {"305", 0, {"SW130,005", "SR130"}},
+        {"5", 3, {"SW130,305", "SR130"}},
+        {nullptr, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell ? c.cell : "no value");
+        open();
+        goLiveWithHandlers();
+        if (c.cell) receive(QStringLiteral("162*") + c.cell);
+        host.sent.clear();
+        control<platform::ComboBox>("ComboBox79")->userSelect(c.item);
+        EXPECT_EQ(sent(), c.commands);
+    }
+}
+
+TEST_F(GenericHandlers, LogUploadEmptiesTheMemoBeforeTheDump) {
+    receive("759*old line");
+    host.sent.clear();
+    control<platform::Button>("Button9")->Click();
+    EXPECT_TRUE(child->Memo2->Lines().isEmpty() || child->Memo2->Text().isEmpty());
+    EXPECT_EQ(sent(), QStringList{"SR727"});
+}
+
+TEST_F(GenericHandlers, LogResetClearsTheLogCounters) {
+    control<platform::Button>("Button11")->Click();
+    EXPECT_EQ(sent(), (QStringList{"SW721,0", "SW720,0"}));
+}
+
+TEST_F(GenericHandlers, ChoosingANamedSourceWritesItsCode) {
+    struct Case {
+        const char* combo;
+        int item;
+        QStringList commands;
+    } cases[] = {
+        {"ComboBox2", 11, {"SW170,245", "SR170"}},
+        {"ComboBox2", 0, {"SW170,0", "SR170"}},
+        {"ComboBox9", 1, {"SW174,255", "SR174"}},
+        {"ComboBox10", 6, {"SW175,250", "SR175"}},
+        {"ComboBox10", 12, {}},  // "Register: " waits for the typed number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        host.sent.clear();
+        control<platform::ComboBox>(c.combo)->userSelect(c.item);
+        EXPECT_EQ(sent(), c.commands);
+    }
+}
+
+TEST_F(GenericHandlers, ATypedRegisterIsWrittenOnExit) {
+    struct Case {
+        const char* text;
+        QStringList commands;
+    } cases[] = {
+        {"Register: 7", {"SW170,7", "SR170"}},
+        {"Register: 300", {"SW170,244", "SR170"}},
+        {"Register: ", {"SW170,2", "SR170"}},
+        {"Register: 1x", {}},
+    };
+    auto* combo = control<platform::ComboBox>("ComboBox2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        combo->setItemIndex(12);
+        combo->setText(QLatin1String(c.text));
+        host.sent.clear();
+        child->SourceExit(combo);
+        EXPECT_EQ(sent(), c.commands);
+    }
+    // A named source is written on change, not on exit.
+    combo->setItemIndex(3);
+    host.sent.clear();
+    child->SourceExit(combo);
+    EXPECT_TRUE(host.sent.isEmpty());
+}
+
+TEST_F(GenericHandlers, TheNumericEditorIsSetUpByTheEditedRegister) {
+    receive("238*37");  // trailing character of the primary display (register 206): "%"
+    struct Case {
+        const char* label;
+        int maxLength;
+        int tag;
+    } cases[] = {
+        {"Label5", 8, 37},   // setpoint 1, five display digits
+        {"Label60", 8, 0},   // scale factor
+        {"Label93", 6, 0},   // analog output zero
+        {"Label17", 3, 0},   // code register
+        {"Label23", 3, 0},   // meter address
+        {"Label248", 4, 0},  // table date
+        {"Label250", 5, 0},  // table serial number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        child->Edit7->setMaxLength(99);
+        child->Edit7->setTag(-1);
+        child->Edit7->OnExit = nullptr;
+        child->EditedLabel = control<platform::Label>(c.label);
+        child->SetUpNumericEdit();
+        EXPECT_EQ(child->Edit7->MaxLength(), c.maxLength);
+        EXPECT_EQ(child->Edit7->Tag(), c.tag);
+        EXPECT_TRUE(bool(child->Edit7->OnExit));
+        EXPECT_TRUE(bool(child->Edit7->OnKeyPress));
+    }
+}
+
+TEST_F(GenericHandlers, TheCodeRegistersTakeOctalDigitsOnly) {
+    child->EditedLabel = control<platform::Label>("Label17");
+    child->SetUpNumericEdit();
+    for (char key : {'8', '9'}) {
+        char k = key;
+        child->ValidateOctal(child->Edit7, k);
+        EXPECT_EQ(k, 0) << key;
+    }
+}
+
+}  // namespace
