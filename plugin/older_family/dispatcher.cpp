@@ -72,8 +72,17 @@ namespace {
 
 // ---- Texts, live values, front-panel buttons, digital inputs, annunciators -------------
 
+// A notes line of a configuration file arrives with the file's line end still on it: the
+// line end is no part of the note (the memo ends every line itself), or every reload would
+// add an empty line to the notes.
 void notesLine(TChild& c, int, const QString& v) {
-    c.Memo1->addLine(singleBreaks(v));
+    QString line = v;
+    for (const char* end : {"\r\n", "\n\r", "\n", "\r"})
+        if (line.endsWith(QLatin1String(end))) {
+            line.chop(qsizetype(qstrlen(end)));
+            break;
+        }
+    c.Memo1->addLine(singleBreaks(line));
 }
 
 // The text registers H..X (indexes 7-23) and the labels that show them.

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "plugin/core/child.h"
+#include "plugin/pages/lin_table_dialog.h"
 
 namespace older_family {
 
@@ -30,8 +31,8 @@ constexpr qint64 MaxDataFileBytes = 16 * 1024 * 1024;
 
 FamilyChild::FamilyChild(host::HostInterface* host)
     : Form("TChild"), ReplyQueue(std::make_unique<platform::StringList>()), host_(host) {
-    // Until the window installs its chooser, the first table alone.
-    SelectLinTables = [] { return 1; };
+    // The table dialog: tables 2 to 4 can be ticked only on a meter that has them.
+    SelectLinTables = [this] { return plugin::SelectLinTables(!SingleTable); };
 }
 
 FamilyChild::~FamilyChild() {

@@ -14,9 +14,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
+#include <functional>
 #include <ostream>
 
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "plugin/older_family/older_child.h"
 #include "tests/plugin/end_to_end_fixture.h"
 
@@ -75,6 +77,54 @@ class OlderFamilyEndToEnd : public plugintest::EndToEndTest,
         mapFile = sourcePath(GetParam().map);
     }
     older_family::TChild* window() const { return static_cast<older_family::TChild*>(childForm()); }
+
+    // Waits until the window has nothing more to send and the meter has answered it all.
+    void settle() {
+        for (int seen = -1; seen != sim.commandCount();) {
+            seen = sim.commandCount();
+            ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 240000));
+            metersim::MeterSim::pump(150);
+        }
+    }
+    // Connect, Upload, and every command of the initial read answered.
+    void uploadAll() {
+        ASSERT_NO_FATAL_FAILURE(connect());
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_TRUE(
+            waitFor([&] { return sim.commandCount() >= 930 && frame->SendQueueCount() == 0; }, 60000));
+        ASSERT_NO_FATAL_FAILURE(settle());
+        ASSERT_NE(window(), nullptr);
+        ASSERT_TRUE(window()->DataLoaded);
+    }
+    // The commands the meter receives for a user's action once everything is answered.
+    QList<QByteArray> commandsFor(const std::function<void()>& act) {
+        sim.clearTraffic();
+        act();
+        settle();
+        return sim.commands();
+    }
+    // File, Save with the Display page shown.
+    void save(const QString& path) {
+        window()->PageControl1->userSelect(0);
+        metersim::MeterSim::pump(20);
+        dialogs->saveAnswers.push_back(path);
+        frame->Save1Click(nullptr);
+    }
+    // The user's Download with the page shown: what the window sent after the host's check of
+    // the meter's model and version.
+    QList<QByteArray> download(int page = 0) {
+        window()->PageControl1->userSelect(page);
+        metersim::MeterSim::pump(20);
+        QList<QByteArray> sent = commandsFor([this] { frame->Download(nullptr); });
+        EXPECT_EQ(sent.mid(0, 2), (QList<QByteArray>{"SR153*", "SR154*"}));
+        return sent.mid(2);
+    }
+    static QByteArray fileBytes(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
+        return f.readAll();
+    }
 };
 
 TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRendersEveryPage) {
@@ -216,6 +266,107 @@ TEST_P(OlderFamilyEndToEnd, AConfigurationFileOpenedOfflineFillsTheImageWithItsC
             expected.replace(QChar(7), QStringLiteral("\n\r"));
             ASSERT_EQ(window()->StringGrid1->Cell(index % 8, index / 8), expected) << "index " << index;
         }
+    }
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// File, Save from the meter's window; the file opens with no port and saves again byte for
+// byte; Download writes the letter registers first, then every numeric register that holds a
+// value, never the identity, log or clock registers nor any above 770, and the opened file
+// downloads exactly what the meter's own window downloaded.
+TEST_P(OlderFamilyEndToEnd, ASavedFileOpensSavesAgainByteForByteAndDownloadsAsTheMeterImage) {
+    ASSERT_NO_FATAL_FAILURE(uploadAll());
+    const QByteArray model = sim.registerValue(153).toLatin1();
+    const QByteArray version = sim.registerValue(154).toLatin1();
+    const QString first = tmp.filePath(QStringLiteral("meter.cfg"));
+    const QString second = tmp.filePath(QStringLiteral("again.cfg"));
+    ASSERT_NO_FATAL_FAILURE(save(first));
+    const QByteArray saved = fileBytes(first);
+    EXPECT_TRUE(saved.startsWith("Quarnel " + model + "  " + version + "  Configuration \r\n"))
+        << saved.left(80).constData();
+    EXPECT_TRUE(saved.contains("\r\nDATA START\r\n"));
+
+    const QList<QByteArray> live = download();
+    ASSERT_GT(live.size(), 48);
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray letter(1, char('A' + i));
+        EXPECT_TRUE(live[2 * i].startsWith("SW" + letter + ",")) << live[2 * i].constData();
+        EXPECT_EQ(live[2 * i + 1], "SR" + letter + "*");
+    }
+    int numericWrites = 0;
+    for (int i = 48; i < live.size(); ++i) {
+        const QByteArray& c = live[i];
+        if (!c.startsWith("SW")) continue;
+        ++numericWrites;
+        const int reg = c.mid(2, c.indexOf(',') - 2).toInt();
+        EXPECT_TRUE(reg >= 1 && reg <= 770) << c.constData();
+        EXPECT_FALSE(reg == 153 || reg == 154 || reg == 722 || reg == 727) << c.constData();
+        EXPECT_FALSE(reg >= 213 && reg <= 219) << c.constData() << " would set the meter's clock back";
+        EXPECT_FALSE(c.endsWith(",*")) << c.constData() << ": an empty numeric cell was written";
+        ASSERT_LT(i + 1, live.size());
+        EXPECT_EQ(live[i + 1], "SR" + QByteArray::number(reg) + "*");
+    }
+    int filled = 0;
+    for (int reg = 1; reg <= 770; ++reg) {
+        if (reg == 153 || reg == 154 || reg == 722 || reg == 727 || (reg >= 213 && reg <= 219)) continue;
+        const int index = reg + 32;
+        if (!window()->StringGrid1->Cell(index % 8, index / 8).isEmpty()) ++filled;
+    }
+    EXPECT_EQ(numericWrites, filled);
+    EXPECT_GT(numericWrites, 300);
+
+    dialogs->openAnswers.push_back(first);
+    frame->Open1Click(nullptr);
+    ASSERT_FALSE(frame->PortOpen());
+    ASSERT_TRUE(waitFor([&] { return window() && window()->DataLoaded; }, 10000));
+    metersim::MeterSim::pump(50);
+    sim.clearTraffic();
+    ASSERT_NO_FATAL_FAILURE(save(second));
+    EXPECT_EQ(fileBytes(second), saved);
+    metersim::MeterSim::pump(50);
+    EXPECT_EQ(sim.commandCount(), 0) << "nothing went to the meter";
+
+    ASSERT_NO_FATAL_FAILURE(connect());
+    const QList<QByteArray> reopened = download();
+    EXPECT_EQ(reopened, live);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// On the "Linearization" page the user's edit of a table point is what Download sends; the
+// table is chosen in the table dialog unless the meter has one fixed table.
+TEST_P(OlderFamilyEndToEnd, AnEditedTablePointIsWhatTheTableDownloadSends) {
+    ASSERT_NO_FATAL_FAILURE(uploadAll());
+    window()->PageControl1->userSelect(9);
+    window()->StringGrid3->setCell(1, 4, QStringLiteral("4321"));
+    dialogs->onModal = [](platform::Form& form) {
+        auto* box = dynamic_cast<platform::CheckBox*>(form.FindComponent(QStringLiteral("CheckBox1")));
+        auto* ok = dynamic_cast<platform::Button*>(form.FindComponent(QStringLiteral("Button1")));
+        if (box && ok) {
+            box->Click();
+            ok->Click();
+        }
+        return 0;
+    };
+    const bool single = window()->SingleTable;
+    const QList<QByteArray> sent = download(9);
+    if (single)
+        EXPECT_TRUE(dialogs->modalForms.empty());
+    else
+        EXPECT_EQ(dialogs->modalForms, std::vector<QString>{"TDLGForm"});
+    const QList<QByteArray> table = sent.mid(0, 4);
+    ASSERT_EQ(table.size(), 4);
+    EXPECT_TRUE(table[0].startsWith("SW711,")) << table[0].constData();
+    EXPECT_EQ(table[1], "SR711*");
+    EXPECT_TRUE(table[2].startsWith("SW715,")) << table[2].constData();
+    EXPECT_EQ(table[3], "SR715*");
+    EXPECT_EQ(sent.size(), 4 + 128);
+    const qsizetype at = sent.indexOf("SW261,4321*");
+    ASSERT_GE(at, 0) << "the edited point was not sent";
+    EXPECT_EQ(sent.value(at + 1), "SR261*");
+    for (const QByteArray& c : sent) {
+        if (!c.startsWith("SW")) continue;
+        const int reg = c.mid(2, c.indexOf(',') - 2).toInt();
+        EXPECT_TRUE(reg == 711 || reg == 715 || (reg >= 257 && reg <= 320)) << c.constData();
     }
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
