@@ -262,7 +262,10 @@ TEST_F(PluginInputPages, UserChangesAreWrittenAndTheReadBackShown) {
     };
     for (const auto& r : rows) {
         ASSERT_NO_FATAL_FAILURE(showPage(r.page));
-        metersim::MeterSim::pump(20);
+        // What showing the page read (the meter clock's page reads the clock) is answered
+        // before the user acts; a loaded machine may still be sending it.
+        EXPECT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 10000));
+        metersim::MeterSim::pump(100);
         sim.clearTraffic();
         r.act();
         const int expected = int(r.commands.size());
