@@ -317,5 +317,32 @@ TEST_F(OlderFamilyCoreCalibration, AButtonMovedWhileAReplyIsShownOpensNothing) {
     EXPECT_TRUE(sent().isEmpty());
 }
 
+// The "Calibrate Analog Output" button of the "Calibration" page's first output opens the
+// dialog for that output, starting from the meter's calibration values.
+TEST_F(OlderFamilyCoreCalibration, TheFirstOutputsButtonOpensTheDialogForTheFirstOutput) {
+    reported(174, "253");
+    reported(175, "251");
+    reported(30, "-1200");
+    reported(32, "31000");
+    int low = 0, high = 0;
+    dialogs->onModal = [&](platform::Form& form) {
+        auto& d = static_cast<plugin::TCalibrateAnalog&>(form);
+        low = d.TrackBar1->Position();
+        high = d.TrackBar2->Position();
+        return 0;
+    };
+    auto* button = dynamic_cast<platform::Button*>(child->FindComponent(QStringLiteral("Button1")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Caption(), "Calibrate Analog Output");
+    button->Click();
+    EXPECT_EQ(dialogs->modalForms, std::vector<QString>{"TCalibrateAnalog"});
+    EXPECT_EQ(low, -1200);
+    EXPECT_EQ(high, 31000);
+    // The first output follows its zero while the dialog is open; closing reads the four
+    // calibration registers back.
+    EXPECT_EQ(sent().mid(0, 5), QStringList({"SW174,34", "SR30", "SR31", "SR32", "SR33"}));
+}
+
 }  // namespace
+
 }  // namespace corehandlerstest
