@@ -6,19 +6,19 @@
 
 namespace plugin {
 
-namespace {
-
-QStringList names(const char* prefix, int from, int to) {
+QStringList controlNames(const char* prefix, int from, int to) {
     QStringList out;
     for (int i = from; i <= to; ++i) out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
     return out;
 }
 
-QStringList names(const char* prefix, std::initializer_list<int> numbers) {
+QStringList controlNames(const char* prefix, std::initializer_list<int> numbers) {
     QStringList out;
     for (int i : numbers) out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
     return out;
 }
+
+namespace {
 
 constexpr auto Click = EditEvent::OnClick;
 constexpr auto Change = EditEvent::OnChange;
@@ -31,65 +31,68 @@ constexpr auto Change = EditEvent::OnChange;
 const std::vector<EditBinding>& referenceEditBindings() {
     static const std::vector<EditBinding> table = {
         // front-panel access matrix
-        {"Reg705", Click, names("CheckBox", 119, 130)},
-        {"Reg706", Click, names("CheckBox", 100, 111) + names("CheckBox", {118})},
-        {"Reg707", Click, names("CheckBox", {18}) + names("CheckBox", 93, 99) + names("CheckBox", 112, 117)},
+        {"Reg705", Click, controlNames("CheckBox", 119, 130)},
+        {"Reg706", Click, controlNames("CheckBox", 100, 111) + controlNames("CheckBox", {118})},
+        {"Reg707", Click,
+         controlNames("CheckBox", {18}) + controlNames("CheckBox", 93, 99) +
+             controlNames("CheckBox", 112, 117)},
         // display brightness
         {"Brightness", Change, {"TrackBar1"}},
         // live-value polling
         {"PollEnable", Click,
-         names("CheckBox", 7, 10) + names("CheckBox", 12, 15) + names("CheckBox", {207, 208})},
+         controlNames("CheckBox", 7, 10) + controlNames("CheckBox", 12, 15) +
+             controlNames("CheckBox", {207, 208})},
         // digital input pins
-        {"RGroupOnClick", Click, names("RadioGroup", 1, 3)},
+        {"RGroupOnClick", Click, controlNames("RadioGroup", 1, 3)},
         // input pages
         {"Chnl1Processing", Change, {"ComboBox14"}},
         {"Chnl1MeasurementChange", Change, {"ComboBox11"}},
-        {"Chnl1MeasurementChange", Click, names("RadioButton", 11, 18)},
+        {"Chnl1MeasurementChange", Click, controlNames("RadioButton", 11, 18)},
         {"Chnl2Processing", Change, {"ComboBox24"}},
         {"Chnl2MeasurementChange", Change, {"ComboBox21"}},
-        {"Chnl2MeasurementChange", Click, names("RadioButton", 21, 28)},
+        {"Chnl2MeasurementChange", Click, controlNames("RadioButton", 21, 28)},
         {"Chnl3Processing", Change, {"ComboBox18"}},
         {"Chnl3MeasurementChange", Change, {"ComboBox15"}},
-        {"Chnl3MeasurementChange", Click, names("RadioButton", 31, 38)},
+        {"Chnl3MeasurementChange", Click, controlNames("RadioButton", 31, 38)},
         {"Chnl4Processing", Change, {"ComboBox26"}},
         {"Chnl4MeasurementChange", Change, {"ComboBox19"}},
-        {"Chnl4MeasurementChange", Click, names("RadioButton", 41, 48)},
+        {"Chnl4MeasurementChange", Click, controlNames("RadioButton", 41, 48)},
         {"SampleRateChange", Change, {"ComboBox1", "ComboBox55"}},
-        {"LinTableResult", Click, names("CheckBox", {133, 136, 140, 142, 147, 154})},
-        {"LinTableChnl1", Click, names("CheckBox", {2, 137, 138, 145, 148, 152})},
-        {"LinTableChnl2", Click, names("CheckBox", {134, 144, 149, 151, 158})},
-        {"LinTableChnl3", Click, names("CheckBox", {132, 139, 146, 150})},
-        {"LinTableChnl4", Click, names("CheckBox", {135, 143, 153, 157})},
+        {"LinTableResult", Click, controlNames("CheckBox", {133, 136, 140, 142, 147, 154})},
+        {"LinTableChnl1", Click, controlNames("CheckBox", {2, 137, 138, 145, 148, 152})},
+        {"LinTableChnl2", Click, controlNames("CheckBox", {134, 144, 149, 151, 158})},
+        {"LinTableChnl3", Click, controlNames("CheckBox", {132, 139, 146, 150})},
+        {"LinTableChnl4", Click, controlNames("CheckBox", {135, 143, 153, 157})},
         // data logging and printing
         {"LogBufferChange", Change, {"ComboBox89"}},
         {"LogStampChange", Change, {"ComboBox90"}},
         {"LogStampChange", Click, {"CheckBox69"}},
-        {"LogTrigger", Click, names("RadioButton", 1, 6)},
+        {"LogTrigger", Click, controlNames("RadioButton", 1, 6)},
         // source selectors
-        {"SourceChange", Change, names("ComboBox", 56, 59)},
-        {"SPSourceChange", Change, names("ComboBox", {31, 33, 34, 35, 36, 37})},
+        {"SourceChange", Change, controlNames("ComboBox", 56, 59)},
+        {"SPSourceChange", Change, controlNames("ComboBox", {31, 33, 34, 35, 36, 37})},
         // setpoints page
-        {"SPModeChange", Change, names("ComboBox", 43, 48)},
-        {"SPActivationChange", Change, names("ComboBox", 49, 54)},
-        {"SPInhibitClick", Click, names("CheckBox", {131, 141, 155, 156, 159, 160})},
-        {"SPDelayChange", Change, names("ComboBox", 67, 72)},
+        {"SPModeChange", Change, controlNames("ComboBox", 43, 48)},
+        {"SPActivationChange", Change, controlNames("ComboBox", 49, 54)},
+        {"SPInhibitClick", Click, controlNames("CheckBox", {131, 141, 155, 156, 159, 160})},
+        {"SPDelayChange", Change, controlNames("ComboBox", 67, 72)},
         {"ChangeTimerResolution", Click, {"RadioGroup5", "RadioGroup6"}},
-        {"SPDelayInvertChange", Click, names("CheckBox", 56, 61)},
-        {"SPTrackingChange", Change, names("ComboBox", {32, 38, 39, 40, 41, 42})},
-        {"SPTrackingResetClick", Click, names("CheckBox", 26, 43)},
-        {"SPLogClick", Click, names("CheckBox", 50, 55)},
+        {"SPDelayInvertChange", Click, controlNames("CheckBox", 56, 61)},
+        {"SPTrackingChange", Change, controlNames("ComboBox", {32, 38, 39, 40, 41, 42})},
+        {"SPTrackingResetClick", Click, controlNames("CheckBox", 26, 43)},
+        {"SPLogClick", Click, controlNames("CheckBox", 50, 55)},
         // data logging and printing
-        {"PrintLogClick", Click, names("CheckBox", {72, 75, 78, 80, 81, 82, 84, 85, 86, 87, 88, 89})},
+        {"PrintLogClick", Click, controlNames("CheckBox", {72, 75, 78, 80, 81, 82, 84, 85, 86, 87, 88, 89})},
         // setpoints page
-        {"SPPrintClick", Click, names("CheckBox", 44, 49)},
-        {"SPFlashClick", Click, names("CheckBox", 62, 67)},
-        {"SPLatchChange", Change, names("ComboBox", 73, 78)},
-        {"SPLatchClick", Click, names("CheckBox", {19, 20, 22, 23, 24, 25})},
-        {"ResetValueChange", Change, names("ComboBox", 80, 85)},
-        {"ResetConstChange", Change, names("ComboBox", 97, 102)},
+        {"SPPrintClick", Click, controlNames("CheckBox", 44, 49)},
+        {"SPFlashClick", Click, controlNames("CheckBox", 62, 67)},
+        {"SPLatchChange", Change, controlNames("ComboBox", 73, 78)},
+        {"SPLatchClick", Click, controlNames("CheckBox", {19, 20, 22, 23, 24, 25})},
+        {"ResetValueChange", Change, controlNames("ComboBox", 80, 85)},
+        {"ResetConstChange", Change, controlNames("ComboBox", 97, 102)},
         // input pages
-        {"AutoZeroEnabled", Click, names("CheckBox", {5, 90, 91, 92, 209})},
-        {"AutoZeroManual", Click, names("CheckBox", 222, 226)},
+        {"AutoZeroEnabled", Click, controlNames("CheckBox", {5, 90, 91, 92, 209})},
+        {"AutoZeroManual", Click, controlNames("CheckBox", 222, 226)},
         // serial port settings
         {"RadioGroup4Click", Click, {"RadioGroup4"}},
         {"CommsChange", Change, {"ComboBox93", "ComboBox94"}},

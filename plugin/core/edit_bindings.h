@@ -2,7 +2,9 @@
 // The edit handlers that are bound in code once the initial read is complete (most controls
 // of the window carry no handler before then, so that the replies of the initial read set
 // them without writing anything back).
+#include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "plugin/core/profile.h"
@@ -15,6 +17,10 @@ class Form;
 namespace plugin {
 
 class TChild;
+
+// Control names "<prefix><n>": for n from `from` to `to`, or for the numbers listed.
+QStringList controlNames(const char* prefix, int from, int to);
+QStringList controlNames(const char* prefix, std::initializer_list<int> numbers);
 
 // The reference table (the CedarB window): 46 handlers on 264 control events.
 const std::vector<EditBinding>& referenceEditBindings();

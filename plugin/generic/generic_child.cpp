@@ -14,7 +14,6 @@ namespace generic {
 using platform::Component;
 
 TChild::TChild(const QString& formPath, host::HostInterface* host) : FamilyChild(host) {
-    Now = [] { return QDateTime::currentDateTime(); };
     // The table dialog: tables 2-4 can be chosen only on a meter with several tables.
     SelectLinTables = [this] { return plugin::SelectLinTables(!SingleTable); };
     declareShared();
@@ -25,6 +24,8 @@ TChild::TChild(const QString& formPath, host::HostInterface* host) : FamilyChild
     publishHandlers();
     // Builds the controls; the form's OnCreate (Init) sends the first read.
     load(formPath);
+    ClockTimer = Timer2;
+    PcTimeLabel = Label270;
 }
 
 TChild::~TChild() {
@@ -41,21 +42,10 @@ void TChild::publishHandlers() {
     notify("ChangePage", &TChild::ChangePage);
     notify("PollMeter", &TChild::PollMeter);
     notify("PollEnable", &TChild::PollEnable);
-    notify("GetTime", &TChild::GetTime);
-    notify("StopClock", &TChild::StopClock);
-    notify("SetClock", &TChild::SetClock);
-    notify("Reg705", &TChild::Reg705);
-    notify("Reg706", &TChild::Reg706);
     notify("Reg707", &TChild::Reg707);
     notify("Annunciators", &TChild::Annunciators);
     notify("ClickReadLog", &TChild::ClickReadLog);
     notify("ClickLogReset", &TChild::ClickLogReset);
-    notify("SourceChange", &TChild::SourceChange);
-    notify("SourceExit", &TChild::SourceExit);
-    publish(QStringLiteral("TrapDel"),
-            platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) { TrapDel(s, k, sh); }));
-    publish(QStringLiteral("IgnoreKeys"),
-            platform::KeyPressEvent([this](Component* s, char& k) { IgnoreKeys(s, k); }));
 }
 
 // ---- Start-up --------------------------------------------------------------------------
@@ -152,7 +142,7 @@ bool TChild::UploadFromMeter() {
         Update();
         return true;
     }
-    for (int t : ChosenTables()) {
+    for (int t : chosenLinTables()) {
         SendCommand(QStringLiteral("SR%1").arg(710 + t));
         SendCommand(QStringLiteral("SR%1").arg(714 + t));
         const int first = 193 + 64 * t;
@@ -161,13 +151,14 @@ bool TChild::UploadFromMeter() {
     return true;
 }
 
-QList<int> TChild::ChosenTables() {
-    if (SingleTable) return {1};
-    const int mask = SelectLinTables ? SelectLinTables() : 0;
-    QList<int> tables;
-    for (int t = 1; t <= 4; ++t)
-        if (mask & (1 << (t - 1))) tables << t;
-    return tables;
+// On the "Linearization" page the chosen tables, on every other page the configuration up to
+// the register limit. True when commands were queued: with no table chosen, or a table or
+// register the meter could not take, nothing is written.
+bool TChild::DownloadToMeter() {
+    if (ShowingReply()) return false;
+    if (PageControl1->ActivePageIndex() == LinearizationPage) return downloadLinTables();
+    return queueDownload(configurationCommands(std::min(RegisterLimit, 770)),
+                         QStringLiteral("configuration"));
 }
 
 void TChild::SaveFile(int fileHandle) {

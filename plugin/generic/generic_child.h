@@ -40,8 +40,6 @@ class TChild : public older_family::FamilyChild {
     int32_t RegisterLimit = 730;        // the read-all reads registers below it, the download none above it
     std::array<QString, 11> CodeTexts;  // registers 129-139, three digits at least
     std::array<bool, 6> SetpointActive{};  // setpoint n has a source
-    // The PC's clock, read by the clock handlers (tests fix it).
-    std::function<QDateTime()> Now;
 
     // ---- start-up, intake and read-all (generic_child.cpp) ------------------------------
     void Init(platform::Component* Sender);
@@ -56,12 +54,7 @@ class TChild : public older_family::FamilyChild {
     // ---- live values and the meter clock (generic_polling.cpp) --------------------------
     void PollEnable(platform::Component* Sender);
     void PollMeter(platform::Component* Sender);
-    void GetTime(platform::Component* Sender);
-    void StopClock(platform::Component* Sender);
     void ChangePage(platform::Component* Sender);
-    void SetClock(platform::Component* Sender);
-    // The PC clock into registers 213-219, then their read-backs: what SetClock sends.
-    QStringList ClockCommands() const;
 
     // ---- the reply dispatcher (generic_dispatcher.cpp) ----------------------------------
     // Item of the source combos for a source code; -1 for a code that names a register.
@@ -73,38 +66,29 @@ class TChild : public older_family::FamilyChild {
         return handlersAttached_;
     }
     void SetUpNumericEdit() override;
-    void ValidateOctal(platform::Component* Sender, char& Key);
-    void Reg705(platform::Component* Sender);
-    void Reg706(platform::Component* Sender);
     void Reg707(platform::Component* Sender);
     void Annunciators(platform::Component* Sender);
     void ClickReadLog(platform::Component* Sender);
     void ClickLogReset(platform::Component* Sender);
-    void SourceChange(platform::Component* Sender);
-    void SourceExit(platform::Component* Sender);
-    void TrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
-    void IgnoreKeys(platform::Component* Sender, char& Key);
     bool DownloadToMeter() override;
 
     // What the window's access-matrix, source and table handlers ask of it: a setpoint has a
     // source; the source code a setpoint made editable without one is given; whether the
     // "Code 10" box has a bit of its own; the source code of a source combo's item (-1: none,
     // "Register: " waits for the typed number); the page of the linearization tables.
-    bool setpointHasSource(int k) const {
+    bool setpointHasSource(int k) const override {
         return k >= 0 && k < 6 && SetpointActive[k];
     }
-    QString editableSetpointSource() const {
+    QString editableSetpointSource() const override {
         return QStringLiteral("1");
     }
-    bool writesCode10() const {
+    bool writesCode10() const override {
         return true;
     }
-    int SourceItemCode(int item) const;
-    int linearizationPage() const {
+    int SourceItemCode(int item) const override;
+    int linearizationPage() const override {
         return LinearizationPage;
     }
-    // The commands of a download on the active page (empty when it writes nothing).
-    QStringList DownloadCommands();
 
   protected:
     int completionIndex() const override {
@@ -130,10 +114,6 @@ class TChild : public older_family::FamilyChild {
     void ShowTime(int index, const QString& value);
     void ShowDate(const QString& value);
     void ShowTablePoint(int index, const QString& value);
-    // The tables the user chose (1-4, ascending), or table 1 on a meter with one table.
-    QList<int> ChosenTables();
-    QStringList TableDownload(int table) const;
-    QStringList ConfigurationDownload() const;
     bool handlersAttached_ = false;
 };
 

@@ -1,8 +1,9 @@
 // The generic window's own handlers: the run-time binding of its edit handlers, the register
-// table of its numeric editor, the front-panel access boxes, the annunciator mode, the log
-// buttons and the source combos. Every handler writes through the family's command channel,
-// which drops what a control moved by the reply dispatcher asks for: only a person's action
-// writes.
+// table of its numeric editor, the setpoint view-mode boxes (register 707), the annunciator
+// mode, the log buttons and the codes of its source lists (which hold no PID items). The
+// access matrix (705, 706) and the source combos use the family's shared handlers. Every
+// handler writes through the family's command channel, which drops what a control moved by
+// the reply dispatcher asks for: only a person's action writes.
 #include "platform/controls.h"
 #include "platform/convert.h"
 #include "plugin/core/child.h"
@@ -14,13 +15,6 @@ namespace generic {
 using platform::Component;
 
 namespace {
-
-// "Register: " comes before a typed register number in a source combo.
-constexpr int PrefixLength = 10;
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Sets a flag for the time of a scope.
 struct UpdatingScope {
@@ -102,54 +96,7 @@ void TChild::SetUpNumericEdit() {
     }
 }
 
-// The octal digits: the positive-number filter without 8 and 9.
-void TChild::ValidateOctal(Component* Sender, char& Key) {
-    if (Key == '8' || Key == '9') {
-        Key = 0;
-        return;
-    }
-    ValidatePos(Sender, Key);
-}
-
 // ---- Front-panel access ----------------------------------------------------------------
-
-// Visible menu items: bits 0 and 1 always, Lock Up, Calibration, Code 1 .. Code 10.
-void TChild::Reg705(Component*) {
-    if (Updating || ShowingReply()) return;
-    UpdatingScope scope(Updating);
-    int mask = 3;
-    if (CheckBox130->Checked()) mask |= 1 << 2;
-    if (CheckBox119->Checked()) mask |= 1 << 3;
-    platform::CheckBox* const codes[] = {CheckBox120, CheckBox121, CheckBox122, CheckBox123, CheckBox124,
-                                         CheckBox125, CheckBox126, CheckBox127, CheckBox128, CheckBox129};
-    for (int i = 0; i < 10; ++i)
-        if (codes[i]->Checked() && (i < 9 || writesCode10())) mask |= 1 << (4 + i);
-    SendCommand(QStringLiteral("SW705,%1").arg(mask));
-    SendCommand(QStringLiteral("SR705"));
-}
-
-// Editing rights: Lock Down, the setpoint values, the setpoint controls. A setpoint whose
-// value is made editable while it has no source gets the source code 1 first.
-void TChild::Reg706(Component*) {
-    if (Updating || ShowingReply()) return;
-    UpdatingScope scope(Updating);
-    platform::CheckBox* const value[] = {CheckBox106, CheckBox107, CheckBox108,
-                                         CheckBox109, CheckBox110, CheckBox111};
-    platform::CheckBox* const control[] = {CheckBox100, CheckBox101, CheckBox102,
-                                           CheckBox103, CheckBox104, CheckBox105};
-    int mask = CheckBox118->Checked() ? 1 : 0;
-    for (int n = 0; n < 6; ++n) {
-        if (value[n]->Checked()) mask |= 1 << (1 + n);
-        if (control[n]->Checked()) mask |= 1 << (7 + n);
-    }
-    for (int n = 0; n < 6; ++n) {
-        if (!value[n]->Checked() || setpointHasSource(n)) continue;
-        SendCommand(QStringLiteral("SW%1,%2").arg(179 + n).arg(editableSetpointSource()));
-        SendCommand(QStringLiteral("SR%1").arg(179 + n));
-    }
-    SendCommand(QStringLiteral("SW706,%1").arg(mask));
-    SendCommand(QStringLiteral("SR706"));
-}
 
 // View mode of the setpoints: 1, 3, 5 in bits 0-2, 2, 4, 6 in bits 8-10; the constant 30840
 // keeps bits 3-6 and 11-14 set.
@@ -203,61 +150,6 @@ void TChild::ClickLogReset(Component*) {
 int TChild::SourceItemCode(int item) const {
     static const int codes[] = {0, 255, 254, 253, 252, 251, 250, 249, 248, 247, 246, 245};
     return item >= 0 && item < int(std::size(codes)) ? codes[item] : -1;
-}
-
-// A named source writes its code; "Register: " waits for the typed number (SourceExit).
-void TChild::SourceChange(Component* Sender) {
-    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
-    if (!combo || ShowingReply()) return;
-    const int code = SourceItemCode(combo->ItemIndex());
-    if (code < 0) return;
-    SendCommand(QStringLiteral("SW%1,%2").arg(combo->Tag()).arg(code));
-    SendCommand(QStringLiteral("SR%1").arg(combo->Tag()));
-}
-
-// A register typed after "Register: ": empty means register 2; 0..244 as typed.
-void TChild::SourceExit(Component* Sender) {
-    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
-    if (!combo || ShowingReply()) return;
-    const int item = combo->ItemIndex();
-    if (item != combo->ItemCount() - 1 && item != -1) return;
-    QString typed = combo->Text().mid(PrefixLength, 3).trimmed();
-    if (typed.isEmpty()) typed = QStringLiteral("2");
-    const auto n = platform::tryStrToInt(typed);
-    // Only a number goes to the meter.
-    if (!n) return;
-    if (*n < 0) typed = QStringLiteral("0");
-    if (*n > 244) typed = QStringLiteral("244");
-    SendCommand(QStringLiteral("SW%1,%2").arg(combo->Tag()).arg(typed));
-    SendCommand(QStringLiteral("SR%1").arg(combo->Tag()));
-}
-
-// Delete cannot remove the "Register: " prefix.
-void TChild::TrapDel(Component* Sender, unsigned short& Key, unsigned) {
-    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
-    if (combo && Key == platform::Key::Delete && combo->SelStart() < PrefixLength) Key = 0;
-}
-
-// After "Register: " only a register number can be typed; Enter moves on, which writes it.
-void TChild::IgnoreKeys(Component* Sender, char& Key) {
-    auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
-    if (!combo) return;
-    if (Key == '\r') {
-        Key = 0;
-        SelectNext();
-        return;
-    }
-    const int item = combo->ItemIndex();
-    if (item != combo->ItemCount() - 1 && item != -1) {
-        Key = 0;
-        return;
-    }
-    if (combo->SelStart() < PrefixLength) {
-        combo->setSelection(PrefixLength, 5);
-        if (!isDigit(Key)) Key = 0;
-        return;
-    }
-    if (Key != '\b' && !isDigit(Key)) Key = 0;
 }
 
 }  // namespace generic

@@ -1,8 +1,7 @@
-// The generic window's live values and meter clock: the Display page polls the ticked live
-// values twice a second while the meter is live; the "Calibration" page shows the PC's time,
-// reads the meter clock twice a second and sets it from the PC's clock on request.
-#include <QDate>
-#include <QTime>
+// The generic window's live values and page changes: the Display page polls the ticked live
+// values twice a second while the meter is live; the "Calibration" page runs the meter clock
+// (the family's clock handlers show the PC's time, read the meter clock twice a second and
+// set it from the PC's clock on request).
 
 #include "platform/convert.h"
 #include "plugin/generic/generic_child.h"
@@ -38,15 +37,6 @@ void TChild::PollMeter(Component*) {
     SendCommand(QStringLiteral("SR152"));
 }
 
-void TChild::GetTime(Component*) {
-    Label270->setCaption(platform::formatDateTime(QStringLiteral("hh:nn:ss dddd, d mmm yyyy"), Now()));
-    if (meterLive()) SendCommand(QStringLiteral("SR213"));
-}
-
-void TChild::StopClock(Component*) {
-    Timer2->setEnabled(false);
-}
-
 void TChild::ChangePage(Component*) {
     switch (PageControl1->ActivePageIndex()) {
         case 0:
@@ -64,24 +54,6 @@ void TChild::ChangePage(Component*) {
             Timer2->setEnabled(false);
             break;
     }
-}
-
-QStringList TChild::ClockCommands() const {
-    const QDateTime now = Now();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    // Sunday is day 1 of the meter's week.
-    const int weekday = date.dayOfWeek() % 7 + 1;
-    const int values[] = {time.second(), time.minute(), time.hour(),      weekday,
-                          date.day(),    date.month(),  date.year() % 100};
-    QStringList commands;
-    for (int i = 0; i < 7; ++i) commands << QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]);
-    for (int r = 213; r <= 219; ++r) commands << QStringLiteral("SR%1").arg(r);
-    return commands;
-}
-
-void TChild::SetClock(Component*) {
-    for (const QString& command : ClockCommands()) SendCommand(command);
 }
 
 }  // namespace generic

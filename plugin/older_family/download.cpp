@@ -105,6 +105,8 @@ bool FamilyChild::downloadLinTables() {
         }
         commands << linTableCommands(table);
     }
+    // No table chosen: nothing to write.
+    if (commands.isEmpty()) return false;
     return queueDownload(commands, QStringLiteral("linearization table"));
 }
 

@@ -9,22 +9,11 @@
 
 namespace older_family {
 
+using plugin::controlNames;
 using plugin::EditBinding;
 using plugin::EditEvent;
 
 namespace {
-
-QStringList names(const char* prefix, int from, int to) {
-    QStringList out;
-    for (int i = from; i <= to; ++i) out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
-    return out;
-}
-
-QStringList names(const char* prefix, std::initializer_list<int> numbers) {
-    QStringList out;
-    for (int i : numbers) out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
-    return out;
-}
 
 constexpr auto ClickEvent = EditEvent::OnClick;
 constexpr auto ChangeEvent = EditEvent::OnChange;
@@ -40,33 +29,34 @@ constexpr auto ExitEvent = EditEvent::OnExit;
 const std::vector<EditBinding>& TChild::EditBindings() {
     static const std::vector<EditBinding> table = {
         // front-panel access matrix
-        {"Reg705", ClickEvent, names("CheckBox", 119, 130)},
-        {"Reg706", ClickEvent, names("CheckBox", 100, 111) + names("CheckBox", {118})},
+        {"Reg705", ClickEvent, controlNames("CheckBox", 119, 130)},
+        {"Reg706", ClickEvent, controlNames("CheckBox", 100, 111) + controlNames("CheckBox", {118})},
         {"Reg707", ClickEvent,
-         names("CheckBox", {18}) + names("CheckBox", 93, 99) + names("CheckBox", 112, 117)},
+         controlNames("CheckBox", {18}) + controlNames("CheckBox", 93, 99) +
+             controlNames("CheckBox", 112, 117)},
         // display brightness
         {"Brightness", ChangeEvent, {"TrackBar1"}},
         // live-value polling
-        {"PollEnable", ClickEvent, names("CheckBox", 7, 10) + names("CheckBox", 12, 15)},
+        {"PollEnable", ClickEvent, controlNames("CheckBox", 7, 10) + controlNames("CheckBox", 12, 15)},
         // digital input pins
-        {"RGroupOnClick", ClickEvent, names("RadioGroup", 1, 3)},
+        {"RGroupOnClick", ClickEvent, controlNames("RadioGroup", 1, 3)},
         // input pages
         {"Chnl1Processing", ChangeEvent, {"ComboBox14"}},
         {"Chnl1MeasurementChange", ChangeEvent, {"ComboBox11"}},
-        {"Chnl1MeasurementChange", ClickEvent, names("RadioButton", 11, 18)},
+        {"Chnl1MeasurementChange", ClickEvent, controlNames("RadioButton", 11, 18)},
         {"Chnl2Processing", ChangeEvent, {"ComboBox24"}},
         {"Chnl2MeasurementChange", ChangeEvent, {"ComboBox21"}},
-        {"Chnl2MeasurementChange", ClickEvent, names("RadioButton", 21, 28)},
+        {"Chnl2MeasurementChange", ClickEvent, controlNames("RadioButton", 21, 28)},
         {"Chnl3Processing", ChangeEvent, {"ComboBox18"}},
         {"Chnl3MeasurementChange", ChangeEvent, {"ComboBox15"}},
-        {"Chnl3MeasurementChange", ClickEvent, names("RadioButton", 31, 38)},
+        {"Chnl3MeasurementChange", ClickEvent, controlNames("RadioButton", 31, 38)},
         {"Chnl4Processing", ChangeEvent, {"ComboBox26"}},
         {"Chnl4MeasurementChange", ChangeEvent, {"ComboBox19"}},
-        {"Chnl4MeasurementChange", ClickEvent, names("RadioButton", 41, 48)},
+        {"Chnl4MeasurementChange", ClickEvent, controlNames("RadioButton", 41, 48)},
         {"SampleRateChange", ChangeEvent, {"ComboBox1"}},
-        {"LinTableResult", ClickEvent, names("CheckBox", {133, 136, 140, 142, 147, 154})},
-        {"LinTableChnl1", ClickEvent, names("CheckBox", {2, 137, 138, 145, 148, 152})},
-        {"LinTableChnl2", ClickEvent, names("CheckBox", {134, 144, 149, 151, 158})},
+        {"LinTableResult", ClickEvent, controlNames("CheckBox", {133, 136, 140, 142, 147, 154})},
+        {"LinTableChnl1", ClickEvent, controlNames("CheckBox", {2, 137, 138, 145, 148, 152})},
+        {"LinTableChnl2", ClickEvent, controlNames("CheckBox", {134, 144, 149, 151, 158})},
         // (channels 3 and 4 have one table box each here: the core's disabled boxes are absent)
         {"LinTableChnl3", ClickEvent, {"CheckBox146"}},
         {"LinTableChnl4", ClickEvent, {"CheckBox157"}},
@@ -74,26 +64,28 @@ const std::vector<EditBinding>& TChild::EditBindings() {
         {"LogBufferChange", ChangeEvent, {"ComboBox89"}},
         {"LogStampChange", ChangeEvent, {"ComboBox90"}},
         {"LogStampChange", ClickEvent, {"CheckBox69"}},
-        {"LogTrigger", ClickEvent, names("RadioButton", 1, 6)},
-        {"LogRegister", ClickEvent, names("CheckBox", {5, 90, 91, 92})},
+        {"LogTrigger", ClickEvent, controlNames("RadioButton", 1, 6)},
+        {"LogRegister", ClickEvent, controlNames("CheckBox", {5, 90, 91, 92})},
         // display rounding of each source (the format combos are bound by the form)
-        {"FormatDisplay", ChangeEvent, names("ComboBox", {8, 13, 23, 17, 25, 3, 6, 29})},
+        {"FormatDisplay", ChangeEvent, controlNames("ComboBox", {8, 13, 23, 17, 25, 3, 6, 29})},
         // setpoints page
-        {"SPSourceChange", ChangeEvent, names("ComboBox", {31, 33, 34, 35, 36, 37})},
-        {"SPModeChange", ChangeEvent, names("ComboBox", 43, 48)},
-        {"SPActivationChange", ChangeEvent, names("ComboBox", 49, 54)},
-        {"SPInhibitClick", ClickEvent, names("CheckBox", {131, 141, 155, 156, 159, 160})},
-        {"SPDelayChange", ChangeEvent, names("ComboBox", 67, 72)},
-        {"SPDelayInvertChange", ClickEvent, names("CheckBox", 56, 61)},
-        {"SPTrackingChange", ChangeEvent, names("ComboBox", {32, 38, 39, 40, 41, 42})},
-        {"SPTrackingResetClick", ClickEvent, names("CheckBox", 26, 43) + names("CheckBox", 50, 55)},
-        {"PrintLogClick", ClickEvent, names("CheckBox", {72, 75, 78, 80, 81, 82, 84, 85, 86, 87, 88, 89})},
-        {"SPPrintClick", ClickEvent, names("CheckBox", 44, 49)},
-        {"SPFlashClick", ClickEvent, names("CheckBox", 62, 67)},
-        {"SPLatchChange", ChangeEvent, names("ComboBox", 73, 78)},
-        {"SPLatchClick", ClickEvent, names("CheckBox", {19, 20, 22, 23, 24, 25})},
-        {"ResetValueChange", ChangeEvent, names("ComboBox", 80, 85)},
-        {"ResetValueExit", ExitEvent, names("ComboBox", 80, 85)},
+        {"SPSourceChange", ChangeEvent, controlNames("ComboBox", {31, 33, 34, 35, 36, 37})},
+        {"SPModeChange", ChangeEvent, controlNames("ComboBox", 43, 48)},
+        {"SPActivationChange", ChangeEvent, controlNames("ComboBox", 49, 54)},
+        {"SPInhibitClick", ClickEvent, controlNames("CheckBox", {131, 141, 155, 156, 159, 160})},
+        {"SPDelayChange", ChangeEvent, controlNames("ComboBox", 67, 72)},
+        {"SPDelayInvertChange", ClickEvent, controlNames("CheckBox", 56, 61)},
+        {"SPTrackingChange", ChangeEvent, controlNames("ComboBox", {32, 38, 39, 40, 41, 42})},
+        {"SPTrackingResetClick", ClickEvent,
+         controlNames("CheckBox", 26, 43) + controlNames("CheckBox", 50, 55)},
+        {"PrintLogClick", ClickEvent,
+         controlNames("CheckBox", {72, 75, 78, 80, 81, 82, 84, 85, 86, 87, 88, 89})},
+        {"SPPrintClick", ClickEvent, controlNames("CheckBox", 44, 49)},
+        {"SPFlashClick", ClickEvent, controlNames("CheckBox", 62, 67)},
+        {"SPLatchChange", ChangeEvent, controlNames("ComboBox", 73, 78)},
+        {"SPLatchClick", ClickEvent, controlNames("CheckBox", {19, 20, 22, 23, 24, 25})},
+        {"ResetValueChange", ChangeEvent, controlNames("ComboBox", 80, 85)},
+        {"ResetValueExit", ExitEvent, controlNames("ComboBox", 80, 85)},
     };
     return table;
 }

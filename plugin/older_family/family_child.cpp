@@ -1,7 +1,9 @@
 #include "plugin/older_family/family_child.h"
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTime>
 
 #include "host/host_interface.h"
 #include "platform/convert.h"
@@ -65,6 +67,9 @@ void FamilyChild::publishShared() {
                 platform::KeyPressEvent([this, fn](Component* s, char& k) { (this->*fn)(s, k); }));
     };
     notify("Brightness", &FamilyChild::Brightness);
+    notify("GetTime", &FamilyChild::GetTime);
+    notify("StopClock", &FamilyChild::StopClock);
+    notify("SetClock", &FamilyChild::SetClock);
     notify("OnDblClickNumericEdit", &FamilyChild::OnDblClickNumericEdit);
     keyPress("ValidatePos", &FamilyChild::ValidatePos);
     keyPress("ValidateNeg", &FamilyChild::ValidateNeg);
@@ -88,6 +93,29 @@ void FamilyChild::publishShared() {
             platform::KeyEvent([this](Component* s, unsigned short& k, unsigned sh) { TrapDel(s, k, sh); }));
     keyPress("IgnoreKeys", &FamilyChild::IgnoreKeys);
     publishSharedCoreHandlers();
+}
+
+// ---- The meter clock ---------------------------------------------------------------------
+
+void FamilyChild::GetTime(Component*) {
+    if (PcTimeLabel)
+        PcTimeLabel->setCaption(platform::formatDateTime(QStringLiteral("hh:nn:ss dddd, d mmm yyyy"), Now()));
+    if (meterLive()) SendCommand(QStringLiteral("SR213"));
+}
+
+void FamilyChild::StopClock(Component*) {
+    if (ClockTimer) ClockTimer->setEnabled(false);
+}
+
+// Writes the PC's date and time into the meter clock, then reads the clock back.
+void FamilyChild::SetClock(Component*) {
+    const QDateTime now = Now();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const int values[] = {time.second(), time.minute(), time.hour(),      date.dayOfWeek() % 7 + 1,
+                          date.day(),    date.month(),  date.year() % 100};
+    for (int i = 0; i < 7; ++i) SendCommand(QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]));
+    for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
 }
 
 bool FamilyChild::portOpen() const {

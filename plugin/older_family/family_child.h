@@ -10,6 +10,7 @@
 // handler asks for is dropped, since a control moved by the dispatcher raises its change or
 // click handler as a user's move would. A dispatcher case that must itself read (the clock's
 // roll-over reads) sends through sendFromCase.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -100,6 +101,19 @@ class FamilyChild : public platform::Form {
     // made by the dispatcher writes nothing.
     void Brightness(platform::Component* Sender);
 
+    // ---- the meter clock (family_child.cpp) ------------------------------------------------
+    // On forms that hold the clock's timer ("Timer2") and the label of the PC's time
+    // ("Label270"); each window sets them, null when its form has none. GetTime shows the PC's
+    // time and reads the meter's seconds; SetClock writes the PC's date and time into
+    // registers 213-219 and reads them back.
+    void GetTime(platform::Component* Sender);
+    void StopClock(platform::Component* Sender);
+    void SetClock(platform::Component* Sender);
+    platform::Timer* ClockTimer = nullptr;
+    platform::Label* PcTimeLabel = nullptr;
+    // The PC's clock (tests fix it).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
     // ---- entry-point work (family_child.cpp and the window classes) -----------------------
     // _Save: the writer of the active page; a page that writes nothing raises platform::Error.
     virtual void SaveFile(int fileHandle) = 0;
@@ -184,6 +198,7 @@ class FamilyChild : public platform::Form {
     // Table t's date, serial number and 32 points, each written and read back.
     QStringList linTableCommands(int table) const;
     // Downloads the tables chosen; a table with a point that is no number is refused whole.
+    // False when nothing was queued (no table chosen, or one refused).
     bool downloadLinTables();
     // Queues the commands when every one can travel; otherwise says which registers could
     // not and sends nothing.

@@ -26,7 +26,6 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
 #undef BIRCH_CONTROL
     publishShared();
     publishHandlers();
-    Now = [] { return QDateTime::currentDateTime(); };
     // The meter clock's timer and the PC's time label, on the forms that show the clock.
     const platform::FormDescription description = platform::loadFormDescription(formPath);
     if (description.find(QStringLiteral("Timer2"))) declare(ClockTimer, QStringLiteral("Timer2"));
@@ -49,9 +48,6 @@ void TChild::publishHandlers() {
     notify("ChangePage", &TChild::ChangePage);
     notify("PollMeter", &TChild::PollMeter);
     notify("PollEnable", &TChild::PollEnable);
-    notify("GetTime", &TChild::GetTime);
-    notify("StopClock", &TChild::StopClock);
-    notify("SetClock", &TChild::SetClock);
     notify("DblClickTextEdit", &TChild::DblClickTextEdit);
     notify("KFactor", &TChild::KFactor);
     notify("RGroupOnClick", &TChild::RGroupOnClick);
@@ -144,27 +140,6 @@ void TChild::ChangePage(Component*) {
         if (page == LoggingPage && meterLive())
             for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
     }
-}
-
-void TChild::GetTime(Component*) {
-    if (PcTimeLabel)
-        PcTimeLabel->setCaption(platform::formatDateTime(QStringLiteral("hh:nn:ss dddd, d mmm yyyy"), Now()));
-    if (meterLive()) SendCommand(QStringLiteral("SR213"));
-}
-
-void TChild::StopClock(Component*) {
-    if (ClockTimer) ClockTimer->setEnabled(false);
-}
-
-// Writes the PC's date and time into the meter clock, then reads the clock back.
-void TChild::SetClock(Component*) {
-    const QDateTime now = Now();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    const int values[] = {time.second(), time.minute(), time.hour(),      date.dayOfWeek() % 7 + 1,
-                          date.day(),    date.month(),  date.year() % 100};
-    for (int i = 0; i < 7; ++i) SendCommand(QStringLiteral("SW%1,%2").arg(213 + i).arg(values[i]));
-    for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
 }
 
 // On the "Linearization" page the chosen tables are read (the fixed table alone when the

@@ -57,15 +57,6 @@ class TChild : public FamilyChild {
     void ChangePage(platform::Component* Sender);
     void PollMeter(platform::Component* Sender);
     void PollEnable(platform::Component* Sender);
-    // The meter clock, on forms that hold the clock's timer ("Timer2") and the label of the
-    // PC's time ("Label270"); both are taken from the form by name, null when it has none.
-    void GetTime(platform::Component* Sender);
-    void StopClock(platform::Component* Sender);
-    void SetClock(platform::Component* Sender);
-    platform::Timer* ClockTimer = nullptr;
-    platform::Label* PcTimeLabel = nullptr;
-    // The PC's clock (tests fix it).
-    std::function<QDateTime()> Now;
     bool UploadFromMeter() override;
     void SaveFile(int fileHandle) override;
     // The read Init queues, command by command (without "*").

@@ -92,6 +92,10 @@ TEST_F(GenericDownload, AnEditedTablePointIsWhatTheMeterGets) {
 }
 
 TEST_F(GenericDownload, ChosenTablesGoInAscendingOrderAndNoChoiceWritesNothing) {
+    // Dates, serial numbers and points of tables 1 and 3 as the meter reported them.
+    for (const char* reply : {"743*2624", "747*11", "745*2625", "749*33"}) receive(reply);
+    for (int i : {289, 417})
+        for (int k = 0; k < 64; ++k) receive(QStringLiteral("%1*%2").arg(i + k).arg(k));
     child->PageControl1->setActivePageIndex(generic::TChild::LinearizationPage);
     child->SelectLinTables = [] { return 1 | 4; };
     child->DownloadToMeter();
@@ -110,6 +114,26 @@ TEST_F(GenericDownload, ATablePointThatIsNoNumberStopsTheTableDownload) {
     child->PageControl1->setActivePageIndex(generic::TChild::LinearizationPage);
     child->SelectLinTables = [] { return 1; };
     child->StringGrid3->setCell(1, 0, "12*3");
+    EXPECT_FALSE(child->DownloadToMeter());
+    EXPECT_TRUE(host.sent.isEmpty());
+    EXPECT_EQ(dialogs->messages.size(), 1);
+}
+
+TEST_F(GenericDownload, ATableDateOrSerialTheMeterNeverReportedIsNotWritten) {
+    for (int i = 289; i <= 352; ++i) receive(QStringLiteral("%1*%2").arg(i).arg(i));
+    child->PageControl1->setActivePageIndex(generic::TChild::LinearizationPage);
+    child->SelectLinTables = [] { return 1; };
+    EXPECT_TRUE(child->DownloadToMeter());
+    const QStringList registers = writtenRegisters();
+    EXPECT_FALSE(registers.contains("711"));
+    EXPECT_FALSE(registers.contains("715"));
+    EXPECT_EQ(registers.size(), 64);
+}
+
+TEST_F(GenericDownload, AConfigurationValueTheLineCannotCarryStopsTheWholeDownload) {
+    receive("37*1\x07");
+    host.sent.clear();
+    child->PageControl1->setActivePageIndex(0);
     EXPECT_FALSE(child->DownloadToMeter());
     EXPECT_TRUE(host.sent.isEmpty());
     EXPECT_EQ(dialogs->messages.size(), 1);
