@@ -15,7 +15,6 @@ using platform::Component;
 
 TChild::TChild(const QString& formPath, host::HostInterface* host) : FamilyChild(host) {
     // The table dialog: tables 2-4 can be chosen only on a meter with several tables.
-    SelectLinTables = [this] { return plugin::SelectLinTables(!SingleTable); };
     declareShared();
 #define GENERIC_CONTROL(Kind, Name) declare(Name, QStringLiteral(#Name));
 #include "plugin/generic/generic_controls.def"

@@ -121,8 +121,6 @@ void FamilyChild::publishSharedCoreHandlers() {
     notify("Reg706", &FamilyChild::Reg706);
     notify("EnterCheckBox", &FamilyChild::EnterCheckBox);
     notify("ExitCheckBox", &FamilyChild::ExitCheckBox);
-    notify("DblClickDelayTime", &FamilyChild::DblClickDelayTime);
-    notify("TimeLabelExit", &FamilyChild::TimeLabelExit);
     notify("DblClickPrintString", &FamilyChild::DblClickPrintString);
     notify("MemoExit", &FamilyChild::MemoExit);
     notify("LinTableExit", &FamilyChild::LinTableExit);
@@ -130,13 +128,8 @@ void FamilyChild::publishSharedCoreHandlers() {
     notify("LinTableDefaults", &FamilyChild::LinTableDefaults);
     notify("CalibrateAnalog", &FamilyChild::CalibrateAnalog);
     publish(QStringLiteral("Tab"), platform::KeyPressEvent([this](Component* s, char& k) { Tab(s, k); }));
-    publish(QStringLiteral("TimeLabelKeyPress"),
-            platform::KeyPressEvent([this](Component* s, char& k) { TimeLabelKeyPress(s, k); }));
     publish(QStringLiteral("MemoKeyPress"),
             platform::KeyPressEvent([this](Component* s, char& k) { MemoKeyPress(s, k); }));
-    publish(QStringLiteral("TimeLabelKeyDown"),
-            platform::KeyEvent(
-                [this](Component* s, unsigned short& k, unsigned sh) { TimeLabelKeyDown(s, k, sh); }));
     publish(QStringLiteral("OnKeyStringGrid"),
             platform::KeyEvent(
                 [this](Component* s, unsigned short& k, unsigned sh) { OnKeyStringGrid(s, k, sh); }));

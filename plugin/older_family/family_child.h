@@ -247,10 +247,6 @@ class FamilyChild : public platform::Form {
     void ExitCheckBox(platform::Component* Sender);
     void Tab(platform::Component* Sender, char& Key);
     // The delay-time editor and the print-string memo.
-    void DblClickDelayTime(platform::Component* Sender);
-    void TimeLabelKeyDown(platform::Component* Sender, unsigned short& Key, unsigned Shift);
-    void TimeLabelKeyPress(platform::Component* Sender, char& Key);
-    void TimeLabelExit(platform::Component* Sender);
     void DblClickPrintString(platform::Component* Sender);
     void MemoKeyPress(platform::Component* Sender, char& Key);
     void MemoExit(platform::Component* Sender);
@@ -279,7 +275,6 @@ class FamilyChild : public platform::Form {
     void publishSharedCoreHandlers();
 
   private:
-    platform::MaskEdit* timeEditor() const;
     platform::Memo* printStringEditor() const;
     void openLabelEditor(platform::WinControl* editor, platform::Label* label);
     void closeLabelEditor(platform::WinControl* editor);

@@ -210,19 +210,6 @@ TEST_F(OlderFamilyCorePages, AnEditedInputMovesItsRowToItsPlace) {
 
 // ---- Editors -------------------------------------------------------------------------------------------
 
-TEST_F(OlderFamilyCorePages, EnterInTheDelayEditorWritesTenthsOfSeconds) {
-    auto* editor = find<platform::MaskEdit>(QStringLiteral("MaskEdit1"));
-    if (!editor) GTEST_SKIP() << "the form has no delay-time editor";
-    child->Label183->setTag(71);
-    child->Label183->setCaption(QStringLiteral("12.3"));
-    child->DblClickDelayTime(child->Label183);
-    EXPECT_EQ(editor->Text(), "0:00:12.3");
-    editor->setText(QStringLiteral("0:01:00.0"));
-    char key = '\r';
-    child->TimeLabelKeyPress(editor, key);
-    EXPECT_EQ(sent(), QStringList({"SW71,600", "SR71"}));
-}
-
 TEST_F(OlderFamilyCorePages, EnterInThePrintStringMemoWritesItsLines) {
     auto* memo = find<platform::Memo>(QStringLiteral("Memo6"));
     if (!memo) GTEST_SKIP() << "the form has no print-string memo";
