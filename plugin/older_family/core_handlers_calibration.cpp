@@ -58,6 +58,9 @@ void FamilyChild::CalibrateAnalog(platform::Component* Sender) {
     plugin::RunCalibration(window, first ? 1 : 2);
 }
 
-void FamilyChild::calibrationSourceChange(platform::ComboBox*) {}
+// The output's source is written again from its combo on the page.
+void FamilyChild::calibrationSourceChange(platform::ComboBox* combo) {
+    SourceChange(combo);
+}
 
 }  // namespace older_family

@@ -242,10 +242,6 @@ bool TChild::setpointHasSource(int k) const {
     return k >= 0 && k < 6 && SetpointActive[size_t(k)];
 }
 
-void TChild::calibrationSourceChange(platform::ComboBox* combo) {
-    SourceChange(combo);
-}
-
 void TChild::publishCoreHandlers() {
     auto notify = [this](const char* name, void (TChild::*fn)(Component*)) {
         publish(QLatin1String(name), platform::NotifyEvent([this, fn](Component* s) { (this->*fn)(s); }));

@@ -214,7 +214,6 @@ class TChild : public FamilyChild {
     void LogTrigger(platform::Component* Sender);
     void ClickReadLog(platform::Component* Sender);
     bool setpointHasSource(int k) const override;
-    void calibrationSourceChange(platform::ComboBox* combo) override;
     // Publishes the handlers above for the form description and the run-time binding.
     void publishCoreHandlers();
     // The setpoint columns' controls, setpoint 1 to 6.

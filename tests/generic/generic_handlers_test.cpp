@@ -1,6 +1,7 @@
 // The generic window's own handlers: the access boxes, the annunciator mode, the log buttons,
 // the source combos and the numeric editor's set-up, by the commands the meter receives.
 #include "generic_fixture.h"
+#include "plugin/pages/calibrate_analog.h"
 
 namespace {
 
@@ -189,6 +190,51 @@ TEST_F(GenericHandlers, TheCodeRegistersTakeOctalDigitsOnly) {
         child->ValidateOctal(child->Edit7, k);
         EXPECT_EQ(k, 0) << key;
     }
+}
+
+// The "Calibrate Analog Output" button of the Calibration page's second output opens the
+// calibration dialog for that output; closing it reads the calibration registers back and
+// writes the outputs' sources again from their combos.
+TEST_F(GenericHandlers, TheSecondOutputsButtonOpensTheCalibrationDialog) {
+    goLiveWithHandlers();
+    receive(QStringLiteral("206*253"));
+    receive(QStringLiteral("207*251"));
+    receive(QStringLiteral("63*-7450"));
+    receive(QStringLiteral("65*28350"));
+    host.sent.clear();
+    int low = 0, high = 0;
+    dialogs->onModal = [&](platform::Form& form) {
+        auto& d = static_cast<plugin::TCalibrateAnalog&>(form);
+        low = d.TrackBar1->Position();
+        high = d.TrackBar2->Position();
+        return 0;
+    };
+    auto* button = control<platform::Button>("Button2");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->Enabled());
+    button->Click();
+    EXPECT_EQ(dialogs->modalForms, std::vector<QString>{"TCalibrateAnalog"});
+    EXPECT_EQ(low, -7450);
+    EXPECT_EQ(high, 28350);
+    const QStringList commands = sent();
+    ASSERT_GE(commands.size(), 5);
+    EXPECT_EQ(commands.first(), "SW175,35");
+    EXPECT_TRUE(commands.contains("SR30") && commands.contains("SR33")) << commands.join(' ').toStdString();
+}
+
+// A double click on the print string opens its editor; Enter writes the lines with CR LF
+// between them and reads the string back.
+TEST_F(GenericHandlers, ThePrintStringIsEditedInItsMemoAndWrittenOnEnter) {
+    auto* label = control<platform::Label>("Label35");
+    auto* memo = control<platform::Memo>("Memo6");
+    ASSERT_TRUE(label && memo);
+    label->DblClick();
+    EXPECT_TRUE(memo->Visible());
+    memo->setText(QStringLiteral("AB\r\nCD"));
+    char key = '\r';
+    child->MemoKeyPress(memo, key);
+    EXPECT_EQ(sent(), QStringList({"SWX,AB\r\nCD", "SRX"}));
+    EXPECT_FALSE(memo->Visible());
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST_F(OlderFamilyCorePages, AnEditedInputMovesItsRowToItsPlace) {
 
 TEST_F(OlderFamilyCorePages, EnterInThePrintStringMemoWritesItsLines) {
     auto* memo = find<platform::Memo>(QStringLiteral("Memo6"));
-    if (!memo) GTEST_SKIP() << "the form has no print-string memo";
+    ASSERT_NE(memo, nullptr);
     child->DblClickPrintString(child->Label35);
     memo->setText(QStringLiteral("AB\r\nCD"));
     char key = '\r';
