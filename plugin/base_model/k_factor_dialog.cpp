@@ -112,26 +112,30 @@ void TDLGKFactor::OnDbleClick(Component* Sender) {
 
 // Digits, one leading "-" and Backspace; Enter moves on to the next control.
 void TDLGKFactor::ValidateKeys(Component*, char& Key) {
-    if (Key == '\b') return;
     if (Key == '\r') {
         Key = 0;
         SelectNext();
         return;
     }
-    const QString text = Edit1->Text();
-    const int caret = Edit1->SelStart();
+    FilterKFactorKey(*Edit1, Key);
+}
+
+void FilterKFactorKey(const platform::Edit& edit, char& key) {
+    if (key == '\b') return;
+    const QString text = edit.Text();
+    const int caret = edit.SelStart();
     // The text's own "-" stays unless the selection covers it.
-    const bool keepsMinus = text.startsWith(QLatin1Char('-')) && !(caret == 0 && Edit1->SelLength() > 0);
-    if (Key == '-') {
-        if (caret != 0 || keepsMinus) Key = 0;
+    const bool keepsMinus = text.startsWith(QLatin1Char('-')) && !(caret == 0 && edit.SelLength() > 0);
+    if (key == '-') {
+        if (caret != 0 || keepsMinus) key = 0;
         return;
     }
-    if (Key >= '0' && Key <= '9') {
+    if (key >= '0' && key <= '9') {
         // Nothing may precede the minus.
-        if (caret == 0 && keepsMinus) Key = 0;
+        if (caret == 0 && keepsMinus) key = 0;
         return;
     }
-    Key = 0;
+    key = 0;
 }
 
 void TDLGKFactor::EditExit(Component*) {

@@ -74,6 +74,10 @@ void KFactor(TChild& child, platform::Component* Sender);
 // Publishes KFactor for the deliverables whose profile adds it.
 void installKFactorHandler(TChild& child);
 
+// The key filter of the K factor dialogs' editor: digits, one leading "-" and Backspace pass;
+// Enter is left to the caller; any other key is refused (set to 0).
+void FilterKFactorKey(const platform::Edit& edit, char& key);
+
 }  // namespace plugin
 
 // The dialog while KFactor runs it (null otherwise); exported by the deliverables that carry

@@ -77,24 +77,12 @@ void TDLGKFactorRate::OnDbleClick(Component* Sender) {
 
 // Digits, one leading "-" and Backspace; Enter moves on to the next control.
 void TDLGKFactorRate::ValidateKeys(Component*, char& Key) {
-    if (Key == '\b') return;
     if (Key == '\r') {
         Key = 0;
         SelectNext();
         return;
     }
-    const QString text = Edit1->Text();
-    const int caret = Edit1->SelStart();
-    const bool keepsMinus = text.startsWith(QLatin1Char('-')) && !(caret == 0 && Edit1->SelLength() > 0);
-    if (Key == '-') {
-        if (caret != 0 || keepsMinus) Key = 0;
-        return;
-    }
-    if (Key >= '0' && Key <= '9') {
-        if (caret == 0 && keepsMinus) Key = 0;  // nothing may precede the minus
-        return;
-    }
-    Key = 0;
+    plugin::FilterKFactorKey(*Edit1, Key);
 }
 
 void TDLGKFactorRate::EditExit(Component*) {
