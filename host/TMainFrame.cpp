@@ -900,10 +900,6 @@ void TMainFrame::Open1Click(platform::Component*) {
     UpdateControls();
 }
 
-void TMainFrame::LoadConfigData(qsizetype Start, const QString& Data) {
-    readConfigBody(Start, Data, [this](const QString& line) { ReceiveQueue->Add(line); });
-}
-
 void TMainFrame::Save1Click(platform::Component*) {
     SaveDialog1.initialDir = AppRegistry->readUserString(QStringLiteral("path"));
     const std::optional<QString> chosen = platform::dialogs().saveFile(SaveDialog1);

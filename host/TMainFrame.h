@@ -140,7 +140,6 @@ class TMainFrame : public platform::Form, public HostInterface {
 
     // Files and printing.
     void Open1Click(platform::Component* Sender);
-    void LoadConfigData(qsizetype Start, const QString& Data);
     void Save1Click(platform::Component* Sender);
     void PrintSetup(platform::Component* Sender);
     void ClickPrint(platform::Component* Sender);

@@ -1,5 +1,7 @@
 #include "plugin/core/child.h"
 
+#include <utility>
+
 #include "host/host_interface.h"
 #include "platform/errors.h"
 #include "plugin/base_model/k_factor_dialog.h"
@@ -116,6 +118,12 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
     TrackBar1->setMax(profile_.brightnessMax);
     if (auto* group = dynamic_cast<platform::GroupBox*>(TrackBar1->Parent()))
         group->setCaption(profile_.brightnessCaption);
+    // Display Settings shows the second and third display's source only on the models that
+    // have that display (series M keeps the second as its bargraph source).
+    const std::pair<platform::ComboBox*, bool> displaySources[] = {
+        {ComboBox92, profile_.pieces.secondDisplaySource}, {ComboBox60, profile_.pieces.thirdDisplaySource}};
+    for (const auto& [combo, shown] : displaySources)
+        if (auto* group = dynamic_cast<platform::GroupBox*>(combo->Parent())) group->setVisible(shown);
 }
 
 TChild::~TChild() {

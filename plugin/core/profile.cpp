@@ -315,9 +315,9 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
     }
 
     if (YAML::Node pieces = root["pieces"]; pieces.IsDefined() && !pieces.IsNull()) {
-        r.checkKeys(
-            pieces, "pieces",
-            {"bargraph", "k_factor_dialog", "second_display_source", "third_display_source", "macro_page"});
+        r.checkKeys(pieces, "pieces",
+                    {"bargraph", "k_factor_dialog", "second_display_source", "third_display_source",
+                     "macro_page", "lin_file_runs_on"});
         auto piece = [&](const char* key, bool& out) {
             if (pieces[key].IsDefined()) out = r.flag(pieces[key], QStringLiteral("pieces.%1").arg(key));
         };
@@ -326,6 +326,7 @@ ModelProfile parseModelProfile(const QString& yamlText, const QString& sourcePat
         piece("second_display_source", p.pieces.secondDisplaySource);
         piece("third_display_source", p.pieces.thirdDisplaySource);
         piece("macro_page", p.pieces.macroPage);
+        piece("lin_file_runs_on", p.pieces.linFileRunsOn);
     }
 
     YAML::Node reads = required("initial_read");

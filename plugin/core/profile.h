@@ -22,7 +22,9 @@
 //   serial_address_label: Label515   # or empty when the form has none
 //   form_names: {ComboBox95: ComboBox96}   # reference control name: this form's name for it
 //   pieces: {bargraph: false, k_factor_dialog: false, second_display_source: false,
-//            third_display_source: false, macro_page: true}
+//            third_display_source: false, macro_page: true,
+//            lin_file_runs_on: true}   # a linearization file longer than the tables chosen
+//                                 # runs on into the tables after them (grids with numbers)
 //   initial_read:                 # in this order
 //     - {from: A, to: X}
 //     - {from: 1, to: 831, skip: [722, 727]}
@@ -190,6 +192,7 @@ struct OptionalPieces {
     bool secondDisplaySource = false;
     bool thirdDisplaySource = false;
     bool macroPage = true;
+    bool linFileRunsOn = false;
 };
 
 struct ModelProfile {

@@ -19,13 +19,6 @@ using platform::Component;
 
 namespace {
 
-// Counts a level of dispatch for the time of a scope, also when a case throws.
-struct DepthScope {
-    int& depth;
-    explicit DepthScope(int& d) : depth(d) { ++depth; }
-    ~DepthScope() { --depth; }
-};
-
 // A file larger than this is no data file of the window.
 constexpr qint64 MaxDataFileBytes = 16 * 1024 * 1024;
 
@@ -140,13 +133,12 @@ void FamilyChild::setImageCell(int index, const QString& value) {
 
 bool FamilyChild::SendCommand(const QString& text) {
     // A reply never writes: what the controls moved by the dispatcher ask for is dropped.
-    if (ShowingReply() && caseSending_ == 0) return false;
+    if (!replyGuard_.mayHandlersSend()) return false;
     return transmit(text);
 }
 
 bool FamilyChild::sendFromCase(const QString& text) {
-    DepthScope sending(caseSending_);
-    return transmit(text);
+    return replyGuard_.sendFromCase([&] { return transmit(text); });
 }
 
 bool FamilyChild::transmit(const QString& text) {
@@ -235,7 +227,7 @@ void FamilyChild::dispatchLine(const QString& line) {
     int index = 0;
     QString value;
     if (!splitReply(line, index, value)) return;
-    DepthScope depth(dispatchDepth_);
+    const plugin::ReplyGuard::Showing showing(replyGuard_);
     platform::guarded([&] { DispatchReply(index, value); });
 }
 

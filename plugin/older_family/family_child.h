@@ -8,8 +8,9 @@
 //
 // A reply never writes: while the dispatcher shows a line (ShowingReply), every command a
 // handler asks for is dropped, since a control moved by the dispatcher raises its change or
-// click handler as a user's move would. A dispatcher case that must itself read (the clock's
-// roll-over reads) sends through sendFromCase.
+// click handler as a user's move would (the window's ReplyGuard, as in every configuration
+// window). A dispatcher case that must itself read (the clock's roll-over reads) sends
+// through sendFromCase.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,7 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/stringlist.h"
+#include "plugin/core/reply_guard.h"
 #include "plugin/pages/linearization_page.h"
 
 namespace host {
@@ -84,7 +86,7 @@ class FamilyChild : public platform::Form {
     // Sends a command on behalf of the dispatcher case that is running (its own reads).
     bool sendFromCase(const QString& text);
     // The dispatcher is showing a received line: handlers raised now were raised by it.
-    bool ShowingReply() const { return dispatchDepth_ > 0; }
+    bool ShowingReply() const { return replyGuard_.showing(); }
     // The reply intake: stores the line's value in the image and queues the line; from the
     // completion index on, every queued line is dispatched once, oldest first.
     virtual void ReceiveReply(const QString& line);
@@ -309,8 +311,7 @@ class FamilyChild : public platform::Form {
     bool transmit(const QString& text);
     void dispatchLine(const QString& line);
     host::HostInterface* host_ = nullptr;
-    int dispatchDepth_ = 0;
-    int caseSending_ = 0;  // sendFromCase is running
+    plugin::ReplyGuard replyGuard_;
     static constexpr int BusyBacklog = 20;
 };
 

@@ -25,7 +25,9 @@ namespace {
 
 using platform::Component;
 
-bool isMaple(const TChild& c) {
+// The bargraph of the base-model line (Maple) differs from the series-variant line's
+// (MapleA-MapleC); this tells them apart.
+bool onBaseModelLine(const TChild& c) {
     return c.profile().codeLine == CodeLineKind::BaseModel;
 }
 
@@ -179,7 +181,7 @@ void showRangeEnd(TChild& c, bool top, const QString& value) {
     DrawBargraphBands(c);
     // Maple reads the nominal point again, shown from the new range. The read is the case's
     // own; offline it is answered at once and waits in the queue until this case is done.
-    if (isMaple(c)) c.dispatcher().sendFromCase(QStringLiteral("SR220"));
+    if (onBaseModelLine(c)) c.dispatcher().sendFromCase(QStringLiteral("SR220"));
 }
 
 void showColours(TChild& c, const QString& value) {
@@ -376,7 +378,7 @@ void ShowBargraphValue(TChild& c, int index, const QString& value) {
     // Maple: "." and ":" removed and the trailing character dropped; the series-variant line:
     // the digits and the sign.
     QString digits = c.DigitsOnly(value, true, trailing);
-    if (!isMaple(c)) {
+    if (!onBaseModelLine(c)) {
         // The series-variant line keeps the digits alone, but a value below zero stays below
         // zero: "-12.5" is drawn at -125, never at 125.
         digits = seriesMDigitsOnly(seriesMDigitsOnly(value, true, false), false, trailing);
@@ -412,7 +414,7 @@ void installBargraphCases(TChild&, ReplyDispatcher& d) {
     if (ReplyDispatcher::Body source = d.caseOf(203)) {
         d.setCase(203, [source](TChild& c, const QString& value) {
             source(c, value);
-            if (isMaple(c)) DrawBargraphBands(c);
+            if (onBaseModelLine(c)) DrawBargraphBands(c);
         });
     }
 }
@@ -448,7 +450,7 @@ void bargraphIntake(TChild& c, int index, const QString& value) {
             const QString model = c.imageCell(185);
             c.BarCount = model.contains(QStringLiteral("51")) ? 50 : 100;
             c.Bar.ProgressBar1->setStep(int(std::trunc(c.BarMax - c.BarMin)) / c.BarCount);
-            if (isMaple(c)) {
+            if (onBaseModelLine(c)) {
                 // Maple: 5 digits until the dispatcher shows the same reply; the caption now.
                 c.DisplayDigits = 5;
                 c.setCaption(model + QStringLiteral("  ") + c.imageCell(186));
@@ -461,7 +463,7 @@ void bargraphIntake(TChild& c, int index, const QString& value) {
 }
 
 bool seriesMIntake(TChild& c, int index, const QString& value) {
-    if (isMaple(c) || !c.profile().pieces.bargraph) return false;
+    if (onBaseModelLine(c) || !c.profile().pieces.bargraph) return false;
     using ComboOf = platform::ComboBox* TChild::*;
     using EditOf = platform::Edit* TChild::*;
     using LabelOf = platform::Label* TChild::*;

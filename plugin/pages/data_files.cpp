@@ -327,8 +327,7 @@ void TChild::LoadLinTable(const QString& fileName) {
     platform::StringGrid* grids[Tables] = {StringGrid3, StringGrid4, StringGrid5, StringGrid6};
     platform::Label* dates[Tables] = {Label248, Label354, Label457, Label560};
     platform::Label* serials[Tables] = {Label250, Label355, Label458, Label561};
-    const bool runsOn =
-        profile().deliverable == QLatin1String("CedarB") || profile().deliverable == QLatin1String("CedarC");
+    const bool runsOn = profile().pieces.linFileRunsOn;
 
     std::vector<int> chosen;
     for (int t = 0; t < Tables; ++t)

@@ -54,11 +54,7 @@ void ReplyDispatcher::run(int index, const QString& value) {
     if (guard == Guard::Checked && child_.Updating) return;
     const bool before = child_.Updating;
     if (guard != Guard::Unguarded) child_.Updating = true;
-    struct Depth {
-        int& n;
-        explicit Depth(int& d) : n(d) { ++n; }
-        ~Depth() { --n; }
-    } depth(depth_);
+    const ReplyGuard::Showing showing(guard_);
     try {
         body(child_, value);
     } catch (const std::exception&) {
@@ -78,14 +74,7 @@ void ReplyDispatcher::rerunDependents() {
 }
 
 void ReplyDispatcher::sendFromCase(const QString& command) {
-    const int saved = sendingDepth_;
-    sendingDepth_ = depth_;
-    struct Restore {
-        int& slot;
-        int value;
-        ~Restore() { slot = value; }
-    } restore{sendingDepth_, saved};
-    child_.SendCommand(command);
+    guard_.sendFromCase([&] { return child_.SendCommand(command); });
 }
 
 }  // namespace plugin

@@ -5,15 +5,16 @@
 // page code (installReplyCases); an index without a case does nothing.
 //
 // A reply never writes: while a case runs, the controls it moves raise their handlers as a
-// user's change would, but the window sends nothing they ask for (TChild::SendCommand asks
-// mayHandlersSend). Only the case itself sends, through sendFromCase: the clock's roll-over
-// reads and the program upload.
+// user's change would, but the window sends nothing they ask for (the dispatcher's
+// ReplyGuard, which TChild::SendCommand asks). Only the case itself sends, through
+// sendFromCase: the clock's roll-over reads and the program upload.
 #include <QString>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "platform/stringlist.h"
+#include "plugin/core/reply_guard.h"
 
 namespace plugin {
 
@@ -70,16 +71,15 @@ class ReplyDispatcher {
 
     // A case is being run: a control it changes raises its handler as a user's change would,
     // but the value is the meter's own.
-    bool busy() const { return depth_ > 0; }
+    bool busy() const { return guard_.showing(); }
     // Whether a command asked for now may be sent: always, unless a case is running and the
     // command does not come from the case itself.
-    bool mayHandlersSend() const { return depth_ == 0 || sendingDepth_ == depth_; }
+    bool mayHandlersSend() const { return guard_.mayHandlersSend(); }
     // Sends a command on behalf of the running case (reads the case itself asks for).
     void sendFromCase(const QString& command);
 
   private:
-    int depth_ = 0;
-    int sendingDepth_ = -1;
+    ReplyGuard guard_;
     TChild& child_;
     std::map<int, Body> cases_;
     std::set<int> dependents_;

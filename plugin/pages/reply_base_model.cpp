@@ -25,13 +25,13 @@ const QString Dashes = QStringLiteral("-----");
 // The meter time label's text while the clock cells make no time (the form's own).
 const QString NoTime = QStringLiteral("--:--:--");
 
-bool isLarch(const TChild& c) {
+bool isSeriesL(const TChild& c) {
     return c.profile().series == QChar('L');
 }
-bool isHazel(const TChild& c) {
+bool isSeriesH(const TChild& c) {
     return c.profile().series == QChar('H');
 }
-bool isMaple(const TChild& c) {
+bool isSeriesM(const TChild& c) {
     return c.profile().series == QChar('M');
 }
 
@@ -217,7 +217,7 @@ constexpr int LastBandedFormat = 6;
 void showCaptureBand(TChild& c, const CaptureBand& z, const QString& value) {
     const int band = platform::strToInt(c.DigitsOnly(value, true, c.TrailingChar(z.source) != 0));
     bool on = band != 0;
-    if (isHazel(c) && (c.*z.format)->ItemIndex() > LastBandedFormat) on = false;
+    if (isSeriesH(c) && (c.*z.format)->ItemIndex() > LastBandedFormat) on = false;
     (c.*z.enabled)->setChecked(on);
     reply::plain({c.*z.band, c.*z.summary}, on ? value : QStringLiteral("OFF"));
 }
@@ -303,7 +303,7 @@ void installBaseModelCaseGroup(TChild&, ReplyDispatcher& d, BaseModelCaseGroup g
             if (d.hasCase(183)) {
                 ReplyDispatcher::Body reference = d.caseOf(183);
                 d.setCase(183, [reference](TChild& c, const QString& v) {
-                    if (!isLarch(c)) {
+                    if (!isSeriesL(c)) {
                         reference(c, v);
                         return;
                     }
@@ -374,7 +374,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
 
     // Hazel and Maple: the intake set the logged-register combos; the case only enables
     // them. No fifth logged register.
-    if (isHazel(child) || isMaple(child)) {
+    if (isSeriesH(child) || isSeriesM(child)) {
         installBaseModelCaseGroup(child, d, BaseModelCaseGroup::LoggedRegisterEnabling);
         d.removeCase(758);
     }
@@ -384,7 +384,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
 
     // Cedar measures its macro program from the slot table instead of uploading it: no reads
     // are queued; the window is live again afterwards whatever happens.
-    if (!isLarch(child) && !isHazel(child) && !isMaple(child)) {
+    if (!isSeriesL(child) && !isSeriesH(child) && !isSeriesM(child)) {
         d.setCase(2176, [](TChild& c, const QString&) {
             if (!c.MacroFitted) return;
             const reply::NotLiveScope notLive(c.DataLoaded);

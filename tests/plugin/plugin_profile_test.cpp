@@ -42,6 +42,7 @@ TEST(PluginProfile, CedarBAsShipped) {
     EXPECT_EQ(p.helpFile, "Cedar.hlp");
     EXPECT_FALSE(p.pollIntervalReset);
     EXPECT_TRUE(p.dataTableGrows);
+    EXPECT_TRUE(p.pieces.linFileRunsOn);
     EXPECT_EQ(p.serialAddressLabel, "Label515");
     EXPECT_TRUE(p.formPath.endsWith("/TChild.yaml"));
     EXPECT_EQ(p.initialReadCommands().size(), 949);
@@ -147,6 +148,7 @@ TEST(PluginProfile, FaultsNameTheItem) {
         {"download_bound: 806", "download_bound: lots", "'download_bound' must be a whole number"},
         {"help_file: Cedar.hlp\n", "", "'help_file' is missing"},
         {"data_table_grows: true", "data_table_grows: maybe", "must be true or false"},
+        {"lin_file_runs_on: true", "lin_file_runs_on: often", "must be true or false"},
         {"{from: 2049, to: 2144}", "{from: 2049, to: X}",
          "a read range runs from a register up to one of its kind"},
         {"skip: [722, 727]", "skip: [727-722]", "bad index or range '727-722'"},
