@@ -8,9 +8,9 @@
 #include "plugin/core/code_line.h"
 #include "plugin/core/edit_bindings.h"
 #include "plugin/core/numeric_editors.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/bargraph.h"
 #include "plugin/pages/bulk_transfers.h"
-#include "plugin/pages/dispatcher.h"
 #include "plugin/pages/page_handlers.h"
 #include "plugin/variants/a_variant_handlers.h"
 

@@ -3,7 +3,7 @@
 // dispatcher shows a channel's input type, the controls that depend on the inputs follow.
 // And the display brightness of the Display page's track bar.
 #include "plugin/core/child.h"
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 
 namespace plugin {
 

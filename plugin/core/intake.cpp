@@ -7,8 +7,8 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/bargraph.h"
-#include "plugin/pages/dispatcher.h"
 
 namespace plugin {
 

@@ -12,8 +12,8 @@
 #include "plugin/base_model/base_model_line.h"
 #include "plugin/core/code_line.h"
 #include "plugin/core/value_format.h"
+#include "plugin/dispatch/reply_cases.h"
 #include "plugin/older_family/dispatcher_cases.h"
-#include "plugin/pages/reply_cases.h"
 
 namespace older_family {
 

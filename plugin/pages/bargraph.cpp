@@ -16,7 +16,7 @@
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "plugin/core/child.h"
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/input_pages.h"
 
 namespace plugin {

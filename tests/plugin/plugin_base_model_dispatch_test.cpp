@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "plugin/core/child.h"
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "plugin/core/entry_points.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/calibrate_analog.h"
-#include "plugin/pages/dispatcher.h"
 #include "plugin_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;

@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "plugin/pages/dispatcher.h"
-#include "plugin/pages/reply_cases.h"
+#include "plugin/dispatch/dispatcher.h"
+#include "plugin/dispatch/reply_cases.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;

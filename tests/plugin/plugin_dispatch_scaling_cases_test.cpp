@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;

@@ -4,7 +4,7 @@
 // page's boxes never writes.
 #include <gtest/gtest.h>
 
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/setpoint_activation.h"
 #include "plugin_fixture.h"
 

@@ -3,7 +3,7 @@
 // on the CedarB window with the profile item changed.
 #include <gtest/gtest.h>
 
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin_fixture.h"
 
 namespace {

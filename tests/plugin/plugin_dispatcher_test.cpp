@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;

@@ -5,7 +5,7 @@
 #include <QTableView>
 
 #include "platform/application.h"
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;

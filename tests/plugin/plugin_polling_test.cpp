@@ -3,7 +3,7 @@
 
 #include <QDateTime>
 
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin_fixture.h"
 
 using plugintest::ChildTest;

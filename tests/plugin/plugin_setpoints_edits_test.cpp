@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "platform/dialogs.h"
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 #include "plugin_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "host/host_interface.h"
 #include "platform/convert.h"
 #include "plugin/core/child.h"
-#include "plugin/pages/reply_cases.h"
+#include "plugin/dispatch/reply_cases.h"
 
 namespace plugin {
 

@@ -14,8 +14,8 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/dispatch/reply_cases.h"
 #include "plugin/pages/bargraph.h"
-#include "plugin/pages/reply_cases.h"
 
 namespace plugin {
 

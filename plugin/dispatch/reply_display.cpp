@@ -17,7 +17,7 @@
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
 #include "plugin/core/value_format.h"
-#include "plugin/pages/reply_cases.h"
+#include "plugin/dispatch/reply_cases.h"
 
 namespace plugin {
 

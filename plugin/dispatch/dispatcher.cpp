@@ -1,7 +1,7 @@
 // The reply dispatcher's frame: case selection by register index, the Updating guard, the
 // rule that the controls a case moves send nothing, and the re-run of the cases that depend
 // on registers read after them.
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 
 #include <exception>
 

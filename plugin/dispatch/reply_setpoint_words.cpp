@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "plugin/core/child.h"
-#include "plugin/pages/reply_cases.h"
+#include "plugin/dispatch/reply_cases.h"
 #include "plugin/pages/setpoint_activation.h"
 
 namespace plugin {

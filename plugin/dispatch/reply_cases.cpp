@@ -1,6 +1,6 @@
 // The dispatcher's cases, by page group. Each group's file installs the cases of its
 // registers; the profile of a deliverable decides which of them apply (hasCase).
-#include "plugin/pages/reply_cases.h"
+#include "plugin/dispatch/reply_cases.h"
 
 #include <cstdlib>
 

@@ -11,7 +11,7 @@
 
 #include "platform/convert.h"
 #include "plugin/core/child.h"
-#include "plugin/pages/reply_cases.h"
+#include "plugin/dispatch/reply_cases.h"
 
 namespace plugin {
 

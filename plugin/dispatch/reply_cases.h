@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "platform/controls.h"
-#include "plugin/pages/dispatcher.h"
+#include "plugin/dispatch/dispatcher.h"
 
 namespace plugin {
 
