@@ -293,11 +293,73 @@ void TMainFrame::ToogleConnection(platform::Component*) {
     if (!wasOpen && ApdComPort->isOpen()) restartLink();
 }
 
-// A freshly opened port has nothing in flight: commands that were waiting when the port
-// closed go out again, starting with the head.
+// A freshly opened port has nothing in flight. With a plug-in up, the meter now on the port
+// is identified before anything goes to it (ReidentifyMeter); otherwise the commands that
+// were waiting when the port closed (an identification cut short) go out again.
 void TMainFrame::restartLink() {
     ReadyToSend = true;
+    if (PluginLoaded) {
+        ReidentifyMeter();
+        return;
+    }
     if (!SendQueue->IsEmpty()) SendNext();
+}
+
+bool TMainFrame::servesMeter() {
+    // The data-logging plug-in serves whatever meter is on the port.
+    if (LoadedPackage == QFileInfo(PluginPrefix() + kKestrelModule).absoluteFilePath()) return true;
+    return FindPackage(MeterModel, MeterVersion) == LoadedPackage;
+}
+
+void TMainFrame::ReidentifyMeter() {
+    // What waits in the queue was made for the meter that was on the port before it closed
+    // (or before the meter was lost), and so is what the plug-in queues until the meter now
+    // there has been identified: both are held aside meanwhile.
+    const auto quietly = [this](const std::function<void()>& change) {
+        auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+        change();
+        SendQueue->OnChange = onChange;
+    };
+    heldCommands_ += SendQueue->list();
+    quietly([this] { SendQueue->Clear(); });
+    holdingCommands_ = true;
+    const bool identified = IdentifyMeter();
+    holdingCommands_ = false;
+    QStringList waiting = std::exchange(heldCommands_, QStringList());
+    if (platform::terminated() || !PluginLoaded) return;
+    if (!identified) {
+        // Not identified (the port closed again, the hunt given up): the commands wait for
+        // the next time the port opens, and the identification starts afresh then.
+        quietly([&] {
+            SendQueue->Clear();
+            for (const QString& command : waiting) SendQueue->Add(command);
+        });
+        return;
+    }
+    const bool serves = servesMeter();
+    MeterLive = serves && ApdComPort->isOpen();
+    if (!serves) {
+        // A write goes only to the meter it was made for; reads may go, their replies only
+        // show what this meter holds.
+        const qsizetype before = waiting.size();
+        waiting.removeIf(
+            [](const QString& c) { return c.startsWith(QLatin1String("SW"), Qt::CaseInsensitive); });
+        const qsizetype dropped = before - waiting.size();
+        if (dropped > 0) {
+            platform::messageBox(
+                platform::MsgKind::Warning,
+                QStringLiteral(
+                    "The meter on the port is not the meter the waiting commands were made for: it "
+                    "reports model \"%1\", version \"%2\".\r\n%3 waiting %4 dropped; nothing "
+                    "was written to this meter.")
+                    .arg(MeterModel, MeterVersion, QString::number(dropped),
+                         dropped == 1 ? QStringLiteral("write was") : QStringLiteral("writes were")),
+                platform::Buttons::OK);
+            if (platform::terminated() || !PluginLoaded || !ApdComPort->isOpen()) return;
+        }
+    }
+    for (const QString& command : waiting) SendQueue->Add(command);
+    UpdateControls();
 }
 
 void TMainFrame::Exit(platform::Component*) {
@@ -419,10 +481,13 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
     ReplyCommand = (*SendQueue)[0];
     SendQueue->Delete(0);
     const QString reg = CommandRegister(ReplyCommand);
-    if (reg == QStringLiteral("153"))
+    if (reg == QStringLiteral("153")) {
         MeterModel = Data;
-    else if (reg == QStringLiteral("154"))
+        modelAnswered_ = true;
+    } else if (reg == QStringLiteral("154")) {
         MeterVersion = Data;
+        versionAnswered_ = true;
+    }
 }
 
 void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
@@ -482,18 +547,30 @@ void TMainFrame::PortClosedOnError(const QString&) {
 }
 
 void TMainFrame::DeliverReceived() {
-    if (!ReceiveQueue || ReceiveQueue->IsEmpty()) return;
-    if (_ReceiveData) {
-        const QByteArray line = (*ReceiveQueue)[0].toUtf8();
-        try {
-            _ReceiveData(line.constData());
-        } catch (...) {
-            // A line the plug-in failed on is not offered again.
-            if (ReceiveQueue && !ReceiveQueue->IsEmpty()) ReceiveQueue->Delete(0);
-            throw;
+    // One line at a time reaches the plug-in, oldest first. A line that arrives while the
+    // plug-in still handles the one before (it shows a box, whose event loop takes the
+    // meter's next replies) waits here until that call has returned.
+    if (delivering_) return;
+    delivering_ = true;
+    while (ReceiveQueue && !ReceiveQueue->IsEmpty()) {
+        if (_ReceiveData) {
+            const QByteArray line = (*ReceiveQueue)[0].toUtf8();
+            try {
+                _ReceiveData(line.constData());
+            } catch (...) {
+                delivering_ = false;
+                // A line the plug-in failed on is not offered again; the lines behind it go
+                // on once the failure has been reported.
+                if (ReceiveQueue && !ReceiveQueue->IsEmpty()) ReceiveQueue->Delete(0);
+                if (ReceiveQueue && !ReceiveQueue->IsEmpty() && window())
+                    QTimer::singleShot(0, window(),
+                                       [this] { platform::guarded([this] { DeliverReceived(); }); });
+                throw;
+            }
         }
+        if (ReceiveQueue && !ReceiveQueue->IsEmpty()) ReceiveQueue->Delete(0);
     }
-    if (ReceiveQueue && !ReceiveQueue->IsEmpty()) ReceiveQueue->Delete(0);
+    delivering_ = false;
 }
 
 void TMainFrame::TimeOut(platform::Component*) {
@@ -565,6 +642,14 @@ void TMainFrame::TimeOut(platform::Component*) {
         ApdComPort->setTag(1);
         ApdComPort->setBaud(38400);
         ApdComPort->setParity(platform::Parity::None);
+        // The meter was lost: whatever answers now may be another one (the cable moved to
+        // it meanwhile). With a plug-in up it is identified before the commands left go on;
+        // an identification in progress identifies it anyway.
+        if (PluginLoaded && !identifying_ && ApdComPort->isOpen()) {
+            ReadyToSend = true;
+            ReidentifyMeter();
+            return;
+        }
         TimeOut(this);
     } else if (answer == platform::Answer::Yes) {
         platform::terminate();
@@ -642,6 +727,7 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                     // reaches the meter or the new plug-in later.
                     PluginLoaded = false;
                     SendQueue->Clear();
+                    heldCommands_.clear();
                     ReceiveQueue->Clear();
                     Timer2->setEnabled(false);
                     LogDumpTimer->setEnabled(false);
@@ -659,6 +745,7 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                 } else {
                     ReceiveQueue->Clear();
                     SendQueue->Clear();
+                    heldCommands_.clear();
                     Timer2->setEnabled(false);
                     LogDumpTimer->setEnabled(false);
                     try {
@@ -719,10 +806,16 @@ bool TMainFrame::IdentifyMeter() {
     // Asks the meter for its model and version through the normal queue, retries and
     // hunt, and waits for both answers while the window keeps running.
     setPacketRoute(PacketRoute::Identify);
+    modelAnswered_ = false;
+    versionAnswered_ = false;
     SendQueue->Add(QStringLiteral("SR153*"));
     SendQueue->Add(QStringLiteral("SR154*"));
     MeterLive = false;
-    const bool answered = WaitForIdentification();
+    // Both texts must come from this meter: a queue emptied otherwise (Close) identifies
+    // nothing.
+    identifying_ = true;
+    const bool answered = WaitForIdentification() && modelAnswered_ && versionAnswered_;
+    identifying_ = false;
     setPacketRoute(PacketRoute::Forward);
     // Without both answers (the port closed, or the program is ending) nothing is looked up.
     if (!answered && !platform::terminated()) UpdateControls();
@@ -742,7 +835,19 @@ bool TMainFrame::WaitForIdentification() {
 }
 
 void TMainFrame::UpLoad(platform::Component*) {
-    if (PluginLoaded) {
+    if (PluginLoaded && !MeterLive && ApdComPort->isOpen()) {
+        // The meter on the port is not known to be this window's (it was not identified as
+        // one since the port opened): it is identified first, and only a meter the window
+        // serves is read into it. Another meter's plug-in is offered in its place.
+        if (!IdentifyMeter()) return;
+        const QString loaded = LoadedPackage;
+        LoadPlugin(FindPackage(MeterModel, MeterVersion));
+        if (!PluginLoaded) return;
+        if (LoadedPackage == loaded) {
+            if (!MeterLive) return;
+            if (_Refresh) _Refresh();
+        }
+    } else if (PluginLoaded) {
         if (_Refresh) _Refresh();
     } else {
         MeterLive = false;
@@ -771,6 +876,7 @@ void TMainFrame::Download(platform::Component*) {
 void TMainFrame::CloseChild(platform::Component*) {
     SendQueue->OnChange = nullptr;
     SendQueue->Clear();
+    heldCommands_.clear();
     ReceiveQueue->Clear();
     LogDumpTimer->setEnabled(false);
     StatusText = kIdleStatus;
@@ -980,11 +1086,17 @@ void TMainFrame::ClickAbout(platform::Component*) {
 // The host interface
 
 int TMainFrame::SendQueueCount() const {
-    return SendQueue ? SendQueue->Count() : 0;
+    return SendQueue ? SendQueue->Count() + int(heldCommands_.size()) : 0;
 }
 
 void TMainFrame::SendQueueAdd(const char* command) {
-    if (SendQueue) SendQueue->Add(QString::fromUtf8(command));
+    if (!SendQueue) return;
+    // While the meter on a reopened port is identified, the plug-in's commands wait behind
+    // the ones held from before.
+    if (holdingCommands_)
+        heldCommands_ << QString::fromUtf8(command);
+    else
+        SendQueue->Add(QString::fromUtf8(command));
 }
 
 bool TMainFrame::PortOpen() const {

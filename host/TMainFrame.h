@@ -132,6 +132,11 @@ class TMainFrame : public platform::Form, public HostInterface {
     bool LoadPlugin(const QString& Path);
     void ShowLibraryError(const QString& Text);
     void UpLoad(platform::Component* Sender);
+    // After the port opened again with a plug-in up: identifies the meter now on the port
+    // before anything is sent to it. The commands left from before (and those the plug-in
+    // queues meanwhile) go on to a meter the plug-in serves; for any other meter their
+    // writes are dropped, and the user is told how many and why.
+    void ReidentifyMeter();
     void Download(platform::Component* Sender);
     void CloseChild(platform::Component* Sender);
     void DataLogging(platform::Component* Sender);
@@ -178,6 +183,8 @@ class TMainFrame : public platform::Form, public HostInterface {
     enum class PacketRoute { Identify, Forward };
     void setPacketRoute(PacketRoute route);
     bool IdentifyMeter();
+    // The loaded plug-in serves the last identified meter.
+    bool servesMeter();
     bool WaitForIdentification();
     void putOnWire(const QString& text);
     QString portStatus() const;
@@ -190,6 +197,15 @@ class TMainFrame : public platform::Form, public HostInterface {
     // A port failure is being reported by the send step or the resend: a close of the
     // port on the same failure is not reported again.
     bool reportingPortFailure_ = false;
+    // A received line is being handed to the plug-in.
+    bool delivering_ = false;
+    // An identification is waiting for its answers, and has had its model and version.
+    bool identifying_ = false;
+    bool modelAnswered_ = false;
+    bool versionAnswered_ = false;
+    // Commands held aside while a reopened port's meter is identified.
+    bool holdingCommands_ = false;
+    QStringList heldCommands_;
 };
 
 // The program's window objects, created by main().

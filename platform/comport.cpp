@@ -11,6 +11,7 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <cerrno>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -231,6 +232,7 @@ void ComPort::open() {
 
 void ComPort::close() {
     if (!isOpen()) return;
+    received_.clear();
     serial_->close();
     serial_->clearError();
     appendLog('-', "close");
@@ -281,6 +283,27 @@ void ComPort::onReadyRead() {
     const QByteArray bytes = serial_->readAll();
     if (bytes.isEmpty()) return;
     appendLog('R', bytes);
+    received_ += bytes;
+    if (deliveryQueued_) return;
+    deliveryQueued_ = true;
+    const int connection = connection_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, connection] {
+            deliveryQueued_ = false;
+            // Bytes of a connection closed since belong to no command of the open one.
+            if (connection != connection_ || !isOpen()) {
+                received_.clear();
+                return;
+            }
+            deliverReceived();
+        },
+        Qt::QueuedConnection);
+}
+
+void ComPort::deliverReceived() {
+    if (received_.isEmpty()) return;
+    const QByteArray bytes = std::exchange(received_, QByteArray());
     QPointer<ComPort> self(this);
     ++dispatching_;
     emit dataReceived(bytes);
@@ -408,29 +431,36 @@ void DataPacket::setEnabled(bool e) {
 }
 
 void DataPacket::onData(const QByteArray& bytes) {
+    // Bytes wait in buffer_ until their packet ends, and every packet is taken from there in
+    // order. A handler may run a nested event loop (a box shown while a reply is handled):
+    // packets that end meanwhile are raised inside it, oldest first, and what this call had
+    // not yet taken is taken by the nested one.
+    if (!enabled_) return;  // bytes that arrive while disabled are not collected
     QPointer<DataPacket> self(this);
-    QByteArray rest = bytes;
-    while (!rest.isEmpty()) {
-        if (!enabled_) return;  // bytes that arrive while disabled are not collected
-        const QByteArray& end = endBytes_;
-        const qsizetype from = std::max<qsizetype>(0, buffer_.size() - end.size() + 1);
-        buffer_ += rest;
-        rest.clear();
-        const qsizetype at = end.isEmpty() ? -1 : buffer_.indexOf(end, from);
+    const qsizetype searched = buffer_.size();
+    buffer_ += bytes;
+    qsizetype from = std::max<qsizetype>(0, searched - endBytes_.size() + 1);
+    while (enabled_) {
+        const qsizetype at = endBytes_.isEmpty() ? -1 : buffer_.indexOf(endBytes_, from);
         if (at < 0) {
             if (buffer_.size() > kMaxPacket) buffer_ = buffer_.right(kMaxPacket);
             return;
         }
         const QString text = QString::fromLatin1(buffer_.left(at));
-        rest = buffer_.mid(at + end.size());
-        buffer_.clear();
+        buffer_.remove(0, at + endBytes_.size());
+        from = 0;
         const auto handler = OnString;
         if (handler) guarded([&] { handler(this, text); });
-        // The handler may have destroyed this packet or its port, or closed the port:
-        // the rest of this read belonged to that connection and is dropped.
+        // The handler may have destroyed this packet or its port, closed the port or
+        // disabled the packet: the rest of this read belonged to that connection, or came
+        // while nothing was to be collected, and is dropped.
         if (!self) return;
-        if (!port_ || !port_->isOpen()) return;
+        if (!port_ || !port_->isOpen()) {
+            buffer_.clear();
+            return;
+        }
     }
+    buffer_.clear();
 }
 
 }  // namespace platform

@@ -78,6 +78,9 @@ class ComPort : public QObject {
     QSerialPort* serial() const { return serial_.get(); }
 
   signals:
+    // Raised on the UI thread from the event loop, outside QSerialPort's own signal, with the
+    // bytes read since the last time. A handler may run a nested event loop (a message box):
+    // bytes that arrive meanwhile are raised inside it.
     void dataReceived(const QByteArray& bytes);
     // Raised after each successful open, before any byte of the new connection arrives.
     void opened();
@@ -94,6 +97,7 @@ class ComPort : public QObject {
     void applyLowLatency();
     QByteArray logTime();
     void onReadyRead();
+    void deliverReceived();
     void onError(int error);
     void appendLog(char direction, const QByteArray& bytes);
     void writeLog();
@@ -103,6 +107,12 @@ class ComPort : public QObject {
     bool closePending_ = false;
     int connection_ = 0;   // counts the opens
     int dispatching_ = 0;  // inside dataReceived (nested reads count): a handler may destroy the port
+    // Bytes read and not yet handed on, and whether their hand-over is queued. They are handed
+    // on from the event loop, never inside QSerialPort's readyRead: QSerialPort raises no
+    // further readyRead while a handler of the last one runs, so a handler that shows a box
+    // (a nested event loop) would otherwise hear nothing the meter answers until it closes.
+    QByteArray received_;
+    bool deliveryQueued_ = false;
     QString port_;
     int baud_ = 9600;
     Parity parity_ = Parity::None;

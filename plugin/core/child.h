@@ -19,6 +19,7 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/stringlist.h"
+#include "plugin/core/live_polling.h"
 #include "plugin/core/profile.h"
 
 namespace host {
@@ -426,6 +427,7 @@ class TChild : public platform::Form {
     std::map<QString, platform::KeyPressEvent> keyFilters_;
     std::map<QString, RescaleStep> rescaleSteps_;
     qint64 commandsQueued_ = 0;
+    LivePolling livePolling_;
     // Reads of the shared code words queued for the meter and not answered yet (the host
     // answers them in the order they were queued), and how many of the first of them were
     // queued before a later write of the same word; by register index.

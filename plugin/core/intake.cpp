@@ -87,6 +87,9 @@ void TChild::ReadComplete() {
     ReplyQueue->OnChange = [this](platform::StringList* sender) { DispatchReply(sender); };
     DataLoaded = AttachEditHandlers();
     platform::beep();
+    // Read again from a live meter (Upload after the port was opened again): the ticked
+    // values go on updating.
+    livePolling_.resume(*Timer1, meterLive());
 }
 
 // A notes line of a configuration file arrives with its line end, which ends the memo's line.

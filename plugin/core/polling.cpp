@@ -32,7 +32,7 @@ void TChild::PollMeter(platform::Component*) {
         return;
     }
     if (profile_.pollIntervalReset) Timer1->setInterval(PollInterval);
-    Timer1->setEnabled(meterLive());
+    livePolling_.follow(*Timer1, meterLive());
 
     const struct {
         platform::CheckBox* box;
@@ -66,15 +66,15 @@ void TChild::StopClock(platform::Component*) {
 void TChild::ChangePage(platform::Component*) {
     const int page = PageControl1->ActivePageIndex();
     if (page == DisplayPage) {
-        Timer1->setEnabled(meterLive());
+        livePolling_.follow(*Timer1, meterLive());
         Timer2->setEnabled(false);
     } else if (page == ClockPage) {
-        Timer1->setEnabled(false);
+        livePolling_.stop(*Timer1);
         Timer2->setEnabled(true);
         if (meterLive())
             for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
     } else {
-        Timer1->setEnabled(false);
+        livePolling_.stop(*Timer1);
         Timer2->setEnabled(false);
         // The colour band preview of the bargraph is drawn afresh when its page is shown.
         if (page == DisplaySettingsPage && profile_.pieces.bargraph) DrawBargraphBands(*this);

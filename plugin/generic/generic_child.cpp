@@ -98,7 +98,7 @@ void TChild::ReceiveReply(const QString& line) {
             TakeVersion(value);
             break;
         case LiveIndex:
-            DataLoaded = true;
+            readCompleted();
             break;
         default:
             break;

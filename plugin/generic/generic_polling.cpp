@@ -16,7 +16,7 @@ void TChild::PollEnable(Component*) {
 
 // One poll cycle: every tick follows the host's live flag (no backlog test).
 void TChild::PollMeter(Component*) {
-    Timer1->setEnabled(meterLive());
+    livePolling.follow(*Timer1, meterLive());
     const struct {
         platform::CheckBox* box;
         const char* read;
@@ -40,17 +40,17 @@ void TChild::PollMeter(Component*) {
 void TChild::ChangePage(Component*) {
     switch (PageControl1->ActivePageIndex()) {
         case 0:
-            Timer1->setEnabled(meterLive());
+            livePolling.follow(*Timer1, meterLive());
             Timer2->setEnabled(false);
             break;
         case ClockPage:
-            Timer1->setEnabled(false);
+            livePolling.stop(*Timer1);
             Timer2->setEnabled(true);
             if (meterLive())
                 for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
             break;
         default:
-            Timer1->setEnabled(false);
+            livePolling.stop(*Timer1);
             Timer2->setEnabled(false);
             break;
     }

@@ -195,8 +195,13 @@ void FamilyChild::ReceiveReply(const QString& line) {
     QString value;
     if (!splitReply(line, index, value)) return;
     storeReply(index, value);
-    if (index == completionIndex()) DataLoaded = true;
+    if (index == completionIndex()) readCompleted();
     queueReply(line);
+}
+
+void FamilyChild::readCompleted() {
+    DataLoaded = true;
+    if (Timer1) livePolling.resume(*Timer1, meterLive());
 }
 
 void FamilyChild::queueReply(const QString& line) {

@@ -23,6 +23,7 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/stringlist.h"
+#include "plugin/core/live_polling.h"
 #include "plugin/core/reply_guard.h"
 #include "plugin/pages/linearization_page.h"
 
@@ -288,6 +289,12 @@ class FamilyChild : public platform::Form {
     // declares its own, publishes its own and loads its form.
     void declareShared();
     void publishShared();
+
+    // The Display page's live-value polling (Timer1).
+    plugin::LivePolling livePolling;
+    // The initial read has completed: DataLoaded is set, and polling that waited for the
+    // meter goes on if the meter is live.
+    void readCompleted();
 
     // The index whose reply completes the initial read (770 in the older family).
     virtual int completionIndex() const { return 770; }

@@ -112,7 +112,7 @@ void TChild::PollEnable(Component*) {
 }
 
 void TChild::PollMeter(Component*) {
-    Timer1->setEnabled(meterLive());
+    livePolling.follow(*Timer1, meterLive());
     const struct {
         platform::CheckBox* box;
         const char* read;
@@ -133,7 +133,10 @@ void TChild::PollMeter(Component*) {
 
 void TChild::ChangePage(Component*) {
     const int page = PageControl1->ActivePageIndex();
-    Timer1->setEnabled(page == DisplayPage && meterLive());
+    if (page == DisplayPage)
+        livePolling.follow(*Timer1, meterLive());
+    else
+        livePolling.stop(*Timer1);
     // The meter clock on the "Clock && Data Logging" page, where the form holds one.
     if (ClockTimer) {
         ClockTimer->setEnabled(page == LoggingPage);

@@ -143,10 +143,12 @@ bool DownloadWatch::check() {
                        .arg(what_)
                        .arg(unanswered)
                        .arg(total_);
-    // The host keeps what waits in its queue and sends it once the port is open again.
+    // The host keeps what waits in its queue and sends it once the port is open again and the
+    // meter on it is identified as the one it was made for.
     if (now > 0)
-        text +=
-            QStringLiteral("\r\nThe commands still waiting go to the meter when the port is opened again.");
+        text += QStringLiteral(
+            "\r\nThe commands still waiting go to this meter when the port is opened again and the "
+            "meter is identified; another meter gets none of their writes.");
     warn(text);
     return false;
 }

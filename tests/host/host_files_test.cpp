@@ -69,7 +69,9 @@ TEST_F(HostFiles, PluginLoadedForAFileGetsTheRepliesToItsCommandsOnceConnected) 
     f.UpLoad(nullptr);
     ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
     EXPECT_EQ(plugin.received(), QStringList({QStringLiteral("0*a"), QStringLiteral("33*live")}));
-    EXPECT_EQ(sim.commands(), QList<QByteArray>{"SR1*"});
+    // Connect identified the meter as the file's (it is live now), so Upload reads it at once.
+    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*", "SR1*"}));
+    EXPECT_TRUE(f.MeterLive);
 }
 
 TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheLastCellIsFed) {
@@ -265,12 +267,13 @@ TEST_F(HostFiles, ReplacedPluginTakesItsWaitingCommandsAlong) {
     EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
 
     // Connecting again sends nothing of the plug-in that went: the meter gets no write
-    // from it, and the new plug-in no reply meant for the old one.
+    // from it (only the identification of the meter now on the port), and the new plug-in
+    // no reply meant for the old one.
     sim.setSilent(false);
     sim.clearTraffic();
     ASSERT_NO_FATAL_FAILURE(connect());
     pump(300);
-    EXPECT_EQ(sim.commands(), QList<QByteArray>());
+    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"}));
     EXPECT_EQ(sim.registerValue(2), QStringLiteral("0"));
     EXPECT_EQ(noPrint.received(), QStringList{QStringLiteral("0*y")});
     noPrint.host()->SendQueueAdd("SR1*");

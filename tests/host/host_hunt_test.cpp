@@ -140,6 +140,44 @@ TEST_F(HostSerialHunt, RetryStartsAgainAt38400AndYesQuits) {
     EXPECT_EQ(afterRetry, expected);
 }
 
+// The meter was lost with a write left in the queue, and the user chose Retry with another
+// meter on the line meanwhile: that meter is identified before anything else goes to it, and
+// the write left for the lost one is dropped, with a word to the user.
+TEST_F(HostSerialHunt, RetryWithAPluginUpIdentifiesTheMeterBeforeTheCommandsLeft) {
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    sim.setSilent(true);
+    sim.clearTraffic();
+    stepTimeoutsByHand();
+    size_t exchangesAtBox = 0;
+    dialogs->onMessage =
+        [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        if (shown.text != kCannotContact) return std::nullopt;
+        exchangesAtBox = sim.exchanges().size();
+        sim.setRegister(153, kOtherModel);
+        sim.setSilent(false);
+        return platform::Answer::Retry;
+    };
+    plugin.host()->SendQueueAdd("SW1,5*");
+    ASSERT_TRUE(waitFor([&] { return exchangesAtBox > 0 && frame->SendQueueCount() == 0; }, 60000));
+
+    QList<QByteArray> afterRetry;
+    const auto exchanges = sim.exchanges();
+    for (size_t i = exchangesAtBox; i < exchanges.size(); ++i) afterRetry << exchanges[i].command;
+    EXPECT_EQ(afterRetry, bytesList({"SR153*", "SR154*"}));
+    EXPECT_EQ(settingsOf(sim, "SR153*"), (std::vector<Setting>{{38400, LineParity::None}}));
+    EXPECT_EQ(sim.registerValue(1), QStringLiteral("0"));
+    EXPECT_EQ(messageTexts(),
+              QStringList({kCannotContact,
+                           QStringLiteral(
+                               "The meter on the port is not the meter the waiting commands were made for: "
+                               "it reports model \"DP5-NOPRINT\", version \"V1.00\".\r\n1 waiting write "
+                               "was dropped; nothing was written to this meter.")}));
+    EXPECT_FALSE(frame->MeterLive);
+    EXPECT_TRUE(frame->PortOpen());
+    EXPECT_EQ(terminations, 0);
+}
+
 TEST_F(HostSerialHunt, HuntFindsAMeterThatAnswersOnlyAt9600Baud) {
     struct Case {
         const char* what;

@@ -141,6 +141,100 @@ TEST_F(HostIdentification, DownloadWritesOnlyToTheSameModelAndVersion) {
     EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
+// Commands left in the queue when the port closed go only to the meter they were made for:
+// when the port opens again the meter on it is identified first. The plug-in's own meter
+// gets the rest; another model gets the reads but none of the writes, and the user is told
+// how many writes were dropped. Upload then offers that meter's own plug-in.
+TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWereMadeFor) {
+    struct Case {
+        const char* what;
+        QString modelAtReconnect;
+        QList<QByteArray> sent;
+        QStringList shown;
+        bool live;
+    };
+    const Case cases[] = {
+        {"the same meter",
+         kModel,
+         bytesList({"SR153*", "SR154*", "SW1,5*", "SR2*", "SW3,7*", "SR4*"}),
+         {},
+         true},
+        {"another model",
+         kOtherModel,
+         bytesList({"SR153*", "SR154*", "SR2*", "SR4*"}),
+         {QStringLiteral(
+             "The meter on the port is not the meter the waiting commands were made for: it reports "
+             "model \"DP5-NOPRINT\", version \"V1.00\".\r\n2 waiting writes were dropped; nothing "
+             "was written to this meter.")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.setRegister(153, kModel);
+        host::TMainFrame& f = makeFrame();
+        ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+        ASSERT_TRUE(f.MeterLive);
+
+        // The meter falls silent with a write in flight; File, Disconnect.
+        sim.setSilent(true);
+        sim.clearTraffic();
+        plugin.host()->SendQueueAdd("SW1,5*");
+        plugin.host()->SendQueueAdd("SR2*");
+        plugin.host()->SendQueueAdd("SW3,7*");
+        ASSERT_TRUE(sim.waitForCommands(1, 10000));
+        f.ToogleConnection(nullptr);
+        ASSERT_FALSE(f.PortOpen());
+        EXPECT_FALSE(f.MeterLive);
+        EXPECT_EQ(f.SendQueueCount(), 3);
+
+        // A meter answers on the port chosen next; a command the plug-in queues while it is
+        // identified waits behind the ones left.
+        sim.setSilent(false);
+        sim.setRegister(153, c.modelAtReconnect);
+        sim.clearTraffic();
+        sim.setTrafficHook([&](const metersim::Exchange& e) {
+            if (e.command == "SR153*")
+                QMetaObject::invokeMethod(f.window(), [&] { plugin.host()->SendQueueAdd("SR4*"); });
+        });
+        ASSERT_NO_FATAL_FAILURE(connect());
+        ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }, 30000));
+        sim.setTrafficHook(nullptr);
+        pump(50);
+        EXPECT_EQ(sim.commands(), c.sent);
+        EXPECT_EQ(messageTexts(), c.shown);
+        EXPECT_EQ(f.MeterLive, c.live);
+        EXPECT_EQ(f.MeterModel, c.modelAtReconnect);
+        EXPECT_TRUE(f.PluginLoaded);
+        EXPECT_EQ(f.LoadedPackage, plugin.path());
+
+        // Upload reads the plug-in's own meter, and offers another meter its own plug-in.
+        sim.clearTraffic();
+        dialogs->answers.push_back(platform::Answer::Yes);
+        f.UpLoad(nullptr);
+        ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }, 30000));
+        if (c.live) {
+            EXPECT_EQ(plugin.calls().last(), QStringLiteral("_Refresh"));
+            EXPECT_EQ(dialogs->answers.size(), 1u);
+            dialogs->answers.clear();
+        } else {
+            EXPECT_EQ(messageTexts().last(),
+                      QStringLiteral("Incompatable Model or Version.\r\nLoad new data ?"));
+            EXPECT_EQ(plugin.count(QStringLiteral("_Refresh")), 0);
+            EXPECT_EQ(f.LoadedPackage, noPrint.path());
+            EXPECT_TRUE(f.MeterLive);
+        }
+        EXPECT_EQ(sim.registerValue(1), c.live ? QStringLiteral("5") : QStringLiteral("0"));
+        EXPECT_EQ(sim.registerValue(3), c.live ? QStringLiteral("7") : QStringLiteral("0"));
+
+        frame.reset();
+        dialogs->messages.clear();
+        sim.clearRegisters();
+        plugin.reset();
+        noPrint.reset();
+        sim.setRegister(154, kVersion);
+    }
+}
+
 TEST_F(HostIdentification, CloseUnloadsThePluginAndEmptiesBothQueues) {
     host::TMainFrame& f = makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());

@@ -62,6 +62,75 @@ TEST_F(HostSerialLink, LineThePluginFailsOnIsReportedAndNotOfferedAgain) {
     EXPECT_EQ(frame->ReceiveQueue->Count(), 0);
 }
 
+// A box that the plug-in shows while it handles a received line (its own warning, or an
+// error report) runs an event loop until it is closed. The meter's next replies are taken
+// meanwhile: the link goes on to the end with no resend, no resynchronising bytes and no
+// hunt, and the plug-in gets every line once, in order, after the box has closed.
+TEST_F(HostSerialLink, BoxShownWhileALineIsHandledDoesNotStopTheLink) {
+    enum class Box { PluginWarning, ErrorReport };
+    for (const Box box : {Box::PluginWarning, Box::ErrorReport}) {
+        SCOPED_TRACE(box == Box::PluginWarning ? "a warning box" : "an error report");
+        QStringList commands;
+        QStringList lines;
+        for (int r = 1; r <= 30; ++r) {
+            sim.setRegister(r, QStringLiteral("v%1").arg(r));
+            commands << QStringLiteral("SR%1*").arg(r);
+            lines << QStringLiteral("%1*v%2").arg(r + 32).arg(r);
+        }
+        makeFrame();
+        ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+        const int before = plugin.received().size();
+
+        // The box stays up until the link has no command left, or something went wrong.
+        std::vector<bool> drainedWhileUp;
+        const auto holdBox = [&] {
+            drainedWhileUp.push_back(waitFor(
+                                         [&] {
+                                             return frame->SendQueueCount() == 0 || sim.resyncCount() > 0 ||
+                                                    !frame->PortOpen();
+                                         },
+                                         30000) &&
+                                     frame->SendQueueCount() == 0 && sim.resyncCount() == 0);
+        };
+        const QString boxed = lines[4];
+        if (box == Box::PluginWarning) {
+            plugin.setReceiveShowsBoxOn(boxed);
+            dialogs->onMessage =
+                [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+                if (shown.text == QStringLiteral("The test plug-in shows ") + boxed) holdBox();
+                return std::nullopt;
+            };
+        } else {
+            plugin.setReceiveFailsOn(boxed);
+            platform::setErrorReporter([&](const QString& m) {
+                errors << m;
+                holdBox();
+            });
+        }
+        sim.clearTraffic();
+        plugin.setRefreshCommands(commands.join('\n'));
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && frame->ReceiveQueue->Count() == 0; },
+                            30000));
+
+        EXPECT_EQ(drainedWhileUp, std::vector<bool>{true});
+        EXPECT_EQ(sim.commands(), bytesList(commands)) << "every command once, nothing resent";
+        EXPECT_EQ(sim.resyncCount(), 0);
+        EXPECT_EQ(sim.lineBaud(), 9600);
+        EXPECT_EQ(sim.lineParity(), metersim::LineParity::None);
+        EXPECT_EQ(plugin.received().mid(before), lines);
+        EXPECT_FALSE(messageTexts().join('\n').contains(QStringLiteral("Cannot contact meter")));
+        EXPECT_NE(frame->StatusBar1->PanelText(1), QStringLiteral("Meter Not Found."));
+        EXPECT_TRUE(frame->PortOpen());
+
+        platform::setErrorReporter([this](const QString& m) { errors << m; });
+        dialogs->onMessage = nullptr;
+        plugin.reset();
+        frame.reset();
+        sim.clearTraffic();
+    }
+}
+
 TEST_F(HostSerialLink, BacklogBarGrowsWithTheQueueAndReturnsToTen) {
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
@@ -170,7 +239,8 @@ TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadA
     sim.setSilent(false);
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
-    EXPECT_EQ(sim.commands(), bytesList({"SR9*", "SR9*", "SR10*"}));
+    // The meter on the reopened port is identified before the commands left go to it.
+    EXPECT_EQ(sim.commands(), bytesList({"SR9*", "SR153*", "SR154*", "SR9*", "SR10*"}));
     EXPECT_EQ(plugin.received().mid(plugin.received().size() - 2),
               QStringList({QStringLiteral("41*99"), QStringLiteral("42*0")}));
 }

@@ -73,6 +73,7 @@ class PluginControl {
         setSaveFails_ = lookup<void (*)(int)>("TestPlugin_SetSaveFails");
         setShowFails_ = lookup<void (*)(int)>("TestPlugin_SetShowChildFails");
         setReceiveFailsOn_ = lookup<void (*)(const char*)>("TestPlugin_SetReceiveFailsOn");
+        setReceiveShowsBoxOn_ = lookup<void (*)(const char*)>("TestPlugin_SetReceiveShowsBoxOn");
         host_ = lookup<host::HostInterface* (*)()>("TestPlugin_Host");
         child_ = lookup<QWidget* (*)()>("TestPlugin_Child");
     }
@@ -107,6 +108,7 @@ class PluginControl {
     void setSaveFails(bool fails) { setSaveFails_(fails ? 1 : 0); }
     void setShowChildFails(bool fails) { setShowFails_(fails ? 1 : 0); }
     void setReceiveFailsOn(const QString& line) { setReceiveFailsOn_(line.toUtf8().constData()); }
+    void setReceiveShowsBoxOn(const QString& line) { setReceiveShowsBoxOn_(line.toUtf8().constData()); }
     host::HostInterface* host() const { return host_(); }
     QWidget* child() const { return child_ ? child_() : nullptr; }
 
@@ -128,6 +130,7 @@ class PluginControl {
     void (*setSaveFails_)(int) = nullptr;
     void (*setShowFails_)(int) = nullptr;
     void (*setReceiveFailsOn_)(const char*) = nullptr;
+    void (*setReceiveShowsBoxOn_)(const char*) = nullptr;
     host::HostInterface* (*host_)() = nullptr;
     QWidget* (*child_)() = nullptr;
 };

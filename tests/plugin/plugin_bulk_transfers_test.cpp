@@ -350,7 +350,11 @@ TEST_F(PluginBulkTransfers, AnInterruptedDownloadSaysSo) {
                 "The download of the configuration was interrupted: the meter has not answered %1 of "
                 "its 1280 commands.\r\nThe meter may hold only part of the configuration.")
                 .arg(n);
-        if (waiting) text += "\r\nThe commands still waiting go to the meter when the port is opened again.";
+        if (waiting)
+            text +=
+                "\r\nThe commands still waiting go to this meter when the port is opened again and the meter "
+                "is "
+                "identified; another meter gets none of their writes.";
         return text;
     };
     const struct {
@@ -768,7 +772,9 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
         const QRegularExpression pattern(
             "^The download of the configuration was interrupted: the meter has not answered (\\d+) of its "
             "(\\d+) commands.\r\nThe meter may hold only part of the configuration.\r\nThe commands still "
-            "waiting go to the meter when the port is opened again.$");
+            "waiting go to this meter when the port is opened again and the meter is identified; another "
+            "meter "
+            "gets none of their writes.$");
         const QRegularExpressionMatch m = pattern.match(shown);
         ASSERT_TRUE(m.hasMatch()) << qPrintable(shown);
         EXPECT_EQ(m.captured(2).toInt(), total);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/host_interface.h"
+#include "platform/dialogs.h"
 #include "platform/printer.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct State {
     bool saveThrows = false;
     bool showChildThrows = false;
     QString receiveThrowsOn;
+    QString receiveShowsBoxOn;
 };
 
 State& state() {
@@ -106,6 +108,9 @@ bool _Refresh() {
 void _ReceiveData(const char* line) {
     const QString text = QString::fromUtf8(line);
     record(QStringLiteral("_ReceiveData:") + text);
+    if (!state().receiveShowsBoxOn.isEmpty() && text == state().receiveShowsBoxOn)
+        platform::messageBox(platform::MsgKind::Warning, QStringLiteral("The test plug-in shows ") + text,
+                             platform::Buttons::OK);
     if (!state().receiveThrowsOn.isEmpty() && text == state().receiveThrowsOn)
         throw std::runtime_error("the test plug-in refuses this line");
 }
@@ -159,6 +164,7 @@ void TestPlugin_Reset() {
     s.saveThrows = false;
     s.showChildThrows = false;
     s.receiveThrowsOn.clear();
+    s.receiveShowsBoxOn.clear();
 }
 
 int TestPlugin_CallCount() {
@@ -195,6 +201,12 @@ void TestPlugin_SetShowChildFails(int fails) {
 // _ReceiveData throws when it gets exactly this line ("" for never).
 void TestPlugin_SetReceiveFailsOn(const char* line) {
     state().receiveThrowsOn = QString::fromUtf8(line ? line : "");
+}
+
+// _ReceiveData shows a warning box "The test plug-in shows <line>" when it gets exactly this
+// line ("" for never), and returns when the box is closed.
+void TestPlugin_SetReceiveShowsBoxOn(const char* line) {
+    state().receiveShowsBoxOn = QString::fromUtf8(line ? line : "");
 }
 
 // The host the plug-in was shown on (null when no window is up) and its window.
