@@ -78,4 +78,25 @@ TEST_F(PluginDispatchAwkwardValues, AValueTheCaseCannotConvertLeavesItsControlsA
     EXPECT_EQ(host.sent, QStringList());
 }
 
+TEST_F(PluginDispatchAwkwardValues, ACodeRegisterKeepsItsCodeForAValueThatIsNoCode) {
+    plugin::TChild& c = *child;
+    // Register 130: annunciator mode (digit 1) and display mode (digit 2).
+    receive("162*120");
+    ASSERT_EQ(c.CodeTexts[1], "120");
+    const QStringList shown{state(c.Label541), state(c.ComboBox79), state(c.ComboBox91)};
+    for (const char* value : {"1.5", "ERR", "-12", "65536", "12C", "123456789012345678901"}) {
+        SCOPED_TRACE(value);
+        receive(QStringLiteral("162*%1").arg(QLatin1String(value)));
+        EXPECT_EQ(c.CodeTexts[1], "120");
+        EXPECT_EQ((QStringList{state(c.Label541), state(c.ComboBox79), state(c.ComboBox91)}), shown);
+    }
+    // Blanks around the digits are no part of the code; an empty value is the code "000".
+    receive("162* 21 ");
+    EXPECT_EQ(c.CodeTexts[1], "021");
+    receive("162*");
+    EXPECT_EQ(c.CodeTexts[1], "000");
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(host.sent, QStringList());
+}
+
 }  // namespace
