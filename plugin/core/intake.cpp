@@ -7,6 +7,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/bargraph.h"
 
@@ -100,9 +101,17 @@ void TChild::IntakeNotesLine(int, const QString& value) {
     Memo1->addLine(line);
 }
 
+// A code the meter keeps is a register word of digits. Any other value (a decimal, letters, a
+// negative, a wider number) leaves the cached code as it was: the pages keep showing it, and
+// a user's change of one digit never writes the odd characters back to the meter. An empty
+// value (an empty cell of a file) is the code "000".
 void TChild::IntakeCodeText(int index, const QString& value) {
     const int entry = index <= 171 ? index - 161 : index - 174 + 11;
-    CodeTexts[entry] = PadZeros(value);
+    const QString code = value.trimmed();
+    for (const QChar c : code)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return;
+    if (!code.isEmpty() && !registerWord(code)) return;
+    CodeTexts[entry] = PadZeros(code);
 }
 
 void TChild::IntakeMeterAddress(int, const QString& value) {
@@ -159,7 +168,7 @@ void TChild::IntakeDisplayDigits(int, const QString&) {
 
 void TChild::IntakeOptionFlags(int index, const QString& value) {
     IntakeOptionFlagsKeepTables(index, value);
-    if (!platform::tryStrToInt(codeLine_->digitsOnly(value, true, false))) return;
+    if (!registerWord(codeLine_->digitsOnly(value, true, false))) return;
     CheckBox146->setEnabled(MacroFitted);
     CheckBox157->setEnabled(MacroFitted);
     CheckBox150->setEnabled(!MacroFitted);
@@ -167,8 +176,8 @@ void TChild::IntakeOptionFlags(int index, const QString& value) {
 }
 
 void TChild::IntakeOptionFlagsKeepTables(int, const QString& value) {
-    const auto flags = platform::tryStrToInt(codeLine_->digitsOnly(value, true, false));
-    if (!flags) return;  // no digits: the flags stay as they were
+    const auto flags = registerWord(codeLine_->digitsOnly(value, true, false));
+    if (!flags) return;  // no register word: the flags stay as they were
     OptionFlags = *flags;
     MacroFitted = (OptionFlags & 1) == 0;
     MacrosDisabled = (OptionFlags & 16) != 0;
@@ -188,18 +197,18 @@ void TChild::IntakeOptionFlagsKeepTables(int, const QString& value) {
     }
 }
 
-// The cases below read the value as a decimal integer; an empty or non-numeric value (an
-// empty cell of a configuration file, an unset cell answered offline) leaves the member as
-// it was.
+// The cases below read the value as a register word; any other value (an empty cell of a
+// configuration file, an unset cell answered offline, a decimal, letters, a negative or a
+// wider number from a meter) leaves the member as it was.
 
 void TChild::IntakeSetpointSource(int index, const QString& value) {
-    const auto v = platform::tryStrToInt(value);
+    const auto v = registerWord(value);
     if (!v) return;
     SetpointActive[setpointOf(index, 211)] = *v != 0;
 }
 
 void TChild::IntakeSetpointControl(int index, const QString& value) {
-    const auto v = platform::tryStrToInt(value);
+    const auto v = registerWord(value);
     if (!v) return;
     const int n = setpointOf(index, 225);
     SetpointControl[n] = *v;
@@ -208,7 +217,7 @@ void TChild::IntakeSetpointControl(int index, const QString& value) {
 }
 
 void TChild::IntakeLogMemory(int, const QString& value) {
-    const auto v = platform::tryStrToInt(value);
+    const auto v = registerWord(value);
     if (!v) return;
     const qint64 bytes = qint64(*v) * 4;
     WorkValue = int32_t(bytes);
@@ -220,7 +229,7 @@ void TChild::IntakeCutOff(int index, const QString& value) {
 }
 
 void TChild::IntakeSetpointReset(int index, const QString& value) {
-    const auto v = platform::tryStrToInt(value);
+    const auto v = registerWord(value);
     if (!v) return;
     const int n = setpointOf(index, 807);
     SetpointReset[n] = *v;
