@@ -111,6 +111,15 @@ class FamilyChild : public platform::Form {
     void SetClock(platform::Component* Sender);
     platform::Timer* ClockTimer = nullptr;
     platform::Label* PcTimeLabel = nullptr;
+    // The dispatcher's clock cases, the same in every window of the family: a clock register
+    // at the value where the next one turns over reads that one (indexes 245-248, 250); the
+    // seconds show the meter's time in MeterTimeLabel once the hours are known (245); the
+    // year puts a day, month or year that is out of range right in the register image and
+    // shows the meter's date in MeterDateLabel (251). A cell that holds no number of its
+    // register makes no time or date: the label shows its placeholder.
+    void ShowMeterClock(int index, const QString& value);
+    platform::Label* MeterTimeLabel = nullptr;  // "Label272"
+    platform::Label* MeterDateLabel = nullptr;  // "Label275"
     // The PC's clock (tests fix it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
