@@ -7,6 +7,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/pages/bargraph.h"
 #include "plugin/pages/dispatcher.h"
 
@@ -156,7 +157,7 @@ void TChild::IntakeDisplayDigits(int, const QString&) {
 
 void TChild::IntakeOptionFlags(int index, const QString& value) {
     IntakeOptionFlagsKeepTables(index, value);
-    if (!platform::tryStrToInt(codeLine_->digitsOnly(value, true, false))) return;
+    if (!registerWord(codeLine_->digitsOnly(value, true, false))) return;
     CheckBox146->setEnabled(MacroFitted);
     CheckBox157->setEnabled(MacroFitted);
     CheckBox150->setEnabled(!MacroFitted);
@@ -164,8 +165,8 @@ void TChild::IntakeOptionFlags(int index, const QString& value) {
 }
 
 void TChild::IntakeOptionFlagsKeepTables(int, const QString& value) {
-    const auto flags = platform::tryStrToInt(codeLine_->digitsOnly(value, true, false));
-    if (!flags) return;  // no digits: the flags stay as they were
+    const auto flags = registerWord(codeLine_->digitsOnly(value, true, false));
+    if (!flags) return;  // no register word: the flags stay as they were
     OptionFlags = *flags;
     MacroFitted = (OptionFlags & 1) == 0;
     MacrosDisabled = (OptionFlags & 16) != 0;
@@ -185,18 +186,18 @@ void TChild::IntakeOptionFlagsKeepTables(int, const QString& value) {
     }
 }
 
-// The cases below read the value as a decimal integer; an empty or non-numeric value (an
-// empty cell of a configuration file, an unset cell answered offline) leaves the member as
-// it was.
+// The cases below read the value as a register word; any other value (an empty cell of a
+// configuration file, an unset cell answered offline, a decimal, letters, a negative or a
+// wider number from a meter) leaves the member as it was.
 
 void TChild::IntakeSetpointSource(int index, const QString& value) {
-    const auto v = platform::tryStrToInt(value);
+    const auto v = registerWord(value);
     if (!v) return;
     SetpointActive[setpointOf(index, 211)] = *v != 0;
 }
 
 void TChild::IntakeSetpointControl(int index, const QString& value) {
-    const auto v = platform::tryStrToInt(value);
+    const auto v = registerWord(value);
     if (!v) return;
     const int n = setpointOf(index, 225);
     SetpointControl[n] = *v;
@@ -205,7 +206,7 @@ void TChild::IntakeSetpointControl(int index, const QString& value) {
 }
 
 void TChild::IntakeLogMemory(int, const QString& value) {
-    const auto v = platform::tryStrToInt(value);
+    const auto v = registerWord(value);
     if (!v) return;
     const qint64 bytes = qint64(*v) * 4;
     WorkValue = int32_t(bytes);
@@ -217,7 +218,7 @@ void TChild::IntakeCutOff(int index, const QString& value) {
 }
 
 void TChild::IntakeSetpointReset(int index, const QString& value) {
-    const auto v = platform::tryStrToInt(value);
+    const auto v = registerWord(value);
     if (!v) return;
     const int n = setpointOf(index, 807);
     SetpointReset[n] = *v;

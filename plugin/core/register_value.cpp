@@ -1,28 +1,39 @@
 #include "plugin/core/register_value.h"
 
+#include "platform/errors.h"
+
 namespace plugin {
 
-std::optional<int> registerValue(const QString& value, int low, int high) {
-    if (low > high) return std::nullopt;
+std::optional<qint64> registerNumber(const QString& value, qint64 low, qint64 high) {
+    const QString t = value.trimmed();
     qsizetype i = 0;
-    const bool negative = value.startsWith(QLatin1Char('-'));
-    if (negative) {
-        if (low >= 0) return std::nullopt;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) {
+        negative = t.at(i) == QLatin1Char('-');
         ++i;
     }
-    if (i >= value.size()) return std::nullopt;
-    // The magnitude stops growing once it lies beyond both bounds: a long run of digits is
-    // out of range without overflowing.
-    const qint64 limit = qMax(qAbs(qint64(low)), qAbs(qint64(high))) + 1;
+    if (i >= t.size()) return std::nullopt;
     qint64 magnitude = 0;
-    for (; i < value.size(); ++i) {
-        const char16_t c = value.at(i).unicode();
-        if (c < u'0' || c > u'9') return std::nullopt;
-        if (magnitude <= limit) magnitude = magnitude * 10 + (c - u'0');
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        magnitude = magnitude * 10 + (c.unicode() - '0');
+        // A run of digits longer than any register's value is beyond every range asked for.
+        if (magnitude > (qint64(1) << 40)) return std::nullopt;
     }
     const qint64 v = negative ? -magnitude : magnitude;
     if (v < low || v > high) return std::nullopt;
-    return int(v);
+    return v;
+}
+
+std::optional<int> registerWord(const QString& value) {
+    const auto v = registerNumber(value, 0, RegisterWordMax);
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
+}
+
+int requireRegisterWord(const QString& value) {
+    if (const auto v = registerWord(value)) return *v;
+    throw platform::Error(QStringLiteral("'%1' is not a register value").arg(value));
 }
 
 }  // namespace plugin

@@ -1,26 +1,28 @@
 #pragma once
-// Reading a received value where a case or an intake needs a number. The meter keeps each
-// register as a whole number and sends it as plain decimal digits (a "-" before them only
-// for a register that holds negative values). A value that is anything else (empty, a
-// point, blanks around the digits, letters, a character after the digits, a sign the
-// register has none of, a run of digits beyond the register) is no value of the register:
-// the case that meets it shows its placeholder or leaves its controls as they were, and the
-// lines after it are shown as usual. Nothing here throws.
+// A register's value read as a number where the window needs one. A meter, or a file written
+// apart from this program, may hold anything in a register: a decimal ("12.5"), an empty value,
+// letters, a trailing character ("147C"), a negative or a number wider than the register. The
+// intake and the reply cases read every value through these helpers: a value they cannot read
+// leaves the control as it was (or shows the case's placeholder), and never stops an upload
+// with an error box.
 #include <QString>
 #include <optional>
 
 namespace plugin {
 
-// The largest value a one-word register holds.
-constexpr int HighestWord = 65535;
+// The widest value a register holds.
+constexpr qint64 RegisterWordMax = 65535;
 
-// A whole number within low..high: a "-" (only when low is below 0) and plain decimal digits
-// (leading zeros allowed), nothing before, between or after them. Empty for any other text.
-std::optional<int> registerValue(const QString& value, int low, int high);
+// The whole decimal number a value holds (blanks around it and a leading sign allowed) when it
+// lies within low..high; nothing for any other value.
+std::optional<qint64> registerNumber(const QString& value, qint64 low, qint64 high);
 
-// The value of an unsigned register: plain decimal digits, at most high.
-inline std::optional<int> registerWord(const QString& value, int high = HighestWord) {
-    return registerValue(value, 0, high);
-}
+// A register word: a whole number 0..65535.
+std::optional<int> registerWord(const QString& value);
+
+// The register word of a value, for a reply case: a value that is no word throws
+// platform::Error naming it, and the dispatcher abandons the case with its controls as
+// they were.
+int requireRegisterWord(const QString& value);
 
 }  // namespace plugin

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/core/value_format.h"
 
 namespace plugin {
@@ -41,11 +42,10 @@ int builtInPosition(qint64 v) {
     return 0;
 }
 
-// A source register's value: a whole number; anything else is a conversion error.
-qint64 sourceCode(const QString& text) {
-    if (text.trimmed().isEmpty())
-        throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return wholeNumber(text);
+// A source register's value: a register word; nothing for any other value, which leaves the
+// control that shows it as it was.
+std::optional<qint64> sourceCode(const QString& text) {
+    return registerNumber(text, 0, RegisterWordMax);
 }
 
 bool isDigit(char c) {
@@ -237,7 +237,9 @@ void TChild::IgnoreKeys(Component* Sender, char& Key) {
 // ---- Showing ----------------------------------------------------------------------------------
 
 void TChild::SetSourceCombo(platform::ComboBox* combo, const QString& text) {
-    const qint64 v = sourceCode(text);
+    const auto code = sourceCode(text);
+    if (!code) return;
+    const qint64 v = *code;
     int item = -1;
     if (v == 0)
         item = 0;
@@ -253,7 +255,7 @@ void TChild::SetSourceCombo(platform::ComboBox* combo, const QString& text) {
     if (item >= 0 && item < combo->ItemCount())
         combo->setItemIndex(item);
     else
-        combo->setText(Prefix + text);
+        combo->setText(Prefix + text.trimmed());
 }
 
 void TChild::SetResetCombo(platform::ComboBox* combo, const QString& text) {
@@ -262,7 +264,9 @@ void TChild::SetResetCombo(platform::ComboBox* combo, const QString& text) {
         SetResetComboVariant(combo, text);
         return;
     }
-    const qint64 n = sourceCode(DigitsOnly(text, true, false));
+    const auto code = sourceCode(DigitsOnly(text, true, false));
+    if (!code) return;
+    const qint64 n = *code;
     int item = -1;
     if (n >= 245 && n <= 255)
         item = int(255 - n);
@@ -277,13 +281,13 @@ void TChild::SetResetCombo(platform::ComboBox* combo, const QString& text) {
 }
 
 // The B and C variants of series H, L and M: a register number keeps the text as received
-// (leading zeros included); an empty value leaves the combo as it was.
+// (leading zeros included); a value without a register number leaves the combo as it was.
 void TChild::SetResetComboVariant(platform::ComboBox* combo, const QString& text) {
-    const auto n = platform::tryStrToInt(DigitsOnly(text, true, false));
+    const auto n = sourceCode(DigitsOnly(text, true, false));
     if (!n) return;
     int item = -1;
     if (*n >= 245 && *n <= 255)
-        item = 255 - *n;
+        item = int(255 - *n);
     else if (*n == 50)
         item = 11;
     else if (*n == 51)
@@ -310,7 +314,9 @@ int TChild::SourceCodeToIndex(const QString& text) const {
 }
 
 void TChild::ShowSourceName(platform::Label* label, const QString& text) {
-    const qint64 v = sourceCode(text);
+    const auto code = sourceCode(text);
+    if (!code) return;
+    const qint64 v = *code;
     if (v == 0 || v > 244) {
         int item = SourceCodeToIndex(text);
         if (profile_.sourceLists == SourceListMapping::Shifted) ++item;
@@ -322,7 +328,6 @@ void TChild::ShowSourceName(platform::Label* label, const QString& text) {
 
 // The logged registers arrive before the dispatcher runs: their combos are set at once.
 void TChild::IntakeLogSource(int index, const QString& value) {
-    if (!platform::tryStrToInt(value)) return;  // an empty cell of a file leaves the combo
     platform::ComboBox* combos[] = {ComboBox56, ComboBox57, ComboBox58, ComboBox59};
     SetSourceCombo(combos[index - 755], value);
 }

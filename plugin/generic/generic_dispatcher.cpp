@@ -17,8 +17,9 @@ namespace {
 // The value of a register that holds a whole number (a bit field, a position, a code):
 // plain decimal digits, at most highest; empty for any other value, which leaves the
 // case's controls as they were.
-std::optional<int> numberOf(const QString& value, int highest = plugin::HighestWord) {
-    return plugin::registerWord(value, highest);
+std::optional<int> numberOf(const QString& value, int highest = int(plugin::RegisterWordMax)) {
+    const auto n = plugin::registerNumber(value, 0, highest);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
 bool bit(int value, int n) {

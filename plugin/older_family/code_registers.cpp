@@ -43,7 +43,7 @@ int numberOf(const QString& text) {
 // cases read it: its value padded with "0" to three digits. Empty when the value is no
 // number of three digits at most.
 std::optional<QString> threeDigits(const QString& value) {
-    const auto n = plugin::registerWord(value, 999);
+    const auto n = plugin::registerNumber(value, 0, 999);
     if (!n) return std::nullopt;
     return plugin::PadZeros(QString::number(*n));
 }

@@ -43,7 +43,8 @@ void text(std::initializer_list<platform::Label*> labels, const QString& value) 
 }
 
 std::optional<int> integer(const QString& value, int highest) {
-    return plugin::registerWord(value, highest);
+    const auto n = plugin::registerNumber(value, 0, highest);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
 namespace {
@@ -55,8 +56,10 @@ constexpr int LargestScaled = 10000000;
 // the primary display has a trailing character, the last character dropped; what is left
 // must be a whole number within the widest register's range.
 std::optional<QString> scaledDigits(const TChild& c, const QString& value) {
-    const QString digits = plugin::base_model::DigitsOnly(value, true, c.TrailingChar(1) != 0);
-    if (!plugin::registerValue(digits, -LargestScaled, LargestScaled)) return std::nullopt;
+    QString digits = plugin::base_model::DigitsOnly(value, true, c.TrailingChar(1) != 0).trimmed();
+    if (!plugin::registerNumber(digits, -LargestScaled, LargestScaled)) return std::nullopt;
+    // The digits as they came (leading zeros and all), without a sign that says nothing.
+    if (digits.startsWith(QLatin1Char('+'))) digits.remove(0, 1);
     return digits;
 }
 

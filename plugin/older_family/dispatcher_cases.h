@@ -38,7 +38,7 @@ void addCodeRegisterCases(CaseTable& t, bool birch);  // code registers, setpoin
 void text(std::initializer_list<platform::Label*> labels, const QString& value);
 // The value of a register that holds a whole number (a bit field, a position, a count): plain
 // decimal digits, at most highest; empty for any other value.
-std::optional<int> integer(const QString& value, int highest = plugin::HighestWord);
+std::optional<int> integer(const QString& value, int highest = int(plugin::RegisterWordMax));
 // The value's digits ("." and ":" stripped, the last one dropped when the primary display has
 // a trailing character) as a whole number of tenths, times 0.1 with one decimal and the
 // precision given (5 or 6 significant digits); empty when the digits are no whole number

@@ -265,7 +265,12 @@ void FamilyChild::ReceiveReply(const QString& line) {
     QString value;
     if (!splitReply(line, index, value)) return;
     storeReply(index, value);
-    if (index == completionIndex()) DataLoaded = true;
+    if (index == completionIndex()) {
+        DataLoaded = true;
+        DepthScope upload(uploadDepth_);
+        queueReply(line);
+        return;
+    }
     queueReply(line);
 }
 

@@ -85,6 +85,9 @@ class FamilyChild : public platform::Form {
     bool sendFromCase(const QString& text);
     // The dispatcher is showing a received line: handlers raised now were raised by it.
     bool ShowingReply() const { return dispatchDepth_ > 0; }
+    // The dispatcher is showing the backlog of the initial read (the meter's upload), which
+    // the line that completes the read lets through in one go.
+    bool ShowingUpload() const { return uploadDepth_ > 0; }
     // The reply intake: stores the line's value in the image and queues the line; from the
     // completion index on, every queued line is dispatched once, oldest first.
     virtual void ReceiveReply(const QString& line);
@@ -319,6 +322,7 @@ class FamilyChild : public platform::Form {
     void dispatchLine(const QString& line);
     host::HostInterface* host_ = nullptr;
     int dispatchDepth_ = 0;
+    int uploadDepth_ = 0;  // the initial read's backlog is being shown
     int caseSending_ = 0;  // sendFromCase is running
     static constexpr int BusyBacklog = 20;
 };

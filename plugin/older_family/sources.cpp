@@ -257,9 +257,11 @@ void TChild::UpdateDigitalInputs() {
         return;
     }
     if (ComboBox31->ItemCount() < shortSize + 2) return;
-    if (!Birch) {
+    if (!Birch && !ShowingUpload()) {
         // The warning is shown once per removal, and never from inside a reply being shown:
-        // there it waits until the received lines have been shown.
+        // there it waits until the received lines have been shown. A meter whose upload
+        // shows an input module has had its digital inputs off all along: nothing is
+        // disabled by it, and no box stops the upload.
         const auto warn = [] {
             platform::messageBox(platform::MsgKind::Warning,
                                  QStringLiteral("Digital Inputs from Input modules will\r\n be disabled"),

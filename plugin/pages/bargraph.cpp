@@ -8,6 +8,7 @@
 #include "plugin/pages/bargraph.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "plugin/core/child.h"
+#include "plugin/core/register_value.h"
 #include "plugin/pages/dispatcher.h"
 #include "plugin/pages/input_pages.h"
 
@@ -447,7 +449,10 @@ void bargraphIntake(TChild& c, int index, const QString& value) {
         case 186: {
             const QString model = c.imageCell(185);
             c.BarCount = model.contains(QStringLiteral("51")) ? 50 : 100;
-            c.Bar.ProgressBar1->setStep(int(std::trunc(c.BarMax - c.BarMin)) / c.BarCount);
+            // A range wider than the bar can count (a meter's odd range ends) steps by the widest.
+            const double span =
+                std::clamp(std::trunc(double(c.BarMax) - double(c.BarMin)), double(INT_MIN), double(INT_MAX));
+            c.Bar.ProgressBar1->setStep(int(span) / c.BarCount);
             if (isMaple(c)) {
                 // Maple: 5 digits until the dispatcher shows the same reply; the caption now.
                 c.DisplayDigits = 5;
@@ -505,7 +510,7 @@ bool seriesMIntake(TChild& c, int index, const QString& value) {
     if (const auto t = trailing.find(index); t != trailing.end()) {
         // The character whose code is the value; "0" is none and its summary shows "OFF". A
         // value that is no number leaves both as they are.
-        const auto code = platform::tryStrToInt(value.trimmed());
+        const auto code = registerWord(value);
         if (!code) return true;
         const int ch = *code & 0xFF;
         const QString character = ch == 0 ? QString() : QString(QChar(ch));

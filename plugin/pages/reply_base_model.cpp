@@ -14,6 +14,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/pages/bargraph.h"
 #include "plugin/pages/reply_cases.h"
 
@@ -215,7 +216,7 @@ const CaptureBand CaptureBands[] = {
 constexpr int LastBandedFormat = 6;
 
 void showCaptureBand(TChild& c, const CaptureBand& z, const QString& value) {
-    const int band = platform::strToInt(c.DigitsOnly(value, true, c.TrailingChar(z.source) != 0));
+    const int band = requireRegisterWord(c.DigitsOnly(value, true, c.TrailingChar(z.source) != 0));
     bool on = band != 0;
     if (isHazel(c) && (c.*z.format)->ItemIndex() > LastBandedFormat) on = false;
     (c.*z.enabled)->setChecked(on);
@@ -332,7 +333,7 @@ void installBaseModelReplyCases(TChild& child, ReplyDispatcher& d) {
 
     // Register 150: the meter address.
     d.setCase(182, [](TChild& c, const QString& value) {
-        c.MeterAddress = QString::number(platform::strToInt(c.DigitsOnly(value, true, false)));
+        c.MeterAddress = QString::number(requireRegisterWord(c.DigitsOnly(value, true, false)));
         c.Label590->setCaption(c.MeterAddress);
     });
     d.setGuard(182, Guard::Unguarded);

@@ -2,10 +2,13 @@
 // registers; the profile of a deliverable decides which of them apply (hasCase).
 #include "plugin/pages/reply_cases.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "platform/convert.h"
+#include "platform/errors.h"
 #include "plugin/core/child.h"
+#include "plugin/core/register_value.h"
 
 namespace plugin {
 
@@ -29,11 +32,14 @@ void plain(std::initializer_list<platform::Label*> labels, const QString& value)
 }
 
 int digitsValue(const TChild& child, const QString& value) {
-    return platform::strToInt(child.DigitsOnly(value, true, false));
+    // The digits alone hold no sign; a run of them longer than a number is no value.
+    const auto number = registerNumber(child.DigitsOnly(value, true, false), 0, INT_MAX);
+    if (!number) throw platform::Error(QStringLiteral("'%1' is not a register value").arg(value));
+    return int(*number);
 }
 
 int integer(const QString& value) {
-    return platform::strToInt(value);
+    return requireRegisterWord(value);
 }
 
 void live(TChild& child, platform::CheckBox* box, platform::Label* label, const QString& value) {
@@ -49,7 +55,9 @@ QString formatted(const TChild& child, const QString& value, int source) {
 }
 
 QString tenths(const QString& value, int precision) {
-    const int n = platform::strToInt(value);
+    const auto number = registerNumber(value, INT_MIN, INT_MAX);
+    if (!number) throw platform::Error(QStringLiteral("'%1' is not a register value").arg(value));
+    const int n = int(*number);
     const double v = n * 0.1;
     // More whole digits than the precision holds: shown in exponent form, as a fixed-point
     // text of that precision cannot carry it.
@@ -63,7 +71,7 @@ QString offWhenZero(const QString& value, const QString& shown) {
 }
 
 QString noWhen65535(const QString& value) {
-    return platform::strToInt(value) == 65535 ? QStringLiteral("No") : QStringLiteral("Yes");
+    return requireRegisterWord(value) == 65535 ? QStringLiteral("No") : QStringLiteral("Yes");
 }
 
 void bitLabels(std::initializer_list<platform::Label*> labels, int value) {

@@ -35,9 +35,11 @@ namespace reply {
 // plain: the value as it is into each label (the page's labels and the summary label).
 void plain(std::initializer_list<platform::Label*> labels, const QString& value);
 // The value reduced to its digits (DigitsOnly, strip flag set, no trailing character) as an
-// integer; throws platform::Error when no number is left.
+// integer; throws platform::Error when no number is left (the case is abandoned and its
+// controls stay as they were).
 int digitsValue(const TChild& child, const QString& value);
-// The value as a decimal integer; throws platform::Error when it is none.
+// The value as a register word (0..65535, blanks around allowed); throws platform::Error for
+// a decimal, an empty value, letters, a negative or a wider number.
 int integer(const QString& value);
 // live: the value when the box is checked, else "-----"; the label's font re-fitted.
 void live(TChild& child, platform::CheckBox* box, platform::Label* label, const QString& value);

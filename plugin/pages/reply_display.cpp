@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/core/value_format.h"
 #include "plugin/pages/reply_cases.h"
 
@@ -34,13 +35,14 @@ bool bit(int value, int n) {
     return (value >> n) & 1;
 }
 
-// A register value made of decimal digits only; anything else is no value of the register.
+// A register value made of decimal digits only, a register word; anything else is no value of
+// the register (the case is abandoned and its controls stay as they were).
 QString digitsOnlyValue(const QString& value) {
     const QString text = value.trimmed();
-    if (text.isEmpty()) throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(value));
     for (QChar c : text)
-        if (!c.isDigit())
-            throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(value));
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw platform::Error(QStringLiteral("'%1' is not a register value").arg(value));
+    requireRegisterWord(text);
     return text;
 }
 
@@ -75,7 +77,7 @@ void showDisplayFormat(TChild& child, const FormatControls& c, const QString& va
 // low 8 bits, as the meter keeps it); a code of 0 is no character: the edit is empty and the
 // summary says "OFF".
 void showTrailingChar(TChild& child, const TrailingControls& c, const QString& value) {
-    const int code = platform::strToInt(value.trimmed()) & 0xFF;
+    const int code = requireRegisterWord(value) & 0xFF;
     const QString character = code == 0 ? QString() : QString(QChar(code));
     (child.*c.edit)->setText(character);
     (child.*c.summary)->setCaption(code == 0 ? QStringLiteral("OFF") : character);

@@ -11,6 +11,7 @@
 
 #include "platform/convert.h"
 #include "plugin/core/child.h"
+#include "plugin/core/register_value.h"
 #include "plugin/pages/reply_cases.h"
 
 namespace plugin {
@@ -88,7 +89,7 @@ const AutoZero AutoZeros[] = {
 
 // Capture band: 0 is off, 255 manual capture.
 void captureBand(TChild& c, const AutoZero& z, const QString& value) {
-    const int band = platform::strToInt(c.DigitsOnly(value, true, c.TrailingChar(z.source) != 0));
+    const int band = requireRegisterWord(c.DigitsOnly(value, true, c.TrailingChar(z.source) != 0));
     auto setEnabled = [&] { (c.*z.enabled)->setChecked(band != 0); };
     auto setManual = [&] { (c.*z.manual)->setChecked(band == 255); };
     if (z.manualFirst) {

@@ -14,11 +14,11 @@
 
 namespace {
 
-// Values no register of the meter holds.
+// Values no register of the meter holds. (Blanks around the digits and a "+" before them
+// still make the number: " 12 " is 12.)
 const QStringList AwkwardValues = {
-    "12.5", "182.76", "",      "abc",   " 12 ", "12 ",
-    " 12",  "-5",     "70000", "65536", "147C", "123456789012345678901",
-    "1e3",  "$10",    "0x10",  "+5",    "1 2",
+    "12.5", "182.76", "",     "   ", "abc", "1 2", "-5", "70000", "65536", "147C", "123456789012345678901",
+    "1e3",  "$10",    "0x10", "-",
 };
 
 // The cases that read a number from their value (the others show it as it stands).
@@ -78,7 +78,7 @@ TEST_F(GenericAwkwardValues, EveryCaseThatReadsANumberLeavesTheWindowAsItWas) {
 
 TEST_F(GenericAwkwardValues, NoLineOfAnyIndexWritesShowsABoxOrReportsAnError) {
     for (int index = -1; index <= 800; ++index)
-        for (const QString& value : AwkwardValues) reply(index, value);
+        for (const QString& value : AwkwardValues + QStringList{" 12 ", "+5"}) reply(index, value);
     EXPECT_EQ(writes(), QStringList());
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(reported, QStringList());

@@ -6,6 +6,7 @@
 // still shown.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <set>
 
 #include "platform/dialogs.h"
@@ -19,11 +20,11 @@ namespace {
 using older_family::Model;
 using olderfamilytest::DispatcherWindow;
 
-// Values no register of the family holds.
+// Values no register of the family holds. (Blanks around the digits and a "+" before them
+// still make the number: " 12 " is 12.)
 const QStringList AwkwardValues = {
-    "12.5", "182.76", "",      "abc",   " 12 ", "12 ",
-    " 12",  "-5",     "70000", "65536", "147C", "123456789012345678901",
-    "1e3",  "$10",    "0x10",  "+5",    "1 2",
+    "12.5", "182.76", "",     "   ", "abc", "1 2", "-5", "70000", "65536", "147C", "123456789012345678901",
+    "1e3",  "$10",    "0x10", "-",
 };
 
 // The values among them that a scaled case reads: a scaled value may come with its display's
@@ -137,6 +138,29 @@ TEST_P(OlderFamilyAwkwardValues, AValueShownAfterAnAwkwardOneReachesItsControl) 
     EXPECT_EQ(w.writes(), QStringList());
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(reported, QStringList());
+}
+
+// An upload from a meter with an input module on a channel (an awkward meter's channel type
+// may read as one): the digital-input items go without a box; a later change of the type,
+// once the window is live, warns as before.
+TEST(OlderFamilyUploadWarning, AnInputModuleInTheUploadRemovesTheDigitalInputsWithoutABox) {
+    platform::ScopedScriptedDialogs dialogs;
+    DispatcherWindow w(Model::Alder, /*live=*/false);
+    older_family::TChild& c = *w.child;
+    ASSERT_EQ(c.ComboBox31->ItemCount(), 21);
+    w.reply(165, QStringLiteral(" 120 "));  // Channel 2: thermocouple
+    w.reply(770, QStringLiteral("0"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ComboBox31->ItemCount(), 18);
+    EXPECT_FALSE(c.CheckBox189->Enabled());
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front().text.toStdString();
+
+    w.reply(165, QStringLiteral("000"));
+    w.reply(165, QStringLiteral("120"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, "Digital Inputs from Input modules will\r\n be disabled");
+    EXPECT_EQ(w.writes(), QStringList());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
@@ -204,6 +205,67 @@ TEST_F(SerialLink, SingleReplyFaults) {
     EXPECT_TRUE(ask("SR154*", 0).isEmpty());
     sim.setSilent(false);
     EXPECT_EQ(ask("SR154*"), QStringList{"V2.10"});
+}
+
+// The kind of awkward value a text is, or -1 when it is none of them.
+int awkwardKind(const QString& v) {
+    static const QRegularExpression kinds[] = {
+        QRegularExpression("^\\d+\\.\\d+$"),  // a decimal
+        QRegularExpression("^-\\d+$"),        // a negative
+        QRegularExpression("^\\d{5,8}$"),     // beyond 65535 (checked below)
+        QRegularExpression("^$"),             // empty
+        QRegularExpression("^[A-Za-z/]+$"),   // letters
+        QRegularExpression("^ +\\d+ +$"),     // blanks around digits
+        QRegularExpression("^\\d+[^\\d]$"),   // a trailing character
+        QRegularExpression("^\\d{12,}$"),     // a long run of digits
+    };
+    for (int k = 0; k < 8; ++k) {
+        if (!kinds[k].match(v).hasMatch()) continue;
+        if (k == 2 && v.toLongLong() <= 65535) continue;
+        return k;
+    }
+    return -1;
+}
+
+TEST_F(SerialLink, AwkwardFillGivesEveryRegisterButTheIdentificationAnAwkwardValueFromTheSeed) {
+    sim.fillAwkward(7);
+    // The meter is still identified; the map's and unset registers answer awkward values.
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+    EXPECT_EQ(ask("SR154*"), QStringList{"V2.10"});
+    for (const char* reg : {"160", "999", "A", "X"}) {
+        SCOPED_TRACE(reg);
+        const QString value = MeterSim::awkwardValue(7, reg);
+        EXPECT_EQ(sim.registerValue(reg), value);
+        EXPECT_GE(awkwardKind(value), 0) << value.toStdString();
+        EXPECT_EQ(ask(QString("SR%1*").arg(reg)), QStringList{value});
+        EXPECT_EQ(sim.replies().last(), value.toLatin1() + "\r\n");
+    }
+    // A write is stored over the awkward value.
+    EXPECT_EQ(ask("SW160,12*"), QStringList{"12"});
+    EXPECT_EQ(ask("SR160*"), QStringList{"12"});
+    // The log stays as it is.
+    EXPECT_EQ(sim.logLines().size(), 3);
+
+    // Every kind is drawn, every seed gives its own values, and a seed always the same.
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        QSet<int> kinds;
+        int differ = 0;
+        for (int reg = 1; reg <= 400; ++reg) {
+            const QString value = MeterSim::awkwardValue(seed, QString::number(reg));
+            const int kind = awkwardKind(value);
+            EXPECT_GE(kind, 0) << reg << ": '" << value.toStdString() << "'";
+            kinds.insert(kind);
+            EXPECT_EQ(MeterSim::awkwardValue(seed, QString::number(reg)), value);
+            if (MeterSim::awkwardValue(seed + 10, QString::number(reg)) != value) ++differ;
+        }
+        EXPECT_EQ(kinds.size(), 8);
+        EXPECT_GT(differ, 300);
+    }
+
+    // Clearing the registers ends the fill: an unset register answers "0" again.
+    sim.clearRegisters();
+    EXPECT_EQ(ask("SR999*"), QStringList{"0"});
 }
 
 TEST_F(SerialLink, DisabledPacketIgnoresArrivingBytes) {

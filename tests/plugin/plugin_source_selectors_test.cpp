@@ -196,7 +196,11 @@ TEST_F(PluginSourceSelectors, CodesShowAsItems) {
     EXPECT_EQ(combo->Text(), "Register: 100");
     child->SetSourceCombo(child->ComboBox31, "244");
     EXPECT_EQ(child->ComboBox31->Text(), "Register: 244");
-    EXPECT_THROW(child->SetSourceCombo(combo, "x1"), platform::Error);
+    // A value that is no register word leaves the combo as it was, with no error.
+    for (const char* awkward : {"x1", "", "182.76", "-5", "65536", "147C"}) {
+        EXPECT_NO_THROW(child->SetSourceCombo(combo, awkward)) << awkward;
+        EXPECT_EQ(combo->Text(), "Register: 100") << awkward;
+    }
     // No change event from code: nothing is written.
     EXPECT_TRUE(host.sent.isEmpty());
 }

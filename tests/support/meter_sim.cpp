@@ -164,9 +164,15 @@ void MeterSim::setRegister(const QString& reg, const QString& value) {
     registers_[r] = value;
 }
 
+QString MeterSim::storedValue(const QString& reg) const {
+    const auto it = registers_.constFind(reg);
+    if (it != registers_.cend()) return it.value();
+    return awkward_ ? awkwardValue(awkwardSeed_, reg) : QStringLiteral("0");
+}
+
 QString MeterSim::registerValue(const QString& reg) const {
     std::lock_guard lock(mutex_);
-    return registers_.value(canonicalRegister(reg), QStringLiteral("0"));
+    return storedValue(canonicalRegister(reg));
 }
 
 bool MeterSim::hasRegister(const QString& reg) const {
@@ -177,6 +183,63 @@ bool MeterSim::hasRegister(const QString& reg) const {
 void MeterSim::clearRegisters() {
     std::lock_guard lock(mutex_);
     registers_.clear();
+    awkward_ = false;
+}
+
+void MeterSim::fillAwkward(uint32_t seed) {
+    std::lock_guard lock(mutex_);
+    // The model and version stay, so that the meter is still identified; every other
+    // register of the map takes its awkward value now, and an unset one when it is read.
+    QMap<QString, QString> kept;
+    for (const QString& reg : {QStringLiteral("153"), QStringLiteral("154")})
+        if (registers_.contains(reg)) kept[reg] = registers_.value(reg);
+    for (auto it = registers_.begin(); it != registers_.end(); ++it)
+        if (!kept.contains(it.key())) it.value() = awkwardValue(seed, it.key());
+    awkward_ = true;
+    awkwardSeed_ = seed;
+    // An unset model or version would otherwise be drawn awkward too.
+    for (const QString& reg : {QStringLiteral("153"), QStringLiteral("154")})
+        if (!registers_.contains(reg)) registers_[reg] = QStringLiteral("0");
+}
+
+QString MeterSim::awkwardValue(uint32_t seed, const QString& reg) {
+    // A small mixing hash of the seed and the register's name (splitmix64).
+    uint64_t h = 0x9e3779b97f4a7c15ULL * (uint64_t{seed} + 1);
+    for (const QChar c : reg) h = (h ^ c.unicode()) * 0x100000001b3ULL;
+    auto next = [&h] {
+        h += 0x9e3779b97f4a7c15ULL;
+        uint64_t z = h;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    };
+    static const char* const kLetters[] = {"abc", "ERR", "Off", "x", "N/A", "LoW"};
+    static const char kTrailing[] = {'C', 'F', '%', 'x', '.', '-', ' '};
+    switch (next() % 8) {
+        case 0:  // a decimal
+            return QStringLiteral("%1.%2").arg(next() % 1000).arg(next() % 100);
+        case 1:  // a negative
+            return QStringLiteral("-%1").arg(1 + next() % 40000);
+        case 2:  // beyond 65535
+            return QString::number(65536 + next() % 10000000);
+        case 3:  // empty
+            return {};
+        case 4:  // letters
+            return QString::fromLatin1(kLetters[next() % std::size(kLetters)]);
+        case 5:  // blanks around digits
+            return QStringLiteral("%1%2%3")
+                .arg(QString(1 + static_cast<int>(next() % 3), ' '))
+                .arg(next() % 300)
+                .arg(QString(1 + static_cast<int>(next() % 3), ' '));
+        case 6:  // digits and a trailing character
+            return QString::number(next() % 300) + QChar(kTrailing[next() % sizeof kTrailing]);
+        default: {  // a long run of digits
+            QString digits = QString::number(1 + next() % 9);
+            const int length = 12 + static_cast<int>(next() % 20);
+            while (digits.size() < length) digits += QChar('0' + static_cast<int>(next() % 10));
+            return digits;
+        }
+    }
 }
 
 void MeterSim::setLogLines(const QStringList& lines) {
@@ -383,7 +446,7 @@ QByteArray MeterSim::answerFor(const QByteArray& command, QString* why, QString*
         out += kLogEnd;
         return out;
     }
-    if (read) return wireText(registers_.value(reg, QStringLiteral("0"))) + kLineEnd;
+    if (read) return wireText(storedValue(reg)) + kLineEnd;
     const QString value = QString::fromLatin1(body.mid(comma + 1));
     registers_[reg] = value;
     *writtenReg = reg;

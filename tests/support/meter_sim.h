@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -72,7 +73,15 @@ class MeterSim {
     QString registerValue(const QString& reg) const;
     QString registerValue(int reg) const { return registerValue(QString::number(reg)); }
     bool hasRegister(const QString& reg) const;
-    void clearRegisters();
+    void clearRegisters();  // the awkward fill below ends with it
+    // Every register, in the map or not, except the model and version (153, 154) holds an
+    // awkward value drawn from the seed until it is written: see awkwardValue().
+    void fillAwkward(uint32_t seed);
+    // The awkward value the seed gives a register: a decimal ("12.5"), a negative, a number
+    // beyond 65535, an empty value, letters, blanks around digits, digits with a trailing
+    // character ("147C") or a long run of digits. The same seed and register always give
+    // the same value.
+    static QString awkwardValue(uint32_t seed, const QString& reg);
     void setLogLines(const QStringList& lines);
     QStringList logLines() const;
 
@@ -155,9 +164,12 @@ class MeterSim {
     void lineSetting(int* baud, LineParity* parity) const;
     qint64 elapsedMs() const;
     static QString canonicalRegister(const QString& reg);
+    QString storedValue(const QString& reg) const;  // under mutex_
 
     mutable std::mutex mutex_;
     QMap<QString, QString> registers_;
+    bool awkward_ = false;
+    uint32_t awkwardSeed_ = 0;
     QStringList logLines_;
     int onlyBaud_ = 0;
     LineParity onlyParity_ = LineParity::Any;

@@ -1,14 +1,18 @@
 // meter-sim: a simulated meter on a pseudo-terminal, for trying the program by hand.
 //
-//   meter-sim --map FILE [--baud N] [--parity none|odd|even] [--trace]
+//   meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]
 //
 // Prints the device to open (for example /dev/pts/5) on a line of its own and answers
-// until SIGINT or SIGTERM. With --baud (and --parity) it answers only at that setting;
-// --trace prints every command and reply on stderr.
+// until SIGINT or SIGTERM. With --awkward every register but the model and version holds
+// an awkward value drawn from the seed (a decimal, a negative, letters, ...). With --baud
+// (and --parity) it answers only at that setting; --trace prints every command and reply
+// on stderr.
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -24,7 +28,9 @@ void onSignal(int) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: meter-sim --map FILE [--baud N] [--parity none|odd|even] [--trace]\n");
+    std::fprintf(
+        stderr,
+        "usage: meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]\n");
     return 2;
 }
 
@@ -50,10 +56,18 @@ int main(int argc, char** argv) {
     int baud = 0;
     metersim::LineParity parity = metersim::LineParity::Any;
     bool trace = false;
+    bool awkward = false;
+    uint32_t seed = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--map" && i + 1 < argc) {
             map = QString::fromLocal8Bit(argv[++i]);
+        } else if (a == "--awkward" && i + 1 < argc) {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || n > 0xffffffffUL) return usage();
+            awkward = true;
+            seed = static_cast<uint32_t>(n);
         } else if (a == "--baud" && i + 1 < argc) {
             baud = std::atoi(argv[++i]);
             if (baud <= 0) return usage();
@@ -78,6 +92,7 @@ int main(int argc, char** argv) {
     metersim::MeterSim sim;
     try {
         sim.loadMap(map);
+        if (awkward) sim.fillAwkward(seed);
         sim.answerOnlyAt(baud, parity);
         if (trace) {
             sim.setTrafficHook([](const metersim::Exchange& e) {

@@ -1,0 +1,198 @@
+// Every deliverable against an awkward meter: the real program window, on the build tree's
+// settings, uploads a meter whose every register but the model and version holds an awkward
+// value (a decimal, a negative, a number beyond 65535, an empty value, letters, blanks around
+// digits, a trailing character, a long run of digits), for several seeds. The read completes
+// in order, the window goes live and shows what the meter answers later, nothing is written
+// and no box is shown.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QRegularExpression>
+#include <QSet>
+#include <cstdint>
+#include <ostream>
+#include <tuple>
+
+#include "end_to_end_fixture.h"
+#include "plugin/core/profile.h"
+#include "tests/plugin/all_deliverables.h"
+
+namespace {
+
+using plugintest::AnyDeliverable;
+using plugintest::Family;
+using plugintest::sourcePath;
+
+QList<QByteArray> readsOf(int first, int last) {
+    QList<QByteArray> out;
+    for (int r = first; r <= last; ++r) out << "SR" + QByteArray::number(r) + '*';
+    return out;
+}
+
+// The commands of an upload as the meter receives them: the host's identification, then the
+// deliverable's initial read (the generic plug-in reads the meter address before its read-all).
+QList<QByteArray> uploadReads(const AnyDeliverable& d) {
+    QList<QByteArray> out{"SR153*", "SR154*"};
+    if (d.family == Family::Series) {
+        const plugin::ModelProfile profile = plugin::loadModelProfile(sourcePath(d.profile));
+        for (const QString& read : profile.initialReadCommands()) out << read.toLatin1() + '*';
+        return out;
+    }
+    if (d.family == Family::Generic) out << "SR150*";
+    for (char c = 'A'; c <= 'X'; ++c) out << QByteArray("SR") + c + '*';
+    out << "SR142*"
+        << "SR193*"
+        << "SR225*";
+    out += readsOf(199, 205) + readsOf(142, 147) + readsOf(170, 184);
+    const int last = d.family == Family::Generic ? 729 : 779;
+    for (int r = 1; r <= last; ++r)
+        if (r != 722 && r != 727) out << "SR" + QByteArray::number(r) + '*';
+    return out + readsOf(2049, 2144);
+}
+
+constexpr uint32_t kSeeds[] = {1, 2, 3, 4};
+
+using AwkwardCase = std::tuple<AnyDeliverable, uint32_t>;
+
+class PluginAwkwardMeter : public plugintest::EndToEndTest,
+                           public ::testing::WithParamInterface<AwkwardCase> {
+  protected:
+    PluginAwkwardMeter() {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(std::get<0>(GetParam()).map);
+    }
+
+    QList<QByteArray> writes() const {
+        QList<QByteArray> out;
+        for (const QByteArray& c : sim.commands())
+            if (c.startsWith("SW")) out << c;
+        return out;
+    }
+
+    // Every box and error report shown so far, one line each.
+    QStringList boxes() {
+        QStringList out = errors;
+        for (const auto& m : dialogs->messages) out << "message: " + m.text;
+        for (const QString& f : dialogs->modalForms) out << "form: " + f;
+        return out;
+    }
+};
+
+// Connect, Upload from the awkward meter, and the user ticks the first live value; the meter's
+// primary display then holds a plain value, which the window shows.
+TEST_P(PluginAwkwardMeter, UploadsInOrderGoesLiveShowsLaterValuesAndNeitherWritesNorShowsABox) {
+    const auto& [d, seed] = GetParam();
+    const QString model = sim.registerValue(153);
+    const QString version = sim.registerValue(154);
+    sim.fillAwkward(seed);
+    ASSERT_EQ(sim.registerValue(153), model);
+    ASSERT_NE(sim.registerValue(2), QStringLiteral("0"));
+
+    ASSERT_NO_FATAL_FAILURE(connect());
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    EXPECT_TRUE(frame->LoadedPackage.endsWith("/lib" + QLatin1String(d.name) + ".so"))
+        << qPrintable(frame->LoadedPackage);
+    ASSERT_NE(childWindow(), nullptr);
+
+    // The whole initial read, in order, each command once, and only reads.
+    const QList<QByteArray> expected = uploadReads(d);
+    ASSERT_TRUE(
+        waitFor([&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; }, 90000))
+        << sim.commandCount() << " of " << expected.size()
+        << " commands; shown: " << qPrintable(boxes().join('\n'));
+    metersim::MeterSim::pump(100);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
+    const QList<QByteArray> received = sim.commands();
+    EXPECT_EQ(received.mid(0, expected.size()), expected);
+    EXPECT_EQ(writes(), QList<QByteArray>());
+    EXPECT_EQ(childWindow()->windowTitle(), model + "  " + version);
+
+    // Live: a value the meter answers now reaches its control.
+    sim.setRegister(2, QStringLiteral("4321"));
+    auto* box = control<platform::CheckBox>(QStringLiteral("CheckBox7"));
+    auto* label = control<platform::Label>(QStringLiteral("Label107"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(label, nullptr);
+    if (!box->Checked()) box->Click();
+    ASSERT_TRUE(box->Checked());
+    EXPECT_TRUE(waitFor(
+        [&] { return label->Caption().remove(QRegularExpression("[^0-9]")).contains("4321"); }, 30000))
+        << "the live value shows " << qPrintable(label->Caption());
+    box->Click();
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 30000));
+    metersim::MeterSim::pump(50);
+
+    EXPECT_EQ(writes(), QList<QByteArray>());
+    EXPECT_EQ(boxes(), QStringList()) << qPrintable(boxes().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDeliverables, PluginAwkwardMeter,
+                         ::testing::Combine(::testing::ValuesIn(plugintest::kAllDeliverables),
+                                            ::testing::ValuesIn(kSeeds)),
+                         [](const ::testing::TestParamInfo<AwkwardCase>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_seed" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// One register holds a value its case cannot convert; every other register is the map's own.
+struct OneAwkwardRegister {
+    AnyDeliverable deliverable;
+    int reg;
+    const char* value;
+};
+
+void PrintTo(const OneAwkwardRegister& c, std::ostream* os) {
+    *os << c.deliverable.name << " " << c.reg << "=\"" << c.value << "\"";
+}
+
+const AnyDeliverable& deliverable(const char* name) {
+    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
+        if (QLatin1String(d.name) == QLatin1String(name)) return d;
+    throw std::runtime_error(name);
+}
+
+const OneAwkwardRegister kOneAwkward[] = {
+    // Series M's bargraph source.
+    {deliverable("MapleA"), 171, "182.76"},
+    {deliverable("MapleB"), 171, "182.76"},
+    {deliverable("MapleC"), 171, "182.76"},
+    {deliverable("Maple"), 171, "182.76"},
+};
+
+class PluginAwkwardRegister : public plugintest::EndToEndTest,
+                              public ::testing::WithParamInterface<OneAwkwardRegister> {
+  protected:
+    PluginAwkwardRegister() {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(GetParam().deliverable.map);
+    }
+};
+
+TEST_P(PluginAwkwardRegister, UploadsToTheEndWithNoBoxAndNoWrite) {
+    const OneAwkwardRegister& c = GetParam();
+    sim.setRegister(c.reg, QLatin1String(c.value));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    const QList<QByteArray> expected = uploadReads(c.deliverable);
+    ASSERT_TRUE(
+        waitFor([&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; }, 90000))
+        << sim.commandCount() << " of " << expected.size() << " commands";
+    metersim::MeterSim::pump(100);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
+    EXPECT_EQ(sim.commands().mid(0, expected.size()), expected);
+    for (const QByteArray& command : sim.commands())
+        EXPECT_FALSE(command.startsWith("SW")) << command.constData();
+    EXPECT_TRUE(frame->PortOpen());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+    EXPECT_TRUE(dialogs->messages.empty()) << qPrintable(dialogs->messages.front().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, PluginAwkwardRegister, ::testing::ValuesIn(kOneAwkward),
+                         [](const ::testing::TestParamInfo<OneAwkwardRegister>& info) {
+                             return std::string(info.param.deliverable.name) + "_" +
+                                    std::to_string(info.param.reg);
+                         });
+
+}  // namespace
