@@ -25,6 +25,8 @@ TChild::TChild(const QString& formPath, host::HostInterface* host) : FamilyChild
     load(formPath);
     ClockTimer = Timer2;
     PcTimeLabel = Label270;
+    MeterTimeLabel = Label272;
+    MeterDateLabel = Label275;
 }
 
 TChild::~TChild() {

@@ -111,8 +111,6 @@ class TChild : public older_family::FamilyChild {
     void ShowAccess705(int bits);
     void ShowAccess706(int bits);
     void ShowAccess707(int bits);
-    void ShowTime(int index, const QString& value);
-    void ShowDate(const QString& value);
     void ShowTablePoint(int index, const QString& value);
     bool handlersAttached_ = false;
 };

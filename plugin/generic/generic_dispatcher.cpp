@@ -3,35 +3,23 @@
 // Cases keep their scratch in locals, and nothing a case moves writes to the meter (the
 // family's command channel drops what handlers ask for while a line is shown); the clock
 // cases' own roll-over reads are the only commands a case sends.
-#include <QDate>
-#include <QTime>
 #include <optional>
 
-#include "platform/convert.h"
-#include "plugin/base_model/base_model_line.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
+#include "plugin/core/value_format.h"
 #include "plugin/generic/generic_child.h"
 
 namespace generic {
 
 namespace {
 
-// A register value as a number: its "." and ":" removed; empty when it is no number.
-std::optional<int> numberOf(const QString& value) {
-    return platform::tryStrToInt(plugin::base_model::DigitsOnly(value, true, false));
-}
-
-// A scaling value padded with zeros to the display's width (digits and point), the point
-// dropped when the integer part fills the display.
-QString padFraction(const QString& text, int digits) {
-    if (text.contains(QLatin1Char('e'))) return text;
-    QString t = text;
-    if (!t.contains(QLatin1Char('.'))) t += QLatin1Char('.');
-    const int length = int(t.size());
-    const int width = digits + 1;
-    if (width > length) t += QString(width - length, QLatin1Char('0'));
-    if (t.size() >= width && t[width - 1] == QLatin1Char('.')) t.truncate(length - 1);
-    return t;
+// The value of a register that holds a whole number (a bit field, a position, a code):
+// plain decimal digits, at most highest; empty for any other value, which leaves the
+// case's controls as they were.
+std::optional<int> numberOf(const QString& value, int highest = int(plugin::RegisterWordMax)) {
+    const auto n = plugin::registerNumber(value, 0, highest);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
 bool bit(int value, int n) {
@@ -122,19 +110,19 @@ void TChild::DispatchReply(int index, const QString& value) {
             return;
         }
         case 56:
-            Label60->setCaption(padFraction(value, DisplayDigits));
+            Label60->setCaption(plugin::padFraction(value, DisplayDigits));
             return;
         case 57:
-            Label64->setCaption(padFraction(value, DisplayDigits));
+            Label64->setCaption(plugin::padFraction(value, DisplayDigits));
             return;
         case 58:
-            Label76->setCaption(padFraction(value, DisplayDigits));
+            Label76->setCaption(plugin::padFraction(value, DisplayDigits));
             return;
         case 134:
-            Label80->setCaption(padFraction(value, DisplayDigits));
+            Label80->setCaption(plugin::padFraction(value, DisplayDigits));
             return;
         case 135:
-            Label72->setCaption(padFraction(value, DisplayDigits));
+            Label72->setCaption(plugin::padFraction(value, DisplayDigits));
             return;
         case 59:
             Label63->setCaption(value);
@@ -164,8 +152,10 @@ void TChild::DispatchReply(int index, const QString& value) {
             Label103->setCaption(value);
             return;
         case 180:
-            // With Brightness bound, a move made here writes nothing (a reply never writes).
-            if (const auto v = numberOf(value)) TrackBar1->setPosition(*v);
+            // With Brightness bound, a move made here writes nothing (a reply never writes). A
+            // position the bar does not have leaves it where it is.
+            if (const auto v = numberOf(value, TrackBar1->Max()); v && *v >= TrackBar1->Min())
+                TrackBar1->setPosition(*v);
             return;
         case 183:
             if (const auto v = numberOf(value)) {
@@ -191,7 +181,6 @@ void TChild::DispatchReply(int index, const QString& value) {
             }
             return;
         case 195:
-            if (value.isEmpty()) return;
             if (const auto v = numberOf(value)) {
                 platform::Image* const lamps[] = {Image6, Image5, Image4, Image3, Image2, Image1};
                 for (int b = 0; b < 6; ++b) lamps[b]->setVisible(bit(*v, b));
@@ -209,8 +198,13 @@ void TChild::DispatchReply(int index, const QString& value) {
         case 214:
         case 215:
         case 216: {
-            const auto v = platform::tryStrToInt(value.trimmed());
-            SetpointActive[index - 211] = VersionNumber <= 202 || !v || *v != 0;
+            // Before version 2.03 every setpoint counts as active; from it on a value that is no
+            // source code leaves the setpoint as it was.
+            if (VersionNumber <= 202) {
+                SetpointActive[index - 211] = true;
+            } else if (const auto v = numberOf(value)) {
+                SetpointActive[index - 211] = *v != 0;
+            }
             return;
         }
         case 245:
@@ -218,9 +212,9 @@ void TChild::DispatchReply(int index, const QString& value) {
         case 247:
         case 248:
         case 250:
-            return ShowTime(index, value);
+            return ShowMeterClock(index, value);
         case 251:
-            return ShowDate(value);
+            return ShowMeterClock(index, value);
         case 737:
         case 738:
         case 739: {
@@ -277,7 +271,11 @@ void TChild::ShowLiveValue(platform::CheckBox* box, platform::Label* label, cons
 }
 
 void TChild::ShowCodeRegister(int reg, const QString& value) {
-    const QString text = plugin::PadZeros(value);
+    // A value that is no code of three digits at most leaves the cache and the labels as they
+    // were.
+    const auto number = numberOf(value, 999);
+    if (!number) return;
+    const QString text = plugin::PadZeros(QString::number(*number));
     CodeTexts[reg - 129] = text;
     platform::Label* const labels[] = {Label17, Label1,  Label2,  Label3,  Label4, Label11,
                                        Label12, Label13, Label14, Label15, Label16};
@@ -297,7 +295,7 @@ void TChild::ShowSource(platform::ComboBox* combo, const QString& value) {
         return;
     }
     combo->setEnabled(true);
-    const auto code = platform::tryStrToInt(value.trimmed());
+    const auto code = numberOf(value);
     if (!code) return;
     const int item = SourceItemOfCode(*code);
     if (item >= 0)
@@ -333,46 +331,6 @@ void TChild::ShowAccess707(int bits) {
     CheckBox113->setChecked(bit(bits, 8));
     CheckBox115->setChecked(bit(bits, 9));
     CheckBox117->setChecked(bit(bits, 10));
-}
-
-// The meter time: a register that rolled over reads the next one; the time is shown once the
-// hours are known, and cells that make no time show a placeholder.
-void TChild::ShowTime(int index, const QString& value) {
-    const auto v = platform::tryStrToInt(value.trimmed());
-    if (v) {
-        if (index == 245 && *v == 0) sendFromCase(QStringLiteral("SR214"));
-        if (index == 246 && *v == 0) sendFromCase(QStringLiteral("SR215"));
-        if (index == 247 && *v == 0) sendFromCase(QStringLiteral("SR216"));
-        if (index == 248 && *v > 28) sendFromCase(QStringLiteral("SR218"));
-        if (index == 250 && *v == 12) sendFromCase(QStringLiteral("SR219"));
-    }
-    if (index != 245 || imageCell(247).isEmpty()) return;
-    const auto hours = platform::tryStrToInt(imageCell(247).trimmed());
-    const auto minutes = platform::tryStrToInt(imageCell(246).trimmed());
-    const auto seconds = platform::tryStrToInt(imageCell(245).trimmed());
-    const QTime time = hours && minutes && seconds ? QTime(*hours, *minutes, *seconds) : QTime();
-    Label272->setCaption(time.isValid() ? platform::formatDateTime(QStringLiteral("hh:nn:ss"),
-                                                                   QDateTime(QDate(2000, 1, 1), time))
-                                        : QStringLiteral("--:--:--"));
-}
-
-// The meter date: a day, month or year the date cannot have is put right in the image first.
-void TChild::ShowDate(const QString& value) {
-    const auto inRange = [](const QString& text, int low, int high) {
-        const auto v = platform::tryStrToInt(text.trimmed());
-        return v && *v >= low && *v <= high;
-    };
-    if (!inRange(imageCell(249), 1, 31)) setImageCell(249, QStringLiteral("1"));
-    if (!inRange(imageCell(250), 1, 12)) setImageCell(250, QStringLiteral("1"));
-    if (!inRange(value, 1, 99)) setImageCell(251, QStringLiteral("2000"));
-    const int day = platform::strToIntDef(imageCell(249).trimmed(), 1);
-    const int month = platform::strToIntDef(imageCell(250).trimmed(), 1);
-    int year = platform::strToIntDef(imageCell(251).trimmed(), 2000);
-    if (year < 100) year += 2000;
-    const QDate date(year, month, day);
-    Label275->setCaption(date.isValid() ? platform::formatDateTime(QStringLiteral("dddd, d mmm yyyy"),
-                                                                   QDateTime(date, QTime(0, 0)))
-                                        : QStringLiteral("-----"));
 }
 
 void TChild::ShowTablePoint(int index, const QString& value) {

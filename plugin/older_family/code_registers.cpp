@@ -8,11 +8,12 @@
 // is shown) writes nothing, and a later user edit builds its word from the meter's value.
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
-#include "platform/convert.h"
 #include "platform/errors.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/older_family/older_child.h"
 
 namespace older_family {
@@ -33,10 +34,18 @@ int digitAt(const QString& text, int n) {
     return c.isDigit() ? c.digitValue() : -1;
 }
 
-// The number a text stands for; -1 for a text that is not a whole number.
+// The number a text stands for; -1 for a text that is no word of a register.
 int numberOf(const QString& text) {
-    const auto n = platform::tryStrToInt(text.trimmed());
-    return n ? *n : -1;
+    return plugin::registerWord(text).value_or(-1);
+}
+
+// The text of a three-digit register (a code register or a setpoint's flag digits) as the
+// cases read it: its value padded with "0" to three digits. Empty when the value is no
+// number of three digits at most.
+std::optional<QString> threeDigits(const QString& value) {
+    const auto n = plugin::registerNumber(value, 0, 999);
+    if (!n) return std::nullopt;
+    return plugin::PadZeros(QString::number(*n));
 }
 
 // Selects an item; a number outside the list leaves no item selected.
@@ -206,8 +215,11 @@ bool TChild::DispatchCodeCase(int index, const QString& value) {
 
 void TChild::ShowCodeRegister(int index, const QString& value) {
     const int reg = index - 32;
-    // The padded text is kept before any control moves.
-    const QString code = plugin::PadZeros(value.trimmed());
+    // A value that is no code leaves the cache and the controls as they were. The padded text
+    // is kept before any control moves.
+    const auto padded = threeDigits(value);
+    if (!padded) return;
+    const QString code = *padded;
     CodeText(reg) = code;
     const int d1 = digitAt(code, 1);
     const int d2 = digitAt(code, 2);
@@ -442,7 +454,9 @@ void TChild::ShowCodeRegister(int index, const QString& value) {
 
 void TChild::ShowSetpointFlags(int index, const QString& value) {
     const int n = index - 173;  // setpoint 1..6
-    const QString flags = plugin::PadZeros(value.trimmed());
+    const auto padded = threeDigits(value);
+    if (!padded) return;  // no flag digits: the cache and the controls stay as they were
+    const QString flags = *padded;
     CodeText(index - 32) = flags;
     const std::array<ComboBox*, 6> direction = {ComboBox49, ComboBox50, ComboBox51,
                                                 ComboBox52, ComboBox53, ComboBox54};

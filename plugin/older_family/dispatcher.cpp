@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "plugin/base_model/base_model_line.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/core/value_format.h"
 #include "plugin/dispatch/reply_cases.h"
 #include "plugin/older_family/dispatcher_cases.h"
@@ -41,21 +42,41 @@ void text(std::initializer_list<platform::Label*> labels, const QString& value) 
         if (label) label->setCaption(value);
 }
 
-std::optional<int> integer(const QString& value) {
-    return platform::tryStrToInt(plugin::base_model::DigitsOnly(value, true, false));
+std::optional<int> integer(const QString& value, int highest) {
+    const auto n = plugin::registerNumber(value, 0, highest);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
+namespace {
+
+// The largest scaled value a register of the family holds (the bound of its widest editors).
+constexpr int LargestScaled = 10000000;
+
+// A scaled value as the meter sends it: the point or colon of its display stripped and, when
+// the primary display has a trailing character, the last character dropped; what is left
+// must be a whole number within the widest register's range.
+std::optional<QString> scaledDigits(const TChild& c, const QString& value) {
+    QString digits = plugin::base_model::DigitsOnly(value, true, c.TrailingChar(1) != 0).trimmed();
+    if (!plugin::registerNumber(digits, -LargestScaled, LargestScaled)) return std::nullopt;
+    // The digits as they came (leading zeros and all), without a sign that says nothing.
+    if (digits.startsWith(QLatin1Char('+'))) digits.remove(0, 1);
+    return digits;
+}
+
+}  // namespace
+
 std::optional<QString> tenths(const TChild& c, const QString& value, int precision) {
-    const auto n = platform::tryStrToInt(plugin::base_model::DigitsOnly(value, true, c.TrailingChar(1) != 0));
-    if (!n) return std::nullopt;
-    return plugin::reply::tenths(QString::number(*n), precision);
+    const auto digits = scaledDigits(c, value);
+    if (!digits) return std::nullopt;
+    return plugin::reply::tenths(QString::number(digits->toInt()), precision);
 }
 
 std::optional<QString> formatted(const TChild& c, const QString& value,
                                  const platform::ComboBox* sourceCombo) {
-    const QString digits = plugin::base_model::DigitsOnly(value, true, c.TrailingChar(1) != 0);
+    const auto digits = scaledDigits(c, value);
+    if (!digits) return std::nullopt;
     try {
-        return c.FormatValue(digits, c.SourceOfPosition(sourceCombo ? sourceCombo->ItemIndex() : -1));
+        return c.FormatValue(*digits, c.SourceOfPosition(sourceCombo ? sourceCombo->ItemIndex() : -1));
     } catch (const platform::Error&) {
         // A clock, time or octal format needs a whole number.
         return std::nullopt;
@@ -140,8 +161,9 @@ void liveValue(TChild& c, int index, const QString& v) {
 // Register 148: the brightness bar's position. The bar's change handler raised by this
 // move writes nothing (a reply never writes).
 void brightness(TChild& c, int, const QString& v) {
-    const auto n = integer(v);
-    if (n) c.TrackBar1->setPosition(*n);
+    // A position the bar does not have leaves it where it is.
+    const auto n = integer(v, c.TrackBar1->Max());
+    if (n && *n >= c.TrackBar1->Min()) c.TrackBar1->setPosition(*n);
 }
 
 void meterAddress(TChild& c, int, const QString& v) {
@@ -170,7 +192,6 @@ void digitalInputs(TChild& c, int, const QString& v) {
 
 // Register 163: the annunciator pictures, one per bit.
 void annunciators(TChild& c, int, const QString& v) {
-    if (v.isEmpty()) return;
     const auto n = integer(v);
     if (!n) return;
     platform::Image* images[] = {c.Image6, c.Image5, c.Image4, c.Image3, c.Image2, c.Image1};
@@ -272,7 +293,7 @@ int TChild::DisplayFormat(int source) const {
 
 int TChild::TrailingChar(int source) const {
     // The register holds the character's code; only its low 8 bits count.
-    return platform::strToIntDef(imageCell(TrailingRegisters[sourceSlot(source)] + 32), 0) & 0xFF;
+    return plugin::registerWord(imageCell(TrailingRegisters[sourceSlot(source)] + 32)).value_or(0) & 0xFF;
 }
 
 QString TChild::FormatValue(const QString& text, int source) const {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "plugin/core/register_value.h"
 #include "plugin/older_family/older_child.h"
 
 namespace older_family::dispatch {
@@ -35,13 +36,16 @@ void addCodeRegisterCases(CaseTable& t, bool birch);  // code registers, setpoin
 
 // The value as it stands into each label.
 void text(std::initializer_list<platform::Label*> labels, const QString& value);
-// The value's digits ("." and ":" stripped, nothing dropped) as a decimal integer.
-std::optional<int> integer(const QString& value);
-// The value's digits, the last one dropped when the primary display has a trailing
-// character, times 0.1 with one decimal and the precision given (5 or 6 significant digits).
+// The value of a register that holds a whole number (a bit field, a position, a count): plain
+// decimal digits, at most highest; empty for any other value.
+std::optional<int> integer(const QString& value, int highest = int(plugin::RegisterWordMax));
+// The value's digits ("." and ":" stripped, the last one dropped when the primary display has
+// a trailing character) as a whole number of tenths, times 0.1 with one decimal and the
+// precision given (5 or 6 significant digits); empty when the digits are no whole number
+// within the range of the family's widest register.
 std::optional<QString> tenths(const TChild& c, const QString& value, int precision);
-// The value's digits (as for tenths) in the display format of the source that a source
-// combo selects.
+// The value's digits (as for tenths) in the display format of the source that a source combo
+// selects; empty for a value that tenths would not read.
 std::optional<QString> formatted(const TChild& c, const QString& value,
                                  const platform::ComboBox* sourceCombo);
 // A text whose line breaks may come as CR LF or LF CR pairs, each pair one line break.

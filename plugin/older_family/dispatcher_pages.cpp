@@ -1,7 +1,6 @@
 // Dispatcher cases of the older family (see dispatcher_cases.h): the auto-zero, averaging
 // and totaliser values of the input pages, the front-panel access matrix of the "Display
 // Settings" page, and Alder's macro table with the binding of the edit handlers.
-#include "platform/convert.h"
 #include "plugin/older_family/dispatcher_cases.h"
 
 namespace older_family::dispatch {
@@ -94,7 +93,7 @@ struct UpdatingScope {
 // handlers raised here see Updating set.
 void accessMatrix(TChild& c, int index, const QString& v) {
     if (c.Updating) return;
-    const auto mask = platform::tryStrToInt(v);
+    const auto mask = integer(v);
     if (!mask) return;
     UpdatingScope guard(c.Updating);
     if (index == 737) {
@@ -133,8 +132,8 @@ platform::Label* lengthLabel(const TChild& c, int entry) {
 // place) of its second, both from the register image.
 void macroStart(TChild& c, int index, const QString&) {
     const int entry = (index - FirstEntryIndex) / 3;
-    const auto low = platform::tryStrToInt(c.imageCell(index - 1));
-    const auto high = platform::tryStrToInt(c.imageCell(index));
+    const auto low = integer(c.imageCell(index - 1));
+    const auto high = integer(c.imageCell(index));
     if (!low || !high) return;
     const int address = (*low & 0xFF) + (*high & 0xFF00);
     startLabel(c, entry)->setCaption(address == Absent ? NoMacro : QString::number(address));

@@ -2,10 +2,8 @@
 // "Result", "Channel 1".."Channel 4" and "Calibration" pages, the analog outputs, the
 // prescalers, and the setpoint values, bands, times and reset constants of the
 // "Setpoints" page.
-#include <cmath>
 #include <utility>
 
-#include "platform/convert.h"
 #include "plugin/older_family/dispatcher_cases.h"
 
 namespace older_family::dispatch {
@@ -170,20 +168,16 @@ void resetConstants(TChild& c, int index, const QString& v) {
     labels[index - 148]->setCaption(v);
 }
 
-// Registers 754 and 756: PID terms of setpoint 1, a number in tenths; dashes off PID mode.
+// Registers 754 and 756: PID terms of setpoint 1, a word in tenths; dashes off PID mode.
 void pidTerm(TChild& c, int index, const QString& v) {
     platform::Label* label = index == 786 ? c.Label235 : c.Label242;
     if (!c.Setpoint1PID) {
         label->setCaption(Dashes);
         return;
     }
-    const auto number = platform::tryStrToFloat(v);
+    const auto number = integer(v);
     if (!number) return;
-    const double tenthsValue = *number * 0.1;
-    // Five significant digits with one decimal; a value with more whole digits than that
-    // is shown in exponent form.
-    const bool fits = std::abs(tenthsValue) < 100000.0;
-    label->setCaption(fits ? QString::number(tenthsValue, 'f', 1) : QString::number(tenthsValue, 'E', 4));
+    label->setCaption(QString::number(*number * 0.1, 'f', 1));
 }
 
 }  // namespace

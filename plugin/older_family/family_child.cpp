@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "plugin/core/child.h"
+#include "plugin/core/register_value.h"
 #include "plugin/pages/lin_table_dialog.h"
 
 namespace older_family {
@@ -18,6 +19,13 @@ namespace older_family {
 using platform::Component;
 
 namespace {
+
+// Counts a level for the time of a scope, also when what runs in it throws.
+struct DepthScope {
+    int& depth;
+    explicit DepthScope(int& d) : depth(d) { ++depth; }
+    ~DepthScope() { --depth; }
+};
 
 // A file larger than this is no data file of the window.
 constexpr qint64 MaxDataFileBytes = 16 * 1024 * 1024;
@@ -111,6 +119,67 @@ void FamilyChild::SetClock(Component*) {
     for (int r = 213; r <= 219; ++r) SendCommand(QStringLiteral("SR%1").arg(r));
 }
 
+// ---- The meter clock's replies -----------------------------------------------------------
+
+namespace {
+
+// Clock registers by index.
+constexpr int Seconds = 245;
+constexpr int Minutes = 246;
+constexpr int Hours = 247;
+constexpr int Register216 = 248;
+constexpr int Day = 249;
+constexpr int Month = 250;
+constexpr int Year = 251;
+
+// What the time and date labels show while the clock cells make no time or date.
+const QString NoTime = QStringLiteral("--:--:--");
+const QString NoDate = QStringLiteral("--/--/--");
+
+}  // namespace
+
+void FamilyChild::ShowMeterClock(int index, const QString& value) {
+    // The register read next when this one is at the value where it turns over. The read is
+    // the case's own: with no port open it is answered at once from the register image, and
+    // that answer is shown (once) before this case goes on.
+    if (const auto n = plugin::registerWord(value)) {
+        int next = 0;
+        if ((index == Seconds || index == Minutes || index == Hours) && *n == 0) next = index - 31;
+        if (index == Register216 && *n > 28) next = 218;
+        if (index == Month && *n == 12) next = 219;
+        if (next) sendFromCase(QStringLiteral("SR%1").arg(next));
+    }
+    if (index == Seconds && !imageCell(Hours).isEmpty() && MeterTimeLabel) {
+        const auto h = plugin::registerWord(imageCell(Hours));
+        const auto m = plugin::registerWord(imageCell(Minutes));
+        const auto s = plugin::registerWord(imageCell(Seconds));
+        const QTime time = h && m && s ? QTime(*h, *m, *s) : QTime();
+        MeterTimeLabel->setCaption(
+            time.isValid()
+                ? platform::formatDateTime(QStringLiteral("hh:nn:ss"), QDateTime(QDate(2000, 1, 1), time))
+                : NoTime);
+    }
+    if (index != Year || !MeterDateLabel) return;
+    // A number outside low..high is replaced in the image by the fallback; a cell that holds
+    // no number is left as it is and gives nothing. The year cell "2000" is the year 2000
+    // itself, any other year one of the century. Nothing of the process's date settings is
+    // changed for it.
+    const auto cell = [this](int at, int low, int high, int fallback) -> std::optional<int> {
+        const auto n = plugin::registerWord(imageCell(at));
+        if (!n) return std::nullopt;
+        if (*n >= low && *n <= high) return n;
+        setImageCell(at, QString::number(fallback));
+        return fallback;
+    };
+    const auto d = cell(Day, 1, 31, 1);
+    const auto m = cell(Month, 1, 12, 1);
+    const auto y = cell(Year, 1, 99, 2000);
+    const QDate date = d && m && y ? QDate(*y >= 2000 ? *y : 2000 + *y, *m, *d) : QDate();
+    MeterDateLabel->setCaption(date.isValid() ? platform::formatDateTime(QStringLiteral("dddd, d mmm yyyy"),
+                                                                         QDateTime(date, QTime(0, 0)))
+                                              : NoDate);
+}
+
 bool FamilyChild::portOpen() const {
     return host_ && host_->PortOpen();
 }
@@ -195,7 +264,12 @@ void FamilyChild::ReceiveReply(const QString& line) {
     QString value;
     if (!splitReply(line, index, value)) return;
     storeReply(index, value);
-    if (index == completionIndex()) readCompleted();
+    if (index == completionIndex()) {
+        readCompleted();
+        DepthScope upload(uploadDepth_);
+        queueReply(line);
+        return;
+    }
     queueReply(line);
 }
 

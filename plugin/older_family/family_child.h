@@ -88,6 +88,9 @@ class FamilyChild : public platform::Form {
     bool sendFromCase(const QString& text);
     // The dispatcher is showing a received line: handlers raised now were raised by it.
     bool ShowingReply() const { return replyGuard_.showing(); }
+    // The dispatcher is showing the backlog of the initial read (the meter's upload), which
+    // the line that completes the read lets through in one go.
+    bool ShowingUpload() const { return uploadDepth_ > 0; }
     // The reply intake: stores the line's value in the image and queues the line; from the
     // completion index on, every queued line is dispatched once, oldest first.
     virtual void ReceiveReply(const QString& line);
@@ -114,6 +117,15 @@ class FamilyChild : public platform::Form {
     void SetClock(platform::Component* Sender);
     platform::Timer* ClockTimer = nullptr;
     platform::Label* PcTimeLabel = nullptr;
+    // The dispatcher's clock cases, the same in every window of the family: a clock register
+    // at the value where the next one turns over reads that one (indexes 245-248, 250); the
+    // seconds show the meter's time in MeterTimeLabel once the hours are known (245); the
+    // year puts a day, month or year that is out of range right in the register image and
+    // shows the meter's date in MeterDateLabel (251). A cell that holds no number of its
+    // register makes no time or date: the label shows its placeholder.
+    void ShowMeterClock(int index, const QString& value);
+    platform::Label* MeterTimeLabel = nullptr;  // "Label272"
+    platform::Label* MeterDateLabel = nullptr;  // "Label275"
     // The PC's clock (tests fix it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
@@ -319,6 +331,7 @@ class FamilyChild : public platform::Form {
     void dispatchLine(const QString& line);
     host::HostInterface* host_ = nullptr;
     plugin::ReplyGuard replyGuard_;
+    int uploadDepth_ = 0;  // the initial read's backlog is being shown
     static constexpr int BusyBacklog = 20;
 };
 

@@ -33,6 +33,9 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
     publishCoreHandlers();
     // Builds the controls; the form's OnCreate (Init) queues the initial read.
     load(description);
+    // The meter clock's time and date labels, for the family's clock cases.
+    MeterTimeLabel = Label272;
+    MeterDateLabel = Label275;
 }
 
 TChild::~TChild() {

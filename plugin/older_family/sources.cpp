@@ -15,6 +15,7 @@
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/older_family/older_child.h"
 
 namespace older_family {
@@ -89,7 +90,7 @@ class FlagScope {
 // ---- Source codes -------------------------------------------------------------------------
 
 int TChild::SourceCodeToIndex(const QString& code) const {
-    const auto n = platform::tryStrToInt(code.trimmed());
+    const auto n = plugin::registerWord(code);
     if (!n) return 100;
     for (int i = 0; i < int(Sources.size()); ++i)
         if (Sources[i].code == *n || (Sources[i].liveRegister != 0 && Sources[i].liveRegister == *n))
@@ -170,15 +171,18 @@ void TChild::ShowSource(int index, const QString& value) {
             return;
     }
     if (!combo) return;
-    const QString text = value.trimmed();
-    const auto code = platform::tryStrToInt(text);
+    // A value that is no source code (nor a register number) leaves the combo, the source
+    // grid and the setpoint's state as they were.
+    const auto code = plugin::registerWord(value);
+    if (!code) return;
+    const QString text = QString::number(*code);
 
     const int shift = Birch ? 2 : 0;
     // The pin digit of a setpoint's flag text; '0' for the other sources.
     int pin = 0;
     if (index >= 211 && index <= 216) {
         const int n = index - 210;
-        SetpointActive[n - 1] = !(code && *code == 0);
+        SetpointActive[n - 1] = *code != 0;
         const QString flags = plugin::PadZeros(CodeText(141 + n));
         pin = flags.at(1).isDigit() ? flags.at(1).digitValue() : 0;
     }
@@ -192,12 +196,12 @@ void TChild::ShowSource(int index, const QString& value) {
         const int row = pin == 7 ? 0 : pin == 6 ? 1 : pin == 2 ? 2 : pin;
         position = FirstPinPosition() + row;
         shown = row < 3 || DigitalInputItemsShown();
-    } else if (code && *code == 0) {
+    } else if (*code == 0) {
         position = 0;
-    } else if (code && Birch && (*code == Display2Code || *code == Display3Code)) {
+    } else if (Birch && (*code == Display2Code || *code == Display3Code)) {
         position = *code == Display2Code ? 2 : 3;
     } else {
-        const int i = code ? SourceCodeToIndex(text) : 100;
+        const int i = SourceCodeToIndex(text);
         if (i != 100) position = i + 1 >= 2 ? i + 1 + shift : i + 1;
     }
     if (position >= 0 && shown) {
@@ -206,9 +210,9 @@ void TChild::ShowSource(int index, const QString& value) {
         // A digital input while the list lacks those items: no item of the list stands for it.
         combo->setItemIndex(-1);
     } else {
-        // A register read directly; a cleared register shows no source.
+        // A register read directly.
         combo->setItemIndex(-1);
-        combo->setText(text.isEmpty() ? QString() : QStringLiteral("Register: ") + text);
+        combo->setText(QStringLiteral("Register: ") + text);
     }
     ShowActivationSource(index, position >= 0 ? position : combo->ItemIndex());
 }
@@ -253,9 +257,11 @@ void TChild::UpdateDigitalInputs() {
         return;
     }
     if (ComboBox31->ItemCount() < shortSize + 2) return;
-    if (!Birch) {
+    if (!Birch && !ShowingUpload()) {
         // The warning is shown once per removal, and never from inside a reply being shown:
-        // there it waits until the received lines have been shown.
+        // there it waits until the received lines have been shown. A meter whose upload
+        // shows an input module has had its digital inputs off all along: nothing is
+        // disabled by it, and no box stops the upload.
         const auto warn = [] {
             platform::messageBox(platform::MsgKind::Warning,
                                  QStringLiteral("Digital Inputs from Input modules will\r\n be disabled"),
@@ -355,8 +361,11 @@ void TChild::ShowDisplayFormat(int index, const QString& value) {
             return;
     }
     // A text of fewer than three digits counts as padded with leading zeros ("6" is "006"):
-    // the first digit is the rounding, the rest the format code.
-    QString text = plugin::PadZeros(value.trimmed());
+    // the first digit is the rounding, the rest the format code. A value that is no word of
+    // the register leaves both combos as they were.
+    const auto number = plugin::registerWord(value);
+    if (!number) return;
+    QString text = plugin::PadZeros(QString::number(*number));
     const QChar first = text.at(0);
     p.rounding->setItemIndex(
         first.isDigit() && first.digitValue() < p.rounding->ItemCount() ? first.digitValue() : -1);
@@ -412,9 +421,12 @@ void TChild::ShowTrailingCharacter(int index, const QString& value) {
         default:
             return;
     }
-    // The meter keeps the character's code in one byte; 0 is no character (an empty edit).
-    const auto code = platform::tryStrToInt(value.trimmed());
-    const int c = code ? (*code & 0xFF) : 0;
+    // The meter keeps the character's code in one byte; 0, or a cleared register, is no
+    // character (an empty edit). Any other value that is no character code leaves the edit as
+    // it was.
+    const auto code = value.isEmpty() ? std::optional<int>(0) : plugin::registerWord(value);
+    if (!code) return;
+    const int c = *code & 0xFF;
     edit->setText(c == 0 ? QString() : QString(QChar(c)));
 }
 
