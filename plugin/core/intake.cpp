@@ -9,6 +9,7 @@
 #include "plugin/core/code_line.h"
 #include "plugin/pages/bargraph.h"
 #include "plugin/pages/dispatcher.h"
+#include "plugin/pages/file_text.h"
 
 namespace plugin {
 
@@ -91,10 +92,7 @@ void TChild::ReadComplete() {
 
 // A notes line of a configuration file arrives with its line end, which ends the memo's line.
 void TChild::IntakeNotesLine(int, const QString& value) {
-    QString line = value;
-    if (line.endsWith('\n')) line.chop(1);
-    if (line.endsWith('\r')) line.chop(1);
-    Memo1->addLine(line);
+    Memo1->addLine(memoLine(value));
 }
 
 void TChild::IntakeCodeText(int index, const QString& value) {

@@ -11,6 +11,7 @@
 #include "plugin/base_model/base_model_line.h"
 #include "plugin/core/code_line.h"
 #include "plugin/generic/generic_child.h"
+#include "plugin/pages/file_text.h"
 
 namespace generic {
 
@@ -85,7 +86,8 @@ int TChild::SourceItemOfCode(int code) {
 void TChild::DispatchReply(int index, const QString& value) {
     switch (index) {
         case -1:
-            Memo1->addLine(value);
+            // A notes line comes with the file's line end, which is no part of the note.
+            Memo1->addLine(plugin::memoLine(value));
             return;
         case 23:
             Label35->setCaption(value);
@@ -263,7 +265,8 @@ void TChild::DispatchReply(int index, const QString& value) {
             AttachEditHandlers();
             return;
         case 759:
-            Memo2->addLine(value);
+            // The log's end line comes with a line end of its own.
+            Memo2->addLine(plugin::memoLine(value));
             return;
         default:
             break;
