@@ -908,6 +908,23 @@ void TMainFrame::DataLogging(platform::Component*) {
 // ---------------------------------------------------------------------------------------
 // Files and printing
 
+namespace {
+
+// The file a save replaces: the chosen name, or the file its symbolic links lead to (which
+// need not exist yet). Empty when the links run in a circle.
+std::optional<QString> saveTarget(const QString& fileName) {
+    QString path = QFileInfo(fileName).absoluteFilePath();
+    constexpr int MaxLinks = 40;  // as many as the system follows
+    for (int links = 0; links < MaxLinks; ++links) {
+        const QFileInfo info(path);
+        if (!info.isSymLink()) return path;
+        path = info.symLinkTarget();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void TMainFrame::showFileError() {
     platform::messageBox(platform::MsgKind::Plain, kOpenFailed, platform::Buttons::OK,
                          QStringLiteral("File Error"));
@@ -1011,12 +1028,29 @@ void TMainFrame::Save1Click(platform::Component*) {
     const std::optional<QString> chosen = platform::dialogs().saveFile(SaveDialog1);
     if (chosen) {
         const QString fileName = *chosen;
-        const QFileInfo info(fileName);
-        const QString folder = info.absolutePath();
-        // The plug-in writes into a new file beside the chosen one; only a finished file
-        // takes the chosen name, so a failed save leaves the old file as it was.
-        QByteArray temp =
-            QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        // A symbolic link is saved through: the file it leads to takes the new contents and the
+        // link stays. Only a plain file (or none yet) is replaced; a folder, a device or a pipe
+        // under the name is left alone.
+        const std::optional<QString> target = saveTarget(fileName);
+        struct stat existing {};
+        if (!target ||
+            (::stat(QFile::encodeName(*target).constData(), &existing) == 0 && !S_ISREG(existing.st_mode))) {
+            platform::messageBox(
+                platform::MsgKind::Plain,
+                QStringLiteral("\"%1\" is not a file that can be saved to (it is a folder, a "
+                               "device, a pipe or a circle of links). Nothing was "
+                               "saved.")
+                    .arg(fileName),
+                platform::Buttons::OK, QStringLiteral("File Error"));
+            StatusBar1->setPanelText(0, StatusText);
+            return;
+        }
+        const QFileInfo info(*target);
+        const QString folder = QFileInfo(fileName).absolutePath();
+        // The plug-in writes into a new file beside the one it replaces; only a finished file
+        // takes that file's name, so a failed save leaves the old file as it was.
+        QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                            QStringLiteral(".XXXXXX"));
         const int fd = ::mkstemp(temp.data());
         if (fd < 0) {
             platform::messageBox(platform::MsgKind::Plain, kSaveFailed, platform::Buttons::OK,
@@ -1025,7 +1059,7 @@ void TMainFrame::Save1Click(platform::Component*) {
             return;
         }
         struct stat old {};
-        if (::stat(QFile::encodeName(fileName).constData(), &old) == 0) {
+        if (::stat(QFile::encodeName(*target).constData(), &old) == 0) {
             ::fchmod(fd, old.st_mode & 07777);
         } else {
             const mode_t mask = ::umask(0);
@@ -1047,7 +1081,7 @@ void TMainFrame::Save1Click(platform::Component*) {
         }
         const bool written = ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
-        if (!written || !closed || ::rename(temp.constData(), QFile::encodeName(fileName).constData()) != 0) {
+        if (!written || !closed || ::rename(temp.constData(), QFile::encodeName(*target).constData()) != 0) {
             ::unlink(temp.constData());
             platform::messageBox(platform::MsgKind::Plain, kSaveFailed, platform::Buttons::OK,
                                  QStringLiteral("File Error"));

@@ -4,26 +4,17 @@
 #include <QRegularExpression>
 
 #include "platform/errors.h"
+#include "platform/textfile.h"
 
 namespace host {
-
-namespace {
-
-// The whitespace of the file header: space, tab, CR, LF, vertical tab, form feed.
-bool isHeaderSpace(QChar c) {
-    const ushort u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
-}
-
-}  // namespace
 
 FileHeader readFileHeader(const QString& data) {
     FileHeader header;
     qsizetype pos = 0;
     while (header.words.size() < 4) {
-        while (pos < data.size() && isHeaderSpace(data[pos])) ++pos;
+        while (pos < data.size() && platform::isFileSpace(data[pos])) ++pos;
         const qsizetype start = pos;
-        while (pos < data.size() && !isHeaderSpace(data[pos])) ++pos;
+        while (pos < data.size() && !platform::isFileSpace(data[pos])) ++pos;
         header.words << data.mid(start, pos - start);
     }
     header.end = pos;
@@ -99,12 +90,8 @@ void readConfigBody(qsizetype start, const QString& data,
 }
 
 QStringList configLines(qsizetype start, const QString& data) {
-    for (QChar c : data) {
-        const ushort u = c.unicode();
-        // BEL stands for a line break inside a text register's value.
-        if ((u < 32 && u != 7 && !isHeaderSpace(c)) || u == 127)
-            throw platform::Error(QStringLiteral("it is not a text file."));
-    }
+    // What the plug-ins' writers can write, by the one rule both keep.
+    if (platform::firstNotInFile(data)) throw platform::Error(QStringLiteral("it is not a text file."));
     if (data.indexOf(QStringLiteral("DATA START"), start) < 0)
         throw platform::Error(QStringLiteral("it has no \"DATA START\" line."));
     QStringList lines;

@@ -34,8 +34,8 @@ inline constexpr qint64 kMaxDataFileBytes = 8 * 1024 * 1024;
 
 // Checks the body of a configuration file before anything is done with it and returns the
 // received lines it gives (see readConfigBody). Throws platform::Error with the reason,
-// worded to follow "was not loaded: ", when the file cannot be one: bytes that are no text
-// (control characters other than white space and BEL), no "DATA START" line, a data line
+// worded to follow "was not loaded: ", when the file cannot be one: bytes that no data file
+// holds (platform::fileCanHold, the rule the writers keep), no "DATA START" line, a data line
 // whose row is not a number.
 QStringList configLines(qsizetype start, const QString& data);
 

@@ -4,6 +4,7 @@
 
 #include "host/host_interface.h"
 #include "platform/errors.h"
+#include "platform/textfile.h"
 #include "plugin/base_model/k_factor_dialog.h"
 #include "plugin/core/code_line.h"
 #include "plugin/core/edit_bindings.h"
@@ -179,12 +180,14 @@ QStringList TChild::PendingEditHandlers() const {
 // A command travels as one line ended by "*": a "*" or a control character inside it would
 // end or break it on the way, and the meter would act on the pieces. Such a command is never
 // sent. The one exception is the print string (a write of register X), whose line breaks
-// travel as CR LF pairs. Every command the window sends is checked here, by this one rule.
+// travel as CR LF pairs. A character no single byte holds would reach the meter as "?": such
+// a command is not sent either. Every command the window sends is checked here, by this one
+// rule.
 bool TChild::CommandSafe(const QString& command) {
     const bool printString = command.startsWith(QLatin1String("SWX,"));
     for (qsizetype i = 0; i < command.size(); ++i) {
         const char16_t c = command[i].unicode();
-        if (c == '*') return false;
+        if (c == '*' || !platform::isOneByte(command[i])) return false;
         if (c < 32 || c == 127) {
             if (printString && c == '\r' && i + 1 < command.size() && command[i + 1] == QLatin1Char('\n')) {
                 ++i;

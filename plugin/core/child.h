@@ -323,8 +323,15 @@ class TChild : public platform::Form {
     // The write command of a register ("SW<reg>,<value>").
     static QString WriteCommand(const QString& reg, const QString& value);
     // Whether a command text travels as one command: no "*", no control character but the
-    // CR LF line breaks of the print string (register X).
+    // CR LF line breaks of the print string (register X), and every character one byte.
     static bool CommandSafe(const QString& command);
+    // True, after telling the user why, when a text typed for the meter holds a character
+    // that no single byte holds (the meter keeps its texts one byte a character; the line
+    // would carry "?" instead). Every text editor of every window asks this.
+    static bool RefuseCharacters(const QString& text);
+    // The same, and also for a comma, which a configuration file could not keep: the rule of
+    // every editor of a meter text (names, the print string).
+    static bool RefuseText(const QString& text);
     // The reply dispatcher is showing a value: a handler raised now was raised by a control
     // that the dispatcher moved, not by the user (it must ask nothing and write nothing).
     bool ShowingReply() const;
@@ -405,8 +412,6 @@ class TChild : public platform::Form {
     void abandonOpenEditor();
     void openEditor(platform::WinControl* editor, platform::Label* label);
     void closeEditor(platform::WinControl* editor);
-    // True (after telling the user) when a text typed for the meter holds a comma.
-    bool refuseComma(const QString& text);
     void commitNumber(const QString& text);
     void constrainInteger(qint64 low, qint64 high, bool negativeAsAbsolute);
     void constrainReal(float low, float high);

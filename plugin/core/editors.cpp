@@ -11,6 +11,7 @@
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/textfile.h"
 #include "plugin/core/child.h"
 #include "plugin/core/edit_rules.h"
 #include "plugin/core/numeric_editors.h"
@@ -157,13 +158,14 @@ void TChild::DblClickTextEdit(Component* Sender) {
 // Enter writes the name, right-aligned in the display's width, to its text register (the
 // letter "A" + the label's tag) and moves on. A name the meter could not take as one
 // command (a "*", a control character) is refused and stays in the editor; so is a name with
-// a comma, which a configuration file could not keep, with a box that says so.
+// a comma, which a configuration file could not keep, or with a character no single byte
+// holds, with a box that says so.
 void TChild::TextLabelKeyPress(Component*, char& Key) {
     if (Key == '\r') {
         Key = 0;
         QString text = Edit7->Text();
         if (text.isEmpty()) return;
-        if (refuseComma(text)) return;
+        if (RefuseText(text)) return;
         const int t = EditedLabel ? EditedLabel->Tag() : -1;
         const QString reg = t >= 7 && t <= 22 ? QString(QChar('A' + t)) : QStringLiteral("A");
         if (!CommandSafe(WriteCommand(reg, text))) {
@@ -181,16 +183,30 @@ void TChild::TextLabelKeyPress(Component*, char& Key) {
     if (Key != '\b' && Edit7->SelLength() == 0 && Edit7->Text().size() >= DisplayDigits) Key = 0;
 }
 
-// A text for the meter with a comma: the cells of a configuration file are separated by
-// commas, so the text could not be saved and opened again. The user is told and the editor
-// stays open.
-bool TChild::refuseComma(const QString& text) {
-    if (!text.contains(QLatin1Char(','))) return false;
+// A text for the meter with a character no single byte holds would reach the meter as "?";
+// one with a comma could not be saved in a configuration file (its cells are separated by
+// commas) and opened again. The user is told and the editor stays open.
+bool TChild::RefuseCharacters(const QString& text) {
+    const auto c = platform::firstNotOneByte(text);
+    if (!c) return false;
     platform::messageBox(platform::MsgKind::Warning,
-                         QStringLiteral("A text cannot hold a comma (\",\"): a configuration file could not "
-                                        "keep it."),
+                         QStringLiteral("A text cannot hold the character \"%1\": the meter keeps only "
+                                        "characters of one byte.")
+                             .arg(*c),
                          platform::Buttons::OK);
     return true;
+}
+
+bool TChild::RefuseText(const QString& text) {
+    if (text.contains(QLatin1Char(','))) {
+        platform::messageBox(
+            platform::MsgKind::Warning,
+            QStringLiteral("A text cannot hold a comma (\",\"): a configuration file could not "
+                           "keep it."),
+            platform::Buttons::OK);
+        return true;
+    }
+    return RefuseCharacters(text);
 }
 
 void TChild::LabelEditExit(Component*) {
@@ -263,12 +279,12 @@ void TChild::DblClickPrintString(Component* Sender) {
 
 // Enter writes the print string (Ctrl-Enter breaks the line instead); its line breaks travel
 // as CR LF. A string with a "*" or another control character is refused and stays open, and
-// so is one with a comma, with a box that says why.
+// so is one with a comma or a character no single byte holds, with a box that says why.
 void TChild::MemoKeyPress(Component*, char& Key) {
     if (Key != '\r') return;
     Key = 0;
     const QString text = Memo6->Text();
-    if (refuseComma(text)) return;
+    if (RefuseText(text)) return;
     if (!CommandSafe(WriteCommand(QStringLiteral("X"), text))) {
         platform::beep();
         return;

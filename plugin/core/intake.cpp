@@ -10,6 +10,8 @@
 #include "plugin/core/register_value.h"
 #include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/bargraph.h"
+#include "plugin/dispatch/dispatcher.h"
+#include "plugin/pages/file_text.h"
 
 namespace plugin {
 
@@ -95,10 +97,7 @@ void TChild::ReadComplete() {
 
 // A notes line of a configuration file arrives with its line end, which ends the memo's line.
 void TChild::IntakeNotesLine(int, const QString& value) {
-    QString line = value;
-    if (line.endsWith('\n')) line.chop(1);
-    if (line.endsWith('\r')) line.chop(1);
-    Memo1->addLine(line);
+    Memo1->addLine(memoLine(value));
 }
 
 // A code the meter keeps is a register word of digits. Any other value (a decimal, letters, a

@@ -9,6 +9,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/dispatch/reply_cases.h"
+#include "plugin/pages/file_text.h"
 
 namespace plugin {
 
@@ -142,11 +143,7 @@ void installClockLogTableCases(TChild&, ReplyDispatcher& dispatcher) {
         });
     }
     // Register 727: one line of the log dump, added to the log memo.
-    dispatcher.setCase(759, [](TChild& c, const QString& v) {
-        QString line = v;
-        while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-        c.Memo2->addLine(line);
-    });
+    dispatcher.setCase(759, [](TChild& c, const QString& v) { c.Memo2->addLine(memoLine(v)); });
 
     // ---- Linearization tables ----
     // Runs of 32 points: table 1 x, table 1 y, table 2 x, ...; the row is the point.

@@ -154,12 +154,12 @@ bool TChild::UploadFromMeter() {
 
 // On the "Linearization" page the chosen tables, on every other page the configuration up to
 // the register limit. True when commands were queued: with no table chosen, or a table or
-// register the meter could not take, nothing is written.
+// register the meter could not take, or the meter's settings still being read, nothing is
+// written.
 bool TChild::DownloadToMeter() {
     if (ShowingReply()) return false;
     if (PageControl1->ActivePageIndex() == LinearizationPage) return downloadLinTables();
-    return queueDownload(configurationCommands(std::min(RegisterLimit, 770)),
-                         QStringLiteral("configuration"));
+    return downloadConfiguration(std::min(RegisterLimit, 770));
 }
 
 void TChild::SaveFile(int fileHandle) {

@@ -9,6 +9,7 @@
 #include "plugin/core/register_value.h"
 #include "plugin/core/value_format.h"
 #include "plugin/generic/generic_child.h"
+#include "plugin/pages/file_text.h"
 
 namespace generic {
 
@@ -73,7 +74,8 @@ int TChild::SourceItemOfCode(int code) {
 void TChild::DispatchReply(int index, const QString& value) {
     switch (index) {
         case -1:
-            Memo1->addLine(value);
+            // A notes line comes with the file's line end, which is no part of the note.
+            Memo1->addLine(plugin::memoLine(value));
             return;
         case 23:
             Label35->setCaption(value);
@@ -257,7 +259,8 @@ void TChild::DispatchReply(int index, const QString& value) {
             AttachEditHandlers();
             return;
         case 759:
-            Memo2->addLine(value);
+            // The log's end line comes with a line end of its own.
+            Memo2->addLine(plugin::memoLine(value));
             return;
         default:
             break;

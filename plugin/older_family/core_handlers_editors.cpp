@@ -5,6 +5,7 @@
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "plugin/core/child.h"
 #include "plugin/core/edit_rules.h"
 #include "plugin/core/value_format.h"
 #include "plugin/older_family/core_handlers.h"
@@ -57,12 +58,14 @@ void FamilyChild::DblClickPrintString(Component* Sender) {
 
 // Enter writes the print string to register X (its line breaks travel as CR LF). A string the
 // meter could not take as one command ("*", a control character other than the line breaks)
-// stays in the memo.
+// stays in the memo; so does one with a comma or a character no single byte holds, which the
+// user is told of, as in every window.
 void FamilyChild::MemoKeyPress(Component*, char& Key) {
     platform::Memo* memo = printStringEditor();
     if (Key != '\r' || !memo || !EditedLabel) return;
     Key = 0;
     const QString text = memo->Text();
+    if (plugin::TChild::RefuseText(text)) return;
     if (!core::writeAndRead(*this, QStringLiteral("X"), text)) {
         platform::beep();
         return;

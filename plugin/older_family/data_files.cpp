@@ -5,8 +5,9 @@
 // the host and _LoadData read as four words. A writer builds the whole file before it writes
 // a byte and refuses (platform::Error) what it could not write so that it reads back the same:
 // a model or version the header could not carry, a text cell holding a comma (it would shift
-// the cells of its row), a character no byte of the file holds, a table point that is no
-// number. The host then abandons the file it created and reports the error.
+// the cells of its row), a character a file cannot hold (the rule every writer and reader
+// keeps), a table point that is no number. The host then abandons the file it created and
+// reports the error.
 #include <algorithm>
 
 #include "platform/dialogs.h"
@@ -30,15 +31,9 @@ constexpr int TablePoints = 32;
 // The date, the serial number and 32 pairs of points.
 constexpr int TableNumbers = 2 + 2 * TablePoints;
 
-// The register named by an image index: a letter for 0-25, the number from 32 on.
-QString registerName(int index) {
-    if (index >= 0 && index < 26) return QString(QChar('A' + index));
-    return QString::number(index - 32);
-}
-
-// A cell's text in an error message: its line breaks as blanks.
+// A cell's text in an error message.
 QString shown(const QString& text) {
-    return plugin::withBels(text).replace(QChar(7), QLatin1Char(' '));
+    return plugin::shownInMessage(text);
 }
 
 }  // namespace
@@ -124,14 +119,7 @@ QString FamilyChild::linTableFault(int table, const LinTable& t) {
 QString FamilyChild::FileHeader(const QString& kind) const {
     const QString model = imageCell(ModelIndex);
     const QString version = imageCell(VersionIndex);
-    // The header is read as words separated by white space: an empty model or version, or
-    // one holding a blank, would shift the kind word and the file could not be opened again.
-    for (const QString& word : {model, version})
-        if (word.isEmpty() || plugin::hasWhiteSpace(word) || plugin::notInFile(word))
-            throw platform::Error(
-                QStringLiteral("The meter's model and version (\"%1\", \"%2\") cannot name a file. "
-                               "Nothing was saved.")
-                    .arg(shown(model), shown(version)));
+    plugin::checkHeaderWordsForFile(model, version);
     return QStringLiteral("Quarnel ") + model + QStringLiteral("  ") + version + QStringLiteral("  ") + kind +
            QLatin1Char(' ') + CrLf;
 }
@@ -148,14 +136,7 @@ void FamilyChild::SaveConfiguration(int fileHandle) {
     QStringList notes = Memo1 ? Memo1->Lines() : QStringList();
     if (notes.isEmpty()) notes << QString();
     for (const QString& line : notes) {
-        // The host ends the notes at the first "DATA START" it meets.
-        if (line.contains(DataStart))
-            throw platform::Error(
-                QStringLiteral("The notes cannot hold the words \"DATA START\". Nothing was saved."));
-        if (const auto c = plugin::notInFile(line))
-            throw platform::Error(QStringLiteral("The notes hold the character \"%1\", which a configuration "
-                                                 "file cannot keep. Nothing was saved.")
-                                      .arg(*c));
+        plugin::checkNotesLineForFile(line);
         text += line + CrLf;
     }
     text += DataStart + CrLf;
@@ -166,27 +147,8 @@ void FamilyChild::SaveConfiguration(int fileHandle) {
         for (int column = 0; column < 8; ++column) {
             const int index = row * 8 + column;
             const QString cell = imageCell(index);
-            // The host splits a data line at every comma: a comma inside a value would move
-            // every later cell of the row into the next register.
-            if (cell.contains(QLatin1Char(',')))
-                throw platform::Error(
-                    QStringLiteral("Register %1 holds the text \"%2\", whose comma a configuration file "
-                                   "cannot keep. Nothing was saved.")
-                        .arg(registerName(index), shown(cell)));
-            if (const auto c = plugin::notInFile(cell))
-                throw platform::Error(
-                    QStringLiteral("Register %1 holds the text \"%2\", whose character \"%3\" a "
-                                   "configuration file cannot keep. Nothing was saved.")
-                        .arg(registerName(index), shown(cell), *c));
-            // Control characters other than the BEL of a line break would make the host
-            // refuse the whole file as no text.
+            plugin::checkCellForFile(index, cell);
             const QString written = plugin::withBels(cell);
-            for (QChar ch : written)
-                if ((ch.unicode() < 32 && ch != QChar(7) && ch != QLatin1Char('\t')) || ch.unicode() == 127)
-                    throw platform::Error(
-                        QStringLiteral("Register %1 holds a control character, which a configuration file "
-                                       "cannot keep. Nothing was saved.")
-                            .arg(registerName(index)));
             any = any || !cell.isEmpty();
             line += QLatin1Char(',') + written;
         }
@@ -316,10 +278,10 @@ namespace {
 void saveCodeFile(const FamilyChild& child, int fileHandle, const QString& kind, platform::Memo* memo) {
     if (!memo) throw platform::Error(QStringLiteral("This window has no macro code to save."));
     const QString body = memo->Text();
-    if (const auto c = plugin::notInFile(body))
-        throw platform::Error(QStringLiteral("The code holds the character \"%1\", which a file cannot keep. "
-                                             "Nothing was saved.")
-                                  .arg(*c));
+    if (const auto c = platform::firstNotInFile(body))
+        throw platform::Error(
+            QStringLiteral("The code holds the %1, which a file cannot keep. Nothing was saved.")
+                .arg(plugin::characterInMessage(*c)));
     platform::writeFileText(fileHandle, child.FileHeader(kind) + DataStart + CrLf + body);
 }
 

@@ -15,6 +15,8 @@
 #include "plugin/core/value_format.h"
 #include "plugin/dispatch/reply_cases.h"
 #include "plugin/older_family/dispatcher_cases.h"
+#include "plugin/dispatch/reply_cases.h"
+#include "plugin/pages/file_text.h"
 
 namespace older_family {
 
@@ -83,12 +85,6 @@ std::optional<QString> formatted(const TChild& c, const QString& value,
     }
 }
 
-QString singleBreaks(const QString& value) {
-    QString t = value;
-    t.replace(QLatin1String("\n\r"), QLatin1String("\n")).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return t;
-}
-
 namespace {
 
 // ---- Texts, live values, front-panel buttons, digital inputs, annunciators -------------
@@ -97,13 +93,7 @@ namespace {
 // line end is no part of the note (the memo ends every line itself), or every reload would
 // add an empty line to the notes.
 void notesLine(TChild& c, int, const QString& v) {
-    QString line = v;
-    for (const char* end : {"\r\n", "\n\r", "\n", "\r"})
-        if (line.endsWith(QLatin1String(end))) {
-            line.chop(qsizetype(qstrlen(end)));
-            break;
-        }
-    c.Memo1->addLine(singleBreaks(line));
+    c.Memo1->addLine(plugin::memoLine(v));
 }
 
 // The text registers H..X (indexes 7-23) and the labels that show them.

@@ -48,7 +48,5 @@ std::optional<QString> tenths(const TChild& c, const QString& value, int precisi
 // selects; empty for a value that tenths would not read.
 std::optional<QString> formatted(const TChild& c, const QString& value,
                                  const platform::ComboBox* sourceCombo);
-// A text whose line breaks may come as CR LF or LF CR pairs, each pair one line break.
-QString singleBreaks(const QString& value);
 
 }  // namespace older_family::dispatch

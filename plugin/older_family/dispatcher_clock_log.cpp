@@ -2,6 +2,7 @@
 // memory, the "Registers to be Logged" chain and the log dump of the "Clock && Data
 // Logging" page, and the point tables, dates and serial numbers of the "Linearization" page.
 #include "plugin/older_family/dispatcher_cases.h"
+#include "plugin/pages/file_text.h"
 
 namespace older_family::dispatch {
 
@@ -57,9 +58,9 @@ void loggedRegister(TChild& c, int index, const QString& v) {
     }
 }
 
-// Register 727: one line of a log dump.
+// Register 727: one line of a log dump, without the line end the end line comes with.
 void logLine(TChild& c, int, const QString& v) {
-    c.Memo2->addLine(singleBreaks(v));
+    c.Memo2->addLine(plugin::memoLine(v));
 }
 
 // ---- Linearization tables -------------------------------------------------------------

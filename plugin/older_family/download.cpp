@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "plugin/core/child.h"
 #include "plugin/older_family/older_child.h"
+#include "plugin/pages/bulk_transfers.h"
 
 namespace older_family {
 
@@ -95,6 +96,12 @@ bool FamilyChild::queueDownload(const QStringList& commands, const QString& what
     return true;
 }
 
+bool FamilyChild::downloadConfiguration(int highestRegister) {
+    // Part of the image would go while the start-up read is still filling it.
+    if (!plugin::settingsReadForDownload(DataLoaded)) return false;
+    return queueDownload(configurationCommands(highestRegister), QStringLiteral("configuration"));
+}
+
 bool FamilyChild::downloadLinTables() {
     QStringList commands;
     for (int table : chosenLinTables()) {
@@ -120,7 +127,7 @@ bool TChild::DownloadToMeter() {
         case MacroPage:
             break;
         default:
-            queueDownload(configurationCommands(770), QStringLiteral("configuration"));
+            downloadConfiguration(770);
             break;
     }
     return true;

@@ -392,8 +392,9 @@ void TChild::DblClickTextEdit(Component* Sender) {
     Edit7->SelectAll();
 }
 
-// A name the meter could not take as one command ("*", a control character) or that a
-// configuration file could not keep (a comma) is refused and stays in the editor.
+// A name the meter could not take as one command ("*", a control character, a character no
+// single byte holds) or that a configuration file could not keep (a comma) is refused with a
+// box that says why, and stays in the editor.
 void TChild::textLabelKeyPress(Component*, char& Key) {
     if (Key != '\r') {
         if (Key != '\b' && Edit7->SelLength() == 0 && Edit7->Text().size() >= DisplayDigits) Key = 0;
@@ -404,6 +405,7 @@ void TChild::textLabelKeyPress(Component*, char& Key) {
     if (text.isEmpty()) return;
     const int t = EditedLabel ? EditedLabel->Tag() : -1;
     const QString reg = t >= 7 && t <= 22 ? QString(QChar('A' + t)) : QStringLiteral("A");
+    if (plugin::TChild::RefuseCharacters(text)) return;
     if (text.contains(QLatin1Char(',')) ||
         !plugin::TChild::CommandSafe(QStringLiteral("SW") + reg + ',' + text)) {
         platform::messageBox(

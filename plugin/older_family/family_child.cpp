@@ -330,6 +330,14 @@ int FamilyChild::LoadData(const QString& fileName) {
         return 0;
     }
     const QString text = platform::fileText(file.readAll());
+    // Bytes that no data file holds (the rule every writer keeps): no file of ours.
+    if (platform::firstNotInFile(text)) {
+        platform::messageBox(
+            platform::MsgKind::Warning,
+            QStringLiteral("The file \"%1\" was not loaded: it is not a text file.").arg(fileName),
+            platform::Buttons::OK);
+        return 0;
+    }
     // The header: maker word, model, version and kind, separated by white space.
     static const QRegularExpression space(QStringLiteral("\\s+"));
     const QStringList words = text.trimmed().split(space, Qt::SkipEmptyParts);

@@ -218,6 +218,9 @@ class FamilyChild : public platform::Form {
     // Queues the commands when every one can travel; otherwise says which registers could
     // not and sends nothing.
     bool queueDownload(const QStringList& commands, const QString& what);
+    // Downloads the configuration up to highestRegister once the meter's settings are all
+    // read; before that it says so and sends nothing. False when nothing was queued.
+    bool downloadConfiguration(int highestRegister);
 
     // A linearization table as it is written to a file or the meter: the date and serial
     // number of the register image and the points as the page's grid shows them.

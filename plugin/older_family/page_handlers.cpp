@@ -11,6 +11,7 @@
 
 #include "platform/application.h"
 #include "platform/convert.h"
+#include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
 #include "plugin/core/value_format.h"
 #include "plugin/older_family/older_child.h"
@@ -128,12 +129,10 @@ void FamilyChild::CharacterSend(Component* Sender) {
     // An empty edit before the meter's values are shown does not show the meter's character
     // yet: leaving it clears nothing.
     if (text.isEmpty() && !DataLoaded) return;
+    // The meter keeps a one-byte character; one beyond Latin-1 would come back as another: the
+    // user is told, as by every text editor.
+    if (plugin::TChild::RefuseCharacters(text)) return;
     const int code = text.isEmpty() ? 0 : int(text.at(0).unicode());
-    // The meter keeps a one-byte character; one beyond Latin-1 would come back as another.
-    if (code > 0xFF) {
-        platform::beep();
-        return;
-    }
     if (!SendCommand(QStringLiteral("SW%1,%2").arg(reg).arg(code))) return;
     SendCommand(QStringLiteral("SR%1").arg(reg));
     RereadScaled();

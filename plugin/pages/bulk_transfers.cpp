@@ -174,13 +174,13 @@ bool meterConnected(const TChild& child) {
     return false;
 }
 
-bool settingsRead(const TChild& child) {
-    if (child.DataLoaded) return true;
+}  // namespace
+
+bool settingsReadForDownload(bool dataLoaded) {
+    if (dataLoaded) return true;
     warn(QStringLiteral("The meter's settings are still being read.\r\nNothing was downloaded."));
     return false;
 }
-
-}  // namespace
 
 // Queues a download's commands when every one of them can go to a live meter; otherwise
 // tells the user why and queues none.
@@ -219,7 +219,7 @@ bool TChild::queueTransfer(const QStringList& commands, const QString& what) {
 
 bool TChild::DownloadConfiguration(int bound) {
     const QString what = QStringLiteral("configuration");
-    if (!meterConnected(*this) || !settingsRead(*this)) return false;
+    if (!meterConnected(*this) || !settingsReadForDownload(DataLoaded)) return false;
     QStringList commands;
     commands << write(OptionFlagsRegister, QString::number(OptionFlags | MacrosStopped));
 
@@ -317,7 +317,7 @@ bool TChild::DownloadLinTables() {
 bool TChild::DownloadProgram() {
     if (!CheckBox219 || !CheckBox219->Checked()) return false;
     const QString what = QStringLiteral("macro program");
-    if (!meterConnected(*this) || !settingsRead(*this)) return false;
+    if (!meterConnected(*this) || !settingsReadForDownload(DataLoaded)) return false;
     QStringList commands;
     commands << write(OptionFlagsRegister, QString::number(OptionFlags | MacrosStopped));
     // Every word the grid holds; a cell without a word (the end of the last row, rows left

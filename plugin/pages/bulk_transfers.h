@@ -13,6 +13,11 @@ namespace plugin {
 
 class TChild;
 
+// A configuration download asked for while the meter's settings are still being read would
+// send only the part read so far: every window tells the user so, in the same words, and
+// sends nothing. True when the settings are all in (dataLoaded).
+bool settingsReadForDownload(bool dataLoaded);
+
 class DownloadWatch {
   public:
     // The download's commands are the last `commands` the window added to the host's queue.

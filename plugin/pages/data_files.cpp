@@ -30,7 +30,6 @@ namespace plugin {
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-constexpr QChar Bel(7);
 
 // The register image cells of the header line.
 constexpr int ModelIndex = 153 + 32;
@@ -59,13 +58,6 @@ int xRegister(int table, int point) {
 }
 int yRegister(int table, int point) {
     return 225 + 64 * table + point;
-}
-
-// The register an image index names: a letter for 0-25, the number for 32 on.
-QString registerName(int index) {
-    if (index >= 0 && index < 26) return QString(QChar('A' + index));
-    if (index >= 32) return QString::number(index - 32);
-    return QStringLiteral("index %1").arg(index);
 }
 
 // A linearization table value: an optional "-" and decimal digits (with decimals where the
@@ -131,7 +123,7 @@ struct LinFile {
 // Reads and checks a linearization file: the header line, then after "DATA START" the line
 // of the date and serial number and up to 128 pairs of numbers.
 LinFile parseLinFile(const QString& text) {
-    if (!isText(text)) throw Refused(QStringLiteral("it is not a text file."));
+    if (platform::firstNotInFile(text)) throw Refused(QStringLiteral("it is not a text file."));
     const QStringList header = firstWords(text, 4);
     if (header.size() < 4 || header[3].toUpper() != QLatin1String("LINEARIZATION"))
         throw Refused(QStringLiteral("it is not a linearization file."));
@@ -196,17 +188,11 @@ void TChild::LoadFile(const QString& fileName) {
 
 namespace {
 
-// The header line "Quarnel <model> <version> <kind>". The host reads it as four words, so
-// a model or version that is empty or holds a blank could not be read back.
+// The header line "Quarnel <model> <version> <kind>".
 QString headerLine(const TChild& child, const QString& kind) {
     const QString model = child.imageCell(ModelIndex);
     const QString version = child.imageCell(VersionIndex);
-    for (const QString& word : {model, version})
-        if (word.isEmpty() || hasWhiteSpace(word))
-            throw platform::Error(
-                QStringLiteral("The meter's model and version (\"%1\", \"%2\") cannot name a file. "
-                               "Nothing was saved.")
-                    .arg(model, version));
+    checkHeaderWordsForFile(model, version);
     return QStringLiteral("Quarnel ") + model + QLatin1Char(' ') + version + QLatin1Char(' ') + kind + CrLf;
 }
 
@@ -221,14 +207,7 @@ void TChild::SaveConfiguration(int fileHandle) {
     QStringList notes = Memo1->Lines();
     if (notes.isEmpty()) notes << QString();
     for (const QString& line : notes) {
-        // The host's reader ends the notes at the first "DATA START" it meets.
-        if (line.contains(QLatin1String("DATA START")))
-            throw platform::Error(
-                QStringLiteral("The notes cannot hold the words \"DATA START\". Nothing was saved."));
-        if (const auto c = notInFile(line))
-            throw platform::Error(QStringLiteral("The notes hold the character \"%1\", which a configuration "
-                                                 "file cannot keep. Nothing was saved.")
-                                      .arg(*c));
+        checkNotesLineForFile(line);
         text += line + CrLf;
     }
     text += QStringLiteral("DATA START") + CrLf;
@@ -240,18 +219,7 @@ void TChild::SaveConfiguration(int fileHandle) {
         bool any = false;
         for (int column = 0; column < 8; ++column) {
             const QString cell = StringGrid1->Cell(column, row);
-            if (cell.contains(QLatin1Char(',')))
-                throw platform::Error(
-                    QStringLiteral("Register %1 holds the text \"%2\", whose comma a configuration file "
-                                   "cannot keep. Nothing was saved.")
-                        .arg(registerName(row * 8 + column), withBels(cell).replace(Bel, QLatin1Char(' '))));
-            if (const auto c = notInFile(cell))
-                throw platform::Error(
-                    QStringLiteral(
-                        "Register %1 holds the text \"%2\", whose character \"%3\" a configuration "
-                        "file cannot keep. Nothing was saved.")
-                        .arg(registerName(row * 8 + column), withBels(cell).replace(Bel, QLatin1Char(' ')),
-                             *c));
+            checkCellForFile(row * 8 + column, cell);
             any = any || !cell.isEmpty();
             line += QLatin1Char(',') + withBels(cell);
         }
@@ -278,7 +246,7 @@ void TChild::SaveLinTable(int fileHandle) {
                 QStringLiteral("Register %1 holds \"%2\", which a linearization file cannot "
                                "keep as a table value. Nothing was saved.")
                     .arg(reg)
-                    .arg(withBels(cell).replace(Bel, QLatin1Char(' '))));
+                    .arg(shownInMessage(cell)));
         return cell;
     };
     bool first = true;
@@ -392,7 +360,8 @@ void TChild::LoadCompiled(const QString& fileName) {
         if (const qsizetype nul = head.indexOf('\0'); nul >= 0) head.truncate(nul);
         const QString headText = platform::fileText(head);
         const QStringList header = firstWords(headText, 4);
-        if (!isText(headText) || header.size() < 4 || header[0].toUpper() != QLatin1String("QUARNEL") ||
+        if (platform::firstNotInFile(headText) || header.size() < 4 ||
+            header[0].toUpper() != QLatin1String("QUARNEL") ||
             !header[3].toUpper().contains(QLatin1String("COMPILED")))
             throw Refused(QStringLiteral("it is not a compiled macro file."));
         const qsizetype count =

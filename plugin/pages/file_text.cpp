@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/errors.h"
+#include "platform/textfile.h"
+
 namespace plugin {
 
 QString withBels(const QString& text) {
@@ -14,43 +17,87 @@ QString withBels(const QString& text) {
     return t;
 }
 
-std::optional<QString> notInFile(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].unicode() <= 0xFF) continue;
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        return text.mid(i, n);
-    }
-    return std::nullopt;
-}
-
-bool isFileSpace(QChar c) {
-    const ushort u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
-}
-
 bool hasWhiteSpace(const QString& text) {
-    return std::any_of(text.begin(), text.end(), isFileSpace);
-}
-
-bool isText(const QString& text) {
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if ((u < 32 && !isFileSpace(c)) || u == 127) return false;
-    }
-    return true;
+    return std::any_of(text.begin(), text.end(), platform::isFileSpace);
 }
 
 QStringList firstWords(const QString& text, int count) {
     QStringList words;
     qsizetype i = 0;
     while (words.size() < count) {
-        while (i < text.size() && isFileSpace(text[i])) ++i;
+        while (i < text.size() && platform::isFileSpace(text[i])) ++i;
         if (i >= text.size()) break;
         const qsizetype start = i;
-        while (i < text.size() && !isFileSpace(text[i])) ++i;
+        while (i < text.size() && !platform::isFileSpace(text[i])) ++i;
         words << text.mid(start, i - start);
     }
     return words;
+}
+
+QString registerName(int index) {
+    if (index >= 0 && index < 26) return QString(QChar('A' + index));
+    if (index >= 32) return QString::number(index - 32);
+    return QStringLiteral("index %1").arg(index);
+}
+
+QString shownInMessage(const QString& text) {
+    QString t = withBels(text);
+    for (QChar& c : t)
+        if (c.unicode() < 32 || c.unicode() == 127) c = QLatin1Char(' ');
+    return t;
+}
+
+QString characterInMessage(const QString& c) {
+    if (c.size() == 1 && (c[0].unicode() < 32 || c[0].unicode() == 127))
+        return QStringLiteral("control character %1").arg(c[0].unicode());
+    return QStringLiteral("character \"%1\"").arg(c);
+}
+
+void checkHeaderWordsForFile(const QString& model, const QString& version) {
+    for (const QString& word : {model, version})
+        if (word.isEmpty() || hasWhiteSpace(word) || platform::firstNotInFile(word))
+            throw platform::Error(
+                QStringLiteral("The meter's model and version (\"%1\", \"%2\") cannot name a file. "
+                               "Nothing was saved.")
+                    .arg(shownInMessage(model), shownInMessage(version)));
+}
+
+void checkCellForFile(int index, const QString& cell) {
+    // The host splits a data line at every comma.
+    if (cell.contains(QLatin1Char(',')))
+        throw platform::Error(
+            QStringLiteral("Register %1 holds the text \"%2\", whose comma a configuration file "
+                           "cannot keep. Nothing was saved.")
+                .arg(registerName(index), shownInMessage(cell)));
+    if (const auto c = platform::firstNotInFile(withBels(cell)))
+        throw platform::Error(
+            QStringLiteral("Register %1 holds the text \"%2\", whose %3 a configuration file "
+                           "cannot keep. Nothing was saved.")
+                .arg(registerName(index), shownInMessage(cell), characterInMessage(*c)));
+}
+
+void checkNotesLineForFile(const QString& line) {
+    // The host's reader ends the notes at the first "DATA START" it meets.
+    if (line.contains(QLatin1String("DATA START")))
+        throw platform::Error(
+            QStringLiteral("The notes cannot hold the words \"DATA START\". Nothing was saved."));
+    if (const auto c = platform::firstNotInFile(line))
+        throw platform::Error(
+            QStringLiteral(
+                "The notes hold the %1, which a configuration file cannot keep. Nothing was saved.")
+                .arg(characterInMessage(*c)));
+}
+
+QString memoLine(const QString& received) {
+    QString line = received;
+    for (const char* end : {"\r\n", "\n\r", "\n", "\r"})
+        if (line.endsWith(QLatin1String(end))) {
+            line.chop(qsizetype(qstrlen(end)));
+            break;
+        }
+    line.replace(QLatin1String("\n\r"), QLatin1String("\n"))
+        .replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return line;
 }
 
 }  // namespace plugin

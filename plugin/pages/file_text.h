@@ -1,10 +1,12 @@
 #pragma once
 // What the data files need of their texts: a data file holds one byte a character, the
 // white space that separates the header's words, and a text register's line breaks written
-// as the single BEL the meter sends for each.
+// as the single BEL the meter sends for each. Which characters a file can hold is the
+// platform's one rule (platform/textfile.h), which the program's reader keeps as well; the
+// writers here refuse, naming the register or the notes, a text that would not open again
+// as it was.
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace plugin {
 
@@ -12,18 +14,34 @@ namespace plugin {
 // one BEL each.
 QString withBels(const QString& text);
 
-// The first character of a text that a data file cannot keep (one that no single byte
-// holds); empty when every character fits.
-std::optional<QString> notInFile(const QString& text);
-
 // White space of a file header: blank, tab, CR, LF, vertical tab, form feed.
-bool isFileSpace(QChar c);
 bool hasWhiteSpace(const QString& text);
-
-// Printable characters and white space only.
-bool isText(const QString& text);
 
 // The first words of a text, separated by white space.
 QStringList firstWords(const QString& text, int count);
+
+// The register an image index names: a letter for 0-25, the number from 32 on.
+QString registerName(int index);
+
+// A text as a message shows it: its line breaks and other control characters as blanks.
+QString shownInMessage(const QString& text);
+// A character as a message names it: character "€", or control character 127.
+QString characterInMessage(const QString& c);
+
+// Refuses (platform::Error) a model or version that a file header cannot carry: the header
+// is read as words separated by white space, so an empty word or one holding a blank would
+// shift the kind word, and the file could not be opened again.
+void checkHeaderWordsForFile(const QString& model, const QString& version);
+// Refuses (platform::Error, naming the register) a cell of the register image that a
+// configuration file cannot keep so that it opens again the same: a comma, which would move
+// the row's later cells, or a character the file cannot hold.
+void checkCellForFile(int index, const QString& cell);
+// Refuses (platform::Error) a notes line that a configuration file cannot keep: the words
+// "DATA START", which would end the notes there, or a character the file cannot hold.
+void checkNotesLineForFile(const QString& line);
+
+// A line the host or the meter delivered as a memo line: without the line end it came with
+// (the memo ends every line itself) and with each inner line break as one.
+QString memoLine(const QString& received);
 
 }  // namespace plugin

@@ -178,13 +178,10 @@ void CharacterSend(TChild& c, Component* sender) {
     // or the character was never read) clears nothing in the meter.
     if (text.isEmpty() && (!c.DataLoaded || !registerRead(c, edit->Tag()))) return;
     c.ActiveEdit = edit;
-    const int code = text.isEmpty() ? 0 : int(text.at(0).unicode());
     // The meter keeps a one-byte character: a character beyond Latin-1 would come back as
-    // another one, and is not written.
-    if (code > 0xFF) {
-        platform::beep();
-        return;
-    }
+    // another one, and is not written; the user is told, as by every text editor.
+    if (TChild::RefuseCharacters(text)) return;
+    const int code = text.isEmpty() ? 0 : int(text.at(0).unicode());
     const QString reg = QString::number(edit->Tag());
     c.WriteRegister(reg, QString::number(code));
     RereadScaled(c, edit->Tag());

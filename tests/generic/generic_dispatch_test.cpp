@@ -138,6 +138,15 @@ TEST_F(GenericDispatch, ANotesLineIsAppendedAsOneLine) {
     EXPECT_EQ(child->Memo1->Lines(), (QStringList{"first, with a comma", ""}));
 }
 
+// A notes line of a file comes with its line end, which is no part of the note: opening a
+// file adds no empty line to the notes, however often it is opened and saved again.
+TEST_F(GenericDispatch, ANotesLineLeavesItsLineEndBehind) {
+    goLive();
+    for (const char* line : {"-1*first\r\n", "-1*\r\n", "-1*third\n", "-1*last"}) receive(line);
+    EXPECT_EQ(child->Memo1->Lines(), (QStringList{"first", "", "third", "last"}));
+    EXPECT_EQ(child->Memo1->Text(), "first\r\n\r\nthird\r\nlast\r\n");
+}
+
 TEST_F(GenericDispatch, TheMeterClockShowsTimeAndDate) {
     goLive();
     receive("247*10");
@@ -219,6 +228,10 @@ TEST_F(GenericDispatch, TheLogDumpIsAppendedToTheLogMemo) {
     receive("759*06/12/26 10:00:00  12345");
     receive("759*06/12/26 10:01:00  12350");
     EXPECT_EQ(child->Memo2->Lines(), (QStringList{"06/12/26 10:00:00  12345", "06/12/26 10:01:00  12350"}));
+    // The end line comes with a line end of its own: no empty line follows it.
+    receive("759*End Of Log Data\n");
+    EXPECT_EQ(child->Memo2->Text(),
+              "06/12/26 10:00:00  12345\r\n06/12/26 10:01:00  12350\r\nEnd Of Log Data\r\n");
 }
 
 TEST_F(GenericDispatch, LinesMovingBoundControlsWriteNothing) {

@@ -1,5 +1,7 @@
 // Open, Save and Print: the configuration file's header and feed, other kinds of file,
 // saving through a temporary file, and printing to a PDF file headless.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPrinter>
@@ -431,6 +433,76 @@ TEST_F(HostFiles, SaveReplacesTheFileOnlyWhenThePluginsWriterFinishes) {
     // Cancelled: nothing happens.
     f.Save1Click(nullptr);
     EXPECT_EQ(plugin.count(QStringLiteral("_Save")), saves);
+}
+
+// A save through a symbolic link writes the file the link leads to (created when it is not
+// there yet) and keeps the link; a name that is no plain file (a pipe, a folder, a link that
+// leads round in a circle) is refused with a box and left as it was, and the plug-in's writer
+// is not asked.
+TEST_F(HostFiles, SaveWritesThroughALinkAndLeavesWhatIsNoFileAlone) {
+    host::TMainFrame& f = makeFrame();
+    openFile(writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n")));
+    const QString folder = tmpPath(QStringLiteral("saved"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/kept")));
+    const auto path = [&](const char* name) { return folder + QLatin1Char('/') + QLatin1String(name); };
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot be read>");
+    };
+    const QByteArray text = "Quarnel DP5-TEST V1.00 Configuration\r\nnew\r\n";
+    plugin.setSaveText(text);
+
+    // A link to a file, and a link to a file not there yet, in another folder.
+    {
+        QFile old(path("kept/real.cfg"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\r\n");
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("kept/real.cfg"), path("link.cfg")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("kept/new.cfg"), path("new-link.cfg")));
+    for (const char* link : {"link.cfg", "new-link.cfg"}) {
+        SCOPED_TRACE(link);
+        dialogs->saveAnswers.push_back(path(link));
+        f.Save1Click(nullptr);
+        EXPECT_TRUE(QFileInfo(path(link)).isSymLink()) << "the link stays a link";
+        EXPECT_EQ(bytes(path(link)), text);
+    }
+    EXPECT_EQ(bytes(path("kept/real.cfg")), text);
+    EXPECT_EQ(bytes(path("kept/new.cfg")), text);
+    EXPECT_EQ(QDir(folder + QStringLiteral("/kept")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("new.cfg"), QStringLiteral("real.cfg")}))
+        << "no temporary file is left";
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(errors.isEmpty());
+
+    // A pipe, a folder and a circle of links: refused, each left as it was.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.cfg")).constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkpath(path("folder.cfg")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("circle.cfg"), path("circle.cfg")));
+    const int saves = plugin.count(QStringLiteral("_Save"));
+    for (const char* name : {"pipe.cfg", "folder.cfg", "circle.cfg"}) {
+        SCOPED_TRACE(name);
+        dialogs->messages.clear();
+        dialogs->saveAnswers.push_back(path(name));
+        f.Save1Click(nullptr);
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("File Error"));
+        EXPECT_EQ(
+            dialogs->messages[0].text,
+            QStringLiteral("\"%1\" is not a file that can be saved to (it is a folder, a device, a pipe "
+                           "or a circle of links). Nothing was saved.")
+                .arg(path(name)));
+    }
+    EXPECT_EQ(plugin.count(QStringLiteral("_Save")), saves);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("pipe.cfg")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(path("folder.cfg")).isDir());
+    EXPECT_TRUE(QFileInfo(path("circle.cfg")).isSymLink());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("circle.cfg"), QStringLiteral("folder.cfg"), QStringLiteral("kept"),
+                           QStringLiteral("link.cfg"), QStringLiteral("new-link.cfg"),
+                           QStringLiteral("pipe.cfg")}));
 }
 
 TEST_F(HostFiles, PrintGoesToThePluginAndToAPdfFileHeadless) {

@@ -220,6 +220,36 @@ TEST_F(OlderFamilyCorePages, EnterInThePrintStringMemoWritesItsLines) {
     EXPECT_EQ(sent(), QStringList({"SWX,AB\r\nCD", "SRX"}));
 }
 
+// A comma (a configuration file could not keep it) or a character no single byte holds (the
+// meter would get "?") is refused with a box that says why; the memo stays open.
+TEST_F(OlderFamilyCorePages, ThePrintStringMemoRefusesACommaOrACharacterBeyondOneByte) {
+    auto* memo = find<platform::Memo>(QStringLiteral("Memo6"));
+    ASSERT_NE(memo, nullptr);
+    const struct {
+        QString typed;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("A,B"),
+         QStringLiteral("A text cannot hold a comma (\",\"): a configuration file could not "
+                        "keep it.")},
+        {QStringLiteral("P\u20AC1"),
+         QStringLiteral("A text cannot hold the character \"\u20AC\": the meter keeps "
+                        "only characters of one byte.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs->messages.clear();
+        child->DblClickPrintString(child->Label35);
+        memo->setText(c.typed);
+        char key = '\r';
+        child->MemoKeyPress(memo, key);
+        EXPECT_TRUE(sent().isEmpty()) << qPrintable(sent().join(' '));
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].text, c.message);
+        EXPECT_TRUE(memo->Visible());
+    }
+}
+
 // ---- A reply never writes -------------------------------------------------------------------------------
 
 // Every control these handlers serve, moved by the dispatcher while it shows a reply, as the

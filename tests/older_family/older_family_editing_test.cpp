@@ -236,6 +236,20 @@ TEST_P(OlderFamilyEditing, ANameIsWrittenPaddedToTheDisplaysWidthOnEnter) {
     EXPECT_TRUE(w->host.sent.isEmpty());
     EXPECT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(w->child->Edit7->Visible());
+
+    // So is a character no single byte holds, which would reach the meter as "?".
+    dialogs->messages.clear();
+    w->child->Edit7->setText(QStringLiteral("P\u20AC1"));
+    key = '\r';
+    w->child->Edit7->OnKeyPress(w->child->Edit7, key);
+    EXPECT_TRUE(w->host.sent.isEmpty()) << qPrintable(w->host.sent.join(' '));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(
+        dialogs->messages[0].text,
+        QStringLiteral("A text cannot hold the character \"\u20AC\": the meter keeps only characters of one "
+                       "byte."));
+    EXPECT_TRUE(w->child->Edit7->Visible());
+    EXPECT_EQ(label->Caption(), "  PUMP");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyEditing, ::testing::Values(Model::Alder, Model::Birch),

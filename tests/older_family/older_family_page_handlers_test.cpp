@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "plugin/core/edit_bindings.h"
 #include "plugin/older_family/older_child.h"
 #include "tests/plugin/plugin_fixture.h"
@@ -190,10 +191,16 @@ TEST_P(OlderFamilyPageHandlers, LeavingATrailingCharacterEditWritesItsCodeAndRer
 TEST_P(OlderFamilyPageHandlers, ATrailingCharacterTheMeterCannotKeepOrAnEmptyEditBeforeLoadingWritesNothing) {
     c.Edit3->setText(QString(QChar(0x20AC)));  // the euro sign: no one-byte code
     sent.clear();
-    const int beeps = platform::beepCount();
-    c.CharacterSend(c.Edit3);
-    EXPECT_TRUE(sent.isEmpty());
-    EXPECT_EQ(platform::beepCount(), beeps + 1);
+    {
+        platform::ScopedScriptedDialogs dialogs;
+        c.CharacterSend(c.Edit3);
+        EXPECT_TRUE(sent.isEmpty());
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(
+            dialogs->messages[0].text,
+            QStringLiteral("A text cannot hold the character \"\u20AC\": the meter keeps only characters "
+                           "of one byte."));
+    }
 
     c.DataLoaded = false;
     c.Edit3->setText(QString());

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/textfile.h"
@@ -50,4 +51,33 @@ TEST(ServicesTextFile, WrittenTextHoldsTheSameBytes) {
 
     // A descriptor that takes nothing: the writer hears of it.
     EXPECT_THROW(writeFileText(-1, QStringLiteral("x")), Error);
+}
+
+// The one rule of what a data file holds: characters of one byte but the control characters,
+// and of those the white space of the header and BEL (a line break inside a meter text).
+TEST(ServicesTextFile, OneRuleSaysWhichCharactersAFileHolds) {
+    struct Case {
+        QString text;
+        std::optional<QString> first;  // the first character the file cannot hold
+    };
+    const Case cases[] = {
+        {QStringLiteral("Tank 1"), std::nullopt},
+        {QStringLiteral("25\u00B0C\u00FF"), std::nullopt},
+        {QStringLiteral("a\tb\r\nc\vd\fe\af"), std::nullopt},
+        {QStringLiteral("Ab\x7f"), QStringLiteral("\x7f")},
+        {QStringLiteral("x\x01y"), QStringLiteral("\x01")},
+        {QString(QChar(0)), QString(QChar(0))},
+        {QStringLiteral("\x1b[0m"), QStringLiteral("\x1b")},
+        {QStringLiteral("P\u20AC1"), QStringLiteral("\u20AC")},
+        {QStringLiteral("a\U0001F600b"), QStringLiteral("\U0001F600")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(firstNotInFile(c.text), c.first);
+    }
+    // One byte, whether or not a file holds it; the line's "?" for the others.
+    EXPECT_EQ(firstNotOneByte(QStringLiteral("Ab\x7f\u00FF")), std::nullopt);
+    EXPECT_EQ(firstNotOneByte(QStringLiteral("P\u20AC1")), QStringLiteral("\u20AC"));
+    for (char16_t u : {u' ', u'\t', u'\n', u'\v', u'\f', u'\r'}) EXPECT_TRUE(isFileSpace(QChar(u))) << int(u);
+    for (char16_t u : {u'a', u'\a', u'\0', char16_t(0xA0)}) EXPECT_FALSE(isFileSpace(QChar(u))) << int(u);
 }

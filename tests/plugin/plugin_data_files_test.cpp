@@ -140,6 +140,21 @@ TEST_F(PluginDataFiles, ASaveThatCannotKeepAValueIsRefusedAndWritesNothing) {
          QStringLiteral("Pump house\r\nNorth \u2013 east"),
          QStringLiteral("The notes hold the character \"\u2013\", which a configuration file cannot keep. "
                         "Nothing was saved.")},
+        {"DEL in a text register",
+         {QStringLiteral("2*Ab\x7f")},
+         {},
+         QStringLiteral("Register C holds the text \"Ab \", whose control character 127 a configuration file "
+                        "cannot keep. Nothing was saved.")},
+        {"a control character in a text register",
+         {QStringLiteral("2*x\x01y")},
+         {},
+         QStringLiteral("Register C holds the text \"x y\", whose control character 1 a configuration file "
+                        "cannot keep. Nothing was saved.")},
+        {"DEL at the start of the notes",
+         {},
+         QStringLiteral("\x7fPump house"),
+         QStringLiteral("The notes hold the control character 127, which a configuration file cannot keep. "
+                        "Nothing was saved.")},
         {"notes that would end early",
          {},
          "Pump\r\nDATA START here",

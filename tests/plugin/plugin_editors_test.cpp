@@ -211,18 +211,28 @@ TEST_F(PluginEditors, TextThatWouldSplitTheCommandIsRefused) {
     EXPECT_EQ(host.sent, QStringList({"SWH,   AB*", "SRH*"}));
 }
 
-// A comma in a typed text would shift the cells of a saved configuration file: the text is
-// refused with a box that says why, nothing is sent and the editor stays open.
-TEST_F(PluginEditors, TextWithACommaIsRefusedWithAMessage) {
-    const QString message = "A text cannot hold a comma (\",\"): a configuration file could not keep it.";
+// A comma in a typed text would shift the cells of a saved configuration file, and a character
+// no single byte holds would reach the meter as "?": the text is refused with a box that says
+// why, nothing is sent and the editor stays open.
+TEST_F(PluginEditors, TextWithACommaOrACharacterBeyondOneByteIsRefusedWithAMessage) {
+    const QString comma = "A text cannot hold a comma (\",\"): a configuration file could not keep it.";
+    const auto oneByte = [](const char* c) {
+        return QStringLiteral(
+                   "A text cannot hold the character \"%1\": the meter keeps only characters of one "
+                   "byte.")
+            .arg(QString::fromUtf8(c));
+    };
     struct Case {
         platform::Label* label;
         platform::WinControl* editor;
         QString typed;
+        QString message;
     };
     const Case cases[] = {
-        {child->Label1, child->Edit7, "A,B"},
-        {child->Label35, child->Memo6, "Tank,1"},
+        {child->Label1, child->Edit7, "A,B", comma},
+        {child->Label35, child->Memo6, "Tank,1", comma},
+        {child->Label5, child->Edit7, QStringLiteral("P\u20AC1"), oneByte("\u20AC")},
+        {child->Label35, child->Memo6, QStringLiteral("5 \u2103"), oneByte("\u2103")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -233,14 +243,13 @@ TEST_F(PluginEditors, TextWithACommaIsRefusedWithAMessage) {
             edit->typeKey(platform::Key::Return, '\r');
         } else {
             auto* memo = static_cast<platform::Memo*>(c.editor);
-            memo->clear();
-            memo->typeText(c.typed);
+            memo->setText(c.typed);
             memo->typeKey(platform::Key::Return, '\r');
         }
-        EXPECT_TRUE(host.sent.isEmpty());
+        EXPECT_TRUE(host.sent.isEmpty()) << qPrintable(host.sent.join(' '));
         EXPECT_TRUE(c.editor->Visible()) << "stays open to be put right";
         ASSERT_EQ(dialogs->messages.size(), 1u);
-        EXPECT_EQ(dialogs->messages[0].text, message);
+        EXPECT_EQ(dialogs->messages[0].text, c.message);
         EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
         EXPECT_EQ(c.label->Caption(), "Old");
         clickElsewhere();

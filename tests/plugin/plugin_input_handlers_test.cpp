@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -228,10 +229,16 @@ TEST_F(PluginInputHandlers, TrailingCharacterIsWrittenWhenTheEditIsLeft) {
     // A character the meter's one byte cannot hold is not written.
     open(plugintest::cedarBProfile());
     live({"258*37"});
-    const int beeps = platform::beepCount();
-    typeAndLeave(child->Edit6, QStringLiteral("\u03A9"), child->ComboBox28);
-    EXPECT_TRUE(host.sent.isEmpty()) << qPrintable(host.sent.join(' '));
-    EXPECT_EQ(platform::beepCount(), beeps + 1);
+    {
+        platform::ScopedScriptedDialogs dialogs;
+        typeAndLeave(child->Edit6, QStringLiteral("\u03A9"), child->ComboBox28);
+        EXPECT_TRUE(host.sent.isEmpty()) << qPrintable(host.sent.join(' '));
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(
+            dialogs->messages[0].text,
+            QStringLiteral("A text cannot hold the character \"\u03A9\": the meter keeps only characters "
+                           "of one byte."));
+    }
     // The primary display's character: the values in its format are re-read.
     open(plugintest::cedarBProfile());
     live({});
