@@ -110,6 +110,16 @@ const std::vector<KnownNotShown> kKnownNotShown = {
      "not mended: the bargraph's tick marks write the same word for items 0 and 2"},
     {"series", "CheckBox(5|9[0-2]|209)", "SW73[4-8],10",
      "not mended: a capture band's 'Enabled' box writes 10, which the band's case does not show as enabled"},
+    {"all", "Label(136|120|25|16|378)", "SW73[4-8],",
+     "a capture band shows \"OFF\" while its 'Enabled' box is clear, whatever band it holds"},
+    {"series", "Label(209|21[0-2]|22[3-6]|23[0-3])", "SW(11[7-9]|120|7[3-9]|8[0-2]),",
+     "a reset constant or a PID term shows dashes while the setpoint does not use it"},
+    {"older", "Label19[1-6]", "SW(6[5-9]|70),",
+     "not mended: a hysteresis shown in octal (its setpoint's source has the 'Octal' format) is written as "
+     "the decimal number its octal digits spell"},
+    {"Maple|MapleA|MapleB|MapleC", "Label719", "SW220,",
+     "not mended: the bar's nominal point is typed as a value and written as it was typed, but the register "
+     "holds a bar number, shown converted back"},
     {"older", "CheckBox9[12]", "SW72[56],",
      "not mended: the logged-register boxes of channels 2 and 3 write their chain entry, which is shown on "
      "the other box"},
@@ -182,6 +192,19 @@ QString changedText(const QString& text) {
         return out;
     }
     return QStringLiteral("1");
+}
+
+// Whether a label shows the value written: the same text (a print string's line breaks and
+// a text's padding as the label shows them), or the same number with the same trailing
+// character (leading zeros and the decimals the label shows aside).
+bool showsValue(QString shown, QString written) {
+    shown.remove(QLatin1Char('\r'));
+    written.remove(QLatin1Char('\r'));
+    if (shown.trimmed() == written.trimmed()) return true;
+    static const QRegularExpression number(QStringLiteral("^(-?[0-9]+(?:\\.[0-9]+)?)([^0-9.]?)$"));
+    const auto a = number.match(shown.trimmed()), b = number.match(written.trimmed());
+    if (!a.hasMatch() || !b.hasMatch()) return false;
+    return a.captured(1).toDouble() == b.captured(1).toDouble() && a.captured(2) == b.captured(2);
 }
 
 // The value of the last write of a register among the commands, if any.
@@ -448,7 +471,25 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
                     return;
                 }
                 ++edits;
-                if (!writtenTo(lastQueued, registerOfTag(label->Tag()))) editorsWritingNothing << c->Name();
+                const std::optional<QString> written = writtenTo(lastQueued, registerOfTag(label->Tag()));
+                if (!written) {
+                    editorsWritingNothing << c->Name();
+                    continue;
+                }
+                if (!knownNotShown(c->Name(), lastQueued)) {
+                    // The delay times of series C, H, L and M are written in tenths of a
+                    // second and shown in seconds (the PID terms in the same registers are
+                    // written with their point).
+                    const int tag = label->Tag();
+                    const bool tenths = GetParam().family == Family::Series && tag >= 71 && tag <= 82 &&
+                                        !written->contains(QLatin1Char('.'));
+                    const QString shown =
+                        tenths ? QString::number(qRound(label->Caption().toDouble() * 10)) : label->Caption();
+                    EXPECT_TRUE(showsValue(shown, *written))
+                        << name << (round == 0 ? " edited" : " edited back") << " (sent "
+                        << lastQueued.join(' ').toStdString() << "), shows \""
+                        << label->Caption().toStdString() << "\"";
+                }
             }
         }
     }
