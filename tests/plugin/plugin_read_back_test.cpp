@@ -64,7 +64,8 @@ const std::vector<Coupling> kCouplings = {
     {"series", "Label(209|21[0-2])", "ComboBox(99|10[0-3])",
      "a setpoint's reset constant is shown as a value and, for a reset from a register, as the register"},
     {"Maple|MapleA|MapleB|MapleC", "RadioGroup12", "RadioGroup11",
-     "not mended: 'Bar Shows' and 'Tick Marks' write the same word whatever the tick marks show"},
+     "'Bar Shows' and 'Tick Marks' share one digit of the bar's word: the second 'Bar Shows' item "
+     "leaves no tick marks"},
     {"older", "CheckBox3[2-7]", "ComboBox8[0-5]",
      "not mended: a 'Register' reset value is worked out again from the constant label as last shown, and "
      "the 'Register: ' item becomes the item before it"},
@@ -107,7 +108,8 @@ const std::vector<KnownNotShown> kKnownNotShown = {
     {"series", "ComboBox93", "SW149,", "not mended: the baud rate combo shows the rate but not its item"},
     {"series", "RadioGroup4", "SW132,", "not mended: the serial mode group's second item is not shown back"},
     {"Maple|MapleA|MapleB|MapleC", "RadioGroup11", "SW139,",
-     "not mended: the bargraph's tick marks write the same word for items 0 and 2"},
+     "while 'Bar Shows' is on its second item the bar's digit holds no tick marks: 'Tick Marks' shows "
+     "what the digit gives"},
     {"series", "CheckBox(5|9[0-2]|209)", "SW73[4-8],10",
      "not mended: a capture band's 'Enabled' box writes 10, which the band's case does not show as enabled"},
     {"all", "Label(136|120|25|16|378)", "SW73[4-8],",
@@ -121,8 +123,7 @@ const std::vector<KnownNotShown> kKnownNotShown = {
      "not mended: the bar's nominal point is typed as a value and written as it was typed, but the register "
      "holds a bar number, shown converted back"},
     {"older", "CheckBox9[12]", "SW72[56],",
-     "not mended: the logged-register boxes of channels 2 and 3 write their chain entry, which is shown on "
-     "the other box"},
+     "the logged-register boxes are a chain: a box stays clear while the box before it is clear"},
 };
 
 bool concerns(const char* who, const AnyDeliverable& d) {
