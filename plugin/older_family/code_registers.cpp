@@ -557,6 +557,20 @@ std::pair<QString, QString> delayCaptions(int action, bool inverted) {
     }
 }
 
+// The timer of a control word, bits 0-2, as the timer handlers write it: the timer combo's
+// item, plus 3 for an inverted timer (every item but the first, which runs no timer). 1-3 are
+// the items 1-3 and 4-6 the same items inverted; 0 and 7 show the first item.
+struct Timer {
+    int item;
+    bool inverted;
+};
+Timer timerOfWord(int word) {
+    const int bits = word & 7;
+    if (bits >= 1 && bits <= 3) return {bits, false};
+    if (bits >= 4 && bits <= 6) return {bits - 3, true};
+    return {0, false};
+}
+
 }  // namespace
 
 void TChild::ShowSetpointControl(int index, const QString& value) {
@@ -581,11 +595,9 @@ void TChild::ShowSetpointControl(int index, const QString& value) {
         if (mode == 2) {
             ComboBox67->setItemIndex(-1);
         } else {
-            const int bits = word & 7;
-            selectItem(ComboBox67, bits == 1 || bits == 4   ? 1
-                                   : bits == 2 || bits == 5 ? 2
-                                   : bits == 3 || bits == 6 ? 3
-                                                            : 0);
+            const Timer timer = timerOfWord(word);
+            selectItem(ComboBox67, timer.item);
+            CheckBox56->setChecked(timer.inverted);
         }
         CheckBox62->setChecked((word & 8) != 0);
         CheckBox44->setChecked((word & 128) != 0);
@@ -610,7 +622,9 @@ void TChild::ShowSetpointControl(int index, const QString& value) {
                                                               {Label417, Label415},
                                                               {Label429, Label418},
                                                               {Label432, Label430}}};
-    selectItem(action[k], word & 3);
+    const Timer timer = timerOfWord(word);
+    selectItem(action[k], timer.item);
+    inverted[k]->setChecked(timer.inverted);
     flash[k]->setChecked((word & 8) != 0);
     selectItem(modes[k], mode);
     print[k]->setChecked((word & 128) != 0);

@@ -242,6 +242,8 @@ struct FormatPair {
 // A format or rounding combo: the format register with the combo's part replaced (the
 // format code for a format combo, digit 1 for a rounding combo) and the other part as the
 // meter last sent it; written, read back, and every value shown in a format read again.
+// Every format register, the Result's (225) too, holds its three decimal digits as the
+// dispatcher, the value formatting and the configuration files read them.
 void TChild::FormatDisplay(Component* Sender) {
     if (ShowingReply()) return;
     auto* combo = dynamic_cast<ComboBox*>(Sender);
@@ -266,11 +268,6 @@ void TChild::FormatDisplay(Component* Sender) {
     } else {
         if (combo->ItemIndex() > 9) return;
         text[0] = QChar('0' + combo->ItemIndex());
-    }
-    if (pair->reg == 225) {
-        // The Result's register takes the three digits as one number, eight to a digit.
-        const int a = text[0].digitValue(), b = text[1].digitValue(), c = text[2].digitValue();
-        text = PadZeros(QString::number(a * 64 + b * 8 + c));
     }
     if (!SendCommand(QStringLiteral("SW%1,%2").arg(pair->reg).arg(text))) return;
     SendCommand(QStringLiteral("SR%1").arg(pair->reg));

@@ -4,6 +4,7 @@
 // move raises finds the meter's word, and the meter receives nothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "tests/older_family/older_family_coderegs_fixture.h"
@@ -317,12 +318,45 @@ TEST_F(CodeRegsTest, SetpointOneControlWordSetsModeActionAndDelayCaptions) {
     EXPECT_EQ(child->Label403->Caption(), "ON Time");
 }
 
-TEST_F(CodeRegsTest, InvertedDelayCaptionsFollowTheInvertedBox) {
+TEST_F(CodeRegsTest, InvertedDelayCaptionsFollowTheInvertedTimerOfTheWord) {
     open(Model::Alder);
-    child->CheckBox56->setChecked(true);
-    receive("225*2");
+    receive("225*5");  // "Pulse", inverted
+    EXPECT_TRUE(child->CheckBox56->Checked());
     EXPECT_EQ(child->Label182->Caption(), "Max OFF Time");
     EXPECT_EQ(child->Label403->Caption(), "Break delay");
+    receive("225*2");  // "Pulse"
+    EXPECT_FALSE(child->CheckBox56->Checked());
+    EXPECT_EQ(child->Label182->Caption(), "Make delay");
+    EXPECT_EQ(child->Label403->Caption(), "Max ON Time");
+    EXPECT_TRUE(writes().isEmpty());
+}
+
+// The timer bits of every setpoint's control word as the timer handlers write them: the
+// timer item, plus 3 when inverted. Setpoint 1 lists "Normal", "One Shot", "Pulse",
+// "Repeat", setpoints 2-6 "Normal", "Repeat", "Pulse", "One Shot": the item is what counts.
+TEST_F(CodeRegsTest, EverySetpointShowsTheTimerItemAndInvertedBoxItsWordHolds) {
+    open(Model::Alder);
+    const std::array<platform::ComboBox*, 6> timers = {child->ComboBox67, child->ComboBox68,
+                                                       child->ComboBox69, child->ComboBox70,
+                                                       child->ComboBox71, child->ComboBox72};
+    const std::array<platform::CheckBox*, 6> inverted = {child->CheckBox56, child->CheckBox57,
+                                                         child->CheckBox58, child->CheckBox59,
+                                                         child->CheckBox60, child->CheckBox61};
+    const struct {
+        int bits;
+        int item;
+        bool inverted;
+    } words[] = {{1, 1, false}, {4, 1, true}, {2, 2, false}, {5, 2, true},
+                 {3, 3, false}, {6, 3, true}, {0, 0, false}, {7, 0, false}};
+    for (int n = 1; n <= 6; ++n) {
+        for (const auto& w : words) {
+            receive(QStringLiteral("%1*%2").arg(224 + n).arg(w.bits));
+            EXPECT_EQ(timers[n - 1]->ItemIndex(), w.item) << "setpoint " << n << ", bits " << w.bits;
+            EXPECT_EQ(inverted[n - 1]->Checked(), w.inverted) << "setpoint " << n << ", bits " << w.bits;
+            EXPECT_EQ(inverted[n - 1]->Enabled(), w.item != 0) << "setpoint " << n << ", bits " << w.bits;
+        }
+    }
+    EXPECT_TRUE(writes().isEmpty());
 }
 
 TEST_F(CodeRegsTest, SetpointsTwoToSixControlWordsSetActionFlashModeAndPrint) {

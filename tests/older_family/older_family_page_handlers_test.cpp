@@ -346,12 +346,15 @@ TEST_P(OlderFamilyPageHandlers, AFormatOrRoundingChangeReplacesItsOwnPartOfTheFo
         const char* write;
     };
     const Case cases[] = {
-        {c.ComboBox5, 199, "105", 1, "SW199,106*"},   // "X . X": code 06, rounding kept
-        {c.ComboBox8, 199, "105", 2, "SW199,205*"},   // rounding "5 x": the format kept
-        {c.ComboBox12, 200, "3", 4, "SW200,003*"},    // a short reply is padded first
-        {c.ComboBox28, 225, "100", 4, "SW225,067*"},  // the Result: 1, 0, 3 as 64 + 3
-        {c.ComboBox29, 225, "006", 3, "SW225,198*"},  // 3, 0, 6 as 192 + 6
+        {c.ComboBox5, 199, "105", 1, "SW199,106*"},  // "X . X": code 06, rounding kept
+        {c.ComboBox8, 199, "105", 2, "SW199,205*"},  // rounding "5 x": the format kept
+        {c.ComboBox12, 200, "3", 4, "SW200,003*"},   // a short reply is padded first
+        // The Result's register holds its digits as the others do: the dispatcher reads them
+        // back as written.
+        {c.ComboBox28, 225, "100", 4, "SW225,103*"},
+        {c.ComboBox29, 225, "006", 3, "SW225,306*"},
         {c.ComboBox28, 225, "000", 2, "SW225,005*"},
+        {c.ComboBox29, 225, "025", 1, "SW225,125*"},  // "12 Hour Clock" keeps its code
     };
     for (const Case& k : cases) {
         c.setImageCell(k.reg + 32, QString::fromUtf8(k.cell));

@@ -1,0 +1,584 @@
+// What a control writes, it reads back the same, on every deliverable: the real program
+// window uploads the deliverable's simulated meter, then a user changes every control of the
+// window that carries a handler (every item of each combo, each state of each check box, each
+// radio button and each item of each radio group, the brightness bar, each trailing-character
+// edit and each in-place editor with a value of its kind), page by page. The meter stores
+// each write and answers each read-back; the test then checks that
+//  - the control shows what the user chose;
+//  - every other setting of the window shows what it showed before, unless the change is one
+//    the window makes on purpose (listed below, each with its reason);
+//  - the meter holds the value written, and nothing was written after the user's action
+//    (the read-backs write nothing);
+//  - no box was shown.
+// The controls are found by walking the form and taking those with a handler bound, so the
+// handler tables and the form descriptions decide what is covered, not a list in this test.
+// Controls that do not show what they write back (buttons that run a command or open a
+// dialog) are listed with the reason.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "all_deliverables.h"
+#include "end_to_end_fixture.h"
+
+namespace {
+
+using plugintest::AnyDeliverable;
+using plugintest::Family;
+using plugintest::sourcePath;
+
+// What every setting of the window shows, by control name.
+using SettingsShown = std::map<QString, QString>;
+
+// A setting that another control's change moves on purpose. `who` is a deliverable's name, a
+// family ("series", "older", "generic") or "all"; `changed` the control the user changed (a
+// regular expression on its name), `moves` the control that follows it.
+struct Coupling {
+    const char* who;
+    const char* changed;
+    const char* moves;
+    const char* reason;
+};
+
+const std::vector<Coupling> kCouplings = {
+    {"all", "CheckBox(2[6-9]|3[0-9]|4[0-3]|5[0-5])", "CheckBox(2[6-9]|3[0-9]|4[0-3])",
+     "a setpoint's 'Make', 'Break' and 'Level' boxes show one trigger: 'Level' is ticked exactly when "
+     "neither "
+     "edge is"},
+    {"all", "CheckBox(1[7-9][0-9]|20[0-6])", "CheckBox(1[7-9][0-9]|20[0-6])",
+     "the pin boxes of one setpoint on the 'Digital Inputs' page show one choice, the setpoint's source"},
+    {"all", "CheckBox(5|9[0-2]|209|22[2-6])|Label(136|120|25|16|378)", "CheckBox(5|9[0-2]|209|22[2-6])",
+     "a capture band's value, 'Enabled' and 'Manual Capture' boxes show one register: 0 is off, 255 manual"},
+    {"all", "ComboBox43", "ComboBox67", "setpoint 1 in PID mode runs no timer: its timer shows no item"},
+    {"series", "ComboBox(6[7-9]|7[0-2])", "CheckBox(5[6-9]|6[01])",
+     "a timer that is 'OFF' or 'Normal' cannot be inverted: its 'Inverted' box is cleared"},
+    {"all", "ComboBox7[3-8]", "CheckBox(19|2[0-5])",
+     "'Latch OFF' clears the setpoint's 'Manual Relay Reset' box, which it cannot have"},
+    {"series", "Label(209|21[0-2])", "ComboBox(99|10[0-3])",
+     "a setpoint's reset constant is shown as a value and, for a reset from a register, as the register"},
+    {"Maple|MapleA|MapleB|MapleC", "RadioGroup12", "RadioGroup11",
+     "'Bar Shows' and 'Tick Marks' share one digit of the bar's word: the second 'Bar Shows' item "
+     "leaves no tick marks"},
+    {"older", "CheckBox3[2-7]", "ComboBox8[0-5]",
+     "not mended: a 'Register' reset value is worked out again from the constant label as last shown, and "
+     "the 'Register: ' item becomes the item before it"},
+};
+
+// Controls that do not read back what they show, with the reason.
+struct NotReadBack {
+    const char* who;
+    const char* control;  // a regular expression on the control's name
+    const char* reason;
+};
+
+const NotReadBack kNotReadBack[] = {
+    {"all", "Button.*", "a button runs a command or opens a dialog: it shows no setting"},
+};
+
+// Controls that do not show what the meter holds after their write, by deliverable (as `who`
+// above) and the write (a regular expression on the commands the action sent, joined by
+// blanks); each either does so on purpose or is a known fault not mended here.
+struct KnownNotShown {
+    const char* who;
+    const char* control;
+    const char* sent;
+    const char* reason;
+};
+
+const std::vector<KnownNotShown> kKnownNotShown = {
+    {"all", "CheckBox(19|2[0-5])", "SW14[2-7],[0-9]04",
+     "with 'Latch OFF' chosen the 'Manual Relay Reset' box cannot be ticked: the handler clears it again"},
+    {"all", "CheckBox22[2-6]", "SW73[4-8],255",
+     "'Manual Capture' starts a capture: the meter keeps a band, not the box"},
+    {"series", "ComboBox(5|12)", "SW(199|200),[0-9]{4}",
+     "the maps of series C, H, L and M hold four-digit format registers (1002, 2002), beyond the three "
+     "digits "
+     "a format register holds: the format code lands in the middle of them (an awkward meter value)"},
+    {"series", "ComboBox1", "SW131,",
+     "not mended: the sample rate combo lists an empty item that the meter's digit cannot show"},
+    {"series", "ComboBox15", "SW134,0[0-9]3",
+     "not mended: channel 3's 'Smart Input Module' type is not shown back"},
+    {"series", "ComboBox93", "SW149,", "not mended: the baud rate combo shows the rate but not its item"},
+    {"series", "RadioGroup4", "SW132,", "not mended: the serial mode group's second item is not shown back"},
+    {"Maple|MapleA|MapleB|MapleC", "RadioGroup11", "SW139,",
+     "while 'Bar Shows' is on its second item the bar's digit holds no tick marks: 'Tick Marks' shows "
+     "what the digit gives"},
+    {"series", "CheckBox(5|9[0-2]|209)", "SW73[4-8],10",
+     "not mended: a capture band's 'Enabled' box writes 10, which the band's case does not show as enabled"},
+    {"all", "Label(136|120|25|16|378)", "SW73[4-8],",
+     "a capture band shows \"OFF\" while its 'Enabled' box is clear, whatever band it holds"},
+    {"series", "Label(209|21[0-2]|22[3-6]|23[0-3])", "SW(11[7-9]|120|7[3-9]|8[0-2]),",
+     "a reset constant or a PID term shows dashes while the setpoint does not use it"},
+    {"older", "Label19[1-6]", "SW(6[5-9]|70),",
+     "not mended: a hysteresis shown in octal (its setpoint's source has the 'Octal' format) is written as "
+     "the decimal number its octal digits spell"},
+    {"Maple|MapleA|MapleB|MapleC", "Label719", "SW220,",
+     "not mended: the bar's nominal point is typed as a value and written as it was typed, but the register "
+     "holds a bar number, shown converted back"},
+    {"older", "CheckBox9[12]", "SW72[56],",
+     "the logged-register boxes are a chain: a box stays clear while the box before it is clear"},
+};
+
+bool concerns(const char* who, const AnyDeliverable& d) {
+    const QString w = QLatin1String(who);
+    if (w == "all") return true;
+    if (w == "series") return d.family == Family::Series;
+    if (w == "older") return d.family == Family::OlderFamily;
+    if (w == "generic") return d.family == Family::Generic;
+    return w.split(QLatin1Char('|')).contains(QLatin1String(d.name));
+}
+
+bool matches(const char* pattern, const QString& name) {
+    return QRegularExpression(QStringLiteral("^(%1)$").arg(QLatin1String(pattern))).match(name).hasMatch();
+}
+
+// The page a control sits on (its tab sheet), or null for a control outside the pages.
+platform::TabSheet* pageOf(const platform::Control* c) {
+    for (platform::Container* p = c->Parent(); p; p = p->Parent())
+        if (auto* sheet = dynamic_cast<platform::TabSheet*>(p)) return sheet;
+    return nullptr;
+}
+
+// What a setting shows, as a text; empty for a component that shows no setting.
+QString settingOf(const platform::Component* c) {
+    if (auto* cb = dynamic_cast<const platform::ComboBox*>(c))
+        return QStringLiteral("item %1 \"%2\"").arg(cb->ItemIndex()).arg(cb->Text());
+    if (auto* b = dynamic_cast<const platform::CheckBox*>(c)) return b->Checked() ? "ticked" : "clear";
+    if (auto* r = dynamic_cast<const platform::RadioButton*>(c))
+        return r->Checked() ? "chosen" : "not chosen";
+    if (auto* g = dynamic_cast<const platform::RadioGroup*>(c))
+        return QStringLiteral("item %1").arg(g->ItemIndex());
+    if (auto* t = dynamic_cast<const platform::TrackBar*>(c))
+        return QStringLiteral("at %1").arg(t->Position());
+    if (auto* e = dynamic_cast<const platform::Edit*>(c)) {
+        if (e->kind() == QLatin1String("Edit") && e->Visible())
+            return QStringLiteral("\"%1\"").arg(e->Text());
+    }
+    return {};
+}
+
+// Boxes a user's change shows on purpose: by deliverable (as `who` above) and the box's text
+// (its start), with the reason. A question is answered Yes, as the user who made the change
+// would.
+struct ExpectedBox {
+    const char* who;
+    const char* text;
+    const char* reason;
+};
+
+const ExpectedBox kExpectedBoxes[] = {
+    {"all", "Setpoint source is currently",
+     "choosing a pin as a setpoint's source asks before it replaces the source the setpoint has"},
+    {"series", "Changing will cause program to terminate",
+     "a new serial mode warns that the link to the meter will be lost"},
+    {"all", "Digital Inputs from Input modules will",
+     "an input type other than the first takes the digital inputs away from the setpoint sources"},
+};
+
+// A new text for an editor: its last digit one lower (0 becomes 1), or a short text where it
+// holds no digit.
+QString changedText(const QString& text) {
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (!text[i].isDigit()) continue;
+        QString out = text;
+        const int d = text[i].digitValue();
+        out[i] = QChar('0' + (d == 0 ? 1 : d - 1));
+        return out;
+    }
+    return QStringLiteral("1");
+}
+
+// Whether a label shows the value written: the same text (a print string's line breaks and
+// a text's padding as the label shows them), or the same number with the same trailing
+// character (leading zeros and the decimals the label shows aside).
+bool showsValue(QString shown, QString written) {
+    shown.remove(QLatin1Char('\r'));
+    written.remove(QLatin1Char('\r'));
+    if (shown.trimmed() == written.trimmed()) return true;
+    static const QRegularExpression number(QStringLiteral("^(-?[0-9]+(?:\\.[0-9]+)?)([^0-9.]?)$"));
+    const auto a = number.match(shown.trimmed()), b = number.match(written.trimmed());
+    if (!a.hasMatch() || !b.hasMatch()) return false;
+    return a.captured(1).toDouble() == b.captured(1).toDouble() && a.captured(2) == b.captured(2);
+}
+
+// The value of the last write of a register among the commands, if any.
+std::optional<QString> writtenTo(const QStringList& commands, const QString& reg) {
+    std::optional<QString> out;
+    for (const QString& q : commands)
+        if (q.startsWith(QStringLiteral("SW%1,").arg(reg))) out = q.mid(reg.size() + 3).chopped(1);
+    return out;
+}
+
+// The register a label's tag names: a text register's letter for the name labels (tags
+// 7-22), else the number.
+QString registerOfTag(int tag) {
+    return tag >= 0 && tag < 26 && tag >= 7 && tag <= 22 ? QString(QChar('A' + tag)) : QString::number(tag);
+}
+
+class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithParamInterface<AnyDeliverable> {
+  protected:
+    PluginReadBack() {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(GetParam().map);
+    }
+
+    void SetUp() override {
+        plugintest::EndToEndTest::SetUp();
+        dialogs->onMessage =
+            [this](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+            bool expected = false;
+            for (const ExpectedBox& b : kExpectedBoxes)
+                if (concerns(b.who, GetParam()) && shown.text.startsWith(QLatin1String(b.text)))
+                    expected = true;
+            if (!expected) unexpectedBoxes << shown.text;
+            if (shown.buttons == platform::Buttons::YesNo || shown.buttons == platform::Buttons::YesNoRetry)
+                return platform::Answer::Yes;
+            return std::nullopt;
+        };
+    }
+
+    platform::Form* form() const { return childForm(); }
+
+    // Connects, uploads and waits until the window has read everything and gone quiet.
+    void upload() {
+        ASSERT_NO_FATAL_FAILURE(connect());
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NE(form(), nullptr);
+        ASSERT_TRUE(settle(120000)) << "the upload never ended";
+    }
+
+    // Waits until the host's queue has stayed empty for a moment (the handlers' reads and the
+    // dispatcher's reads after them are answered).
+    bool settle(int timeoutMs) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (!waitFor([&] { return frame->SendQueueCount() == 0; }, timeoutMs)) return false;
+            metersim::MeterSim::pump(5);
+            if (frame->SendQueueCount() == 0) return true;
+        }
+        return false;
+    }
+
+    SettingsShown settingsShown() const {
+        SettingsShown out;
+        for (const auto& c : form()->Components()) {
+            const QString s = settingOf(c.get());
+            if (!s.isEmpty()) out[c->Name()] = s;
+        }
+        return out;
+    }
+
+    bool coupled(const QString& changed, const QString& moved) const {
+        for (const Coupling& c : kCouplings)
+            if (concerns(c.who, GetParam()) && matches(c.changed, changed) && matches(c.moves, moved))
+                return true;
+        return false;
+    }
+
+    QString notReadBack(const QString& name) const {
+        for (const NotReadBack& n : kNotReadBack)
+            if (concerns(n.who, GetParam()) && matches(n.control, name)) return QLatin1String(n.reason);
+        return {};
+    }
+
+    bool knownNotShown(const QString& name, const QStringList& sent) const {
+        const QString commands = sent.join(QLatin1Char(' '));
+        for (const KnownNotShown& k : kKnownNotShown)
+            if (concerns(k.who, GetParam()) && matches(k.control, name) &&
+                QRegularExpression(QLatin1String(k.sent)).match(commands).hasMatch())
+                return true;
+        return false;
+    }
+
+    // Whether a user can change the control now.
+    static bool usable(const platform::Control* c) { return c->Showing() && c->EnabledToForm(); }
+
+    // The settings that differ between two views, but for the control changed and the
+    // couplings listed.
+    QStringList differences(const SettingsShown& before, const SettingsShown& after, const QString& changed,
+                            const std::function<bool(const QString&)>& concerned) const {
+        QStringList out;
+        for (const auto& [name, shown] : before) {
+            if (name == changed || !concerned(name)) continue;
+            const auto it = after.find(name);
+            const QString now = it == after.end() ? QStringLiteral("<gone>") : it->second;
+            if (now != shown && !coupled(changed, name))
+                out << QStringLiteral("%1 showed %2, now %3").arg(name, shown, now);
+        }
+        return out;
+    }
+
+    // Runs a user's action on a control, waits until the meter has answered everything, and
+    // checks what holds for every action: nothing written after what the action queued, the
+    // meter holds the values written, no box shown but those listed, and every other control
+    // of the same register (the same Tag) shows what it showed before. The caller checks what
+    // the control itself shows.
+    void perform(platform::Control* c, const QString& does, const std::function<void()>& act) {
+        const QString what = c->Name() + ": " + does;
+        ++actions;
+        const SettingsShown before = settingsShown();
+        sim.clearTraffic();
+        unexpectedBoxes.clear();
+        act();
+        const QStringList queued = frame->SendQueue->list();
+        ASSERT_TRUE(settle(30000)) << what.toStdString() << ": the meter never answered everything";
+        // The meter received what the action queued and no more: a read-back writes nothing.
+        QStringList writesAfter;
+        for (const QByteArray& command : sim.commands())
+            if (command.startsWith("SW") && !queued.contains(QString::fromLatin1(command)))
+                writesAfter << QString::fromLatin1(command);
+        EXPECT_TRUE(writesAfter.isEmpty())
+            << what.toStdString() << " (sent " << queued.join(' ').toStdString()
+            << ") wrote after the read-back: " << writesAfter.join(' ').toStdString();
+        // The meter holds the last value written to each register.
+        std::map<QString, QString> written;
+        for (const QString& q : queued) {
+            if (!q.startsWith(QLatin1String("SW"))) continue;
+            const qsizetype comma = q.indexOf(QLatin1Char(','));
+            written[q.mid(2, comma - 2)] = q.mid(comma + 1).chopped(1);
+            ++writes;
+        }
+        for (const auto& [reg, value] : written)
+            EXPECT_EQ(sim.registerValue(reg), value)
+                << what.toStdString() << ": register " << reg.toStdString();
+        EXPECT_TRUE(unexpectedBoxes.isEmpty())
+            << what.toStdString() << " showed: " << unexpectedBoxes.join('|').toStdString();
+        // The other controls of the register keep what they showed.
+        if (c->Tag() != 0) {
+            const int tag = c->Tag();
+            platform::Form* f = form();
+            const QStringList moved =
+                differences(before, settingsShown(), c->Name(), [f, tag](const QString& n) {
+                    platform::Component* other = f->FindComponent(n);
+                    return other && other->Tag() == tag;
+                });
+            EXPECT_TRUE(moved.isEmpty()) << what.toStdString() << " (sent " << queued.join(' ').toStdString()
+                                         << "): " << moved.join("; ").toStdString();
+        }
+        lastQueued = queued;
+    }
+
+    // Each choice a user has on the control, made in turn and checked; the control's own
+    // setting is chosen again last. After each choice, `then` runs (the other controls of the
+    // register are tried under it).
+    void tryChoices(platform::Control* c, const std::function<void()>& then) {
+        const std::string name = c->Name().toStdString();
+        if (auto* combo = dynamic_cast<platform::ComboBox*>(c)) {
+            const int original = combo->ItemIndex();
+            QList<int> items;
+            for (int i = 0; i < combo->ItemCount(); ++i)
+                if (i != original) items << i;
+            if (original >= 0) items << original;
+            for (int i : items) {
+                if (!usable(combo) || i >= combo->ItemCount()) break;
+                const QString item = combo->Items().value(i);
+                ASSERT_NO_FATAL_FAILURE(perform(c, QStringLiteral("item %1 \"%2\"").arg(i).arg(item),
+                                                [&] { combo->userSelect(i); }));
+                if (!knownNotShown(c->Name(), lastQueued)) {
+                    EXPECT_EQ(combo->ItemIndex(), i)
+                        << name << " chose item " << i << " \"" << item.toStdString() << "\" (sent "
+                        << lastQueued.join(' ').toStdString() << "), shows \"" << combo->Text().toStdString()
+                        << "\"";
+                }
+                if (i != original && then) then();
+            }
+        } else if (auto* box = dynamic_cast<platform::CheckBox*>(c)) {
+            for (int round = 0; round < 2; ++round) {
+                if (!usable(box)) break;
+                const bool want = !box->Checked();
+                ASSERT_NO_FATAL_FAILURE(perform(c, want ? "ticked" : "cleared", [&] { box->Click(); }));
+                if (!knownNotShown(c->Name(), lastQueued)) {
+                    EXPECT_EQ(box->Checked(), want) << name << (want ? " ticked" : " cleared") << " (sent "
+                                                    << lastQueued.join(' ').toStdString() << ")";
+                }
+                if (round == 0 && then) then();
+            }
+        } else if (auto* radio = dynamic_cast<platform::RadioButton*>(c)) {
+            if (radio->Checked()) return;
+            // The button chosen before is tried in its turn; the last of the group stays chosen.
+            ASSERT_NO_FATAL_FAILURE(perform(c, "chosen", [&] { radio->Click(); }));
+            EXPECT_TRUE(radio->Checked())
+                << name << " chosen (sent " << lastQueued.join(' ').toStdString() << ")";
+        } else if (auto* group = dynamic_cast<platform::RadioGroup*>(c)) {
+            const int original = group->ItemIndex();
+            QList<int> items;
+            for (int i = 0; i < group->Items().size(); ++i)
+                if (i != original) items << i;
+            if (original >= 0) items << original;
+            for (int i : items) {
+                if (!usable(group)) break;
+                ASSERT_NO_FATAL_FAILURE(
+                    perform(c, QStringLiteral("item %1").arg(i), [&] { group->userSelect(i); }));
+                if (!knownNotShown(c->Name(), lastQueued)) {
+                    EXPECT_EQ(group->ItemIndex(), i) << name << " chose item " << i << " (sent "
+                                                     << lastQueued.join(' ').toStdString() << ")";
+                }
+                if (i != original && then) then();
+            }
+        } else if (auto* bar = dynamic_cast<platform::TrackBar*>(c)) {
+            const int original = bar->Position();
+            for (int p : {original == bar->Min() ? bar->Max() : bar->Min(), original}) {
+                ASSERT_NO_FATAL_FAILURE(
+                    perform(c, QStringLiteral("moved to %1").arg(p), [&] { bar->setPosition(p); }));
+                EXPECT_EQ(bar->Position(), p) << name;
+            }
+        } else if (auto* edit = dynamic_cast<platform::Edit*>(c)) {
+            // A trailing-character edit: the user types a character and leaves the edit.
+            const QString original = edit->Text();
+            for (const QString& text :
+                 {original == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C"), original}) {
+                ASSERT_NO_FATAL_FAILURE(perform(c, "typed \"" + text + "\"", [&] {
+                    form()->setActiveControl(edit);
+                    edit->setText(text);
+                    form()->SelectNext();
+                }));
+                EXPECT_EQ(edit->Text(), text)
+                    << name << " (sent " << lastQueued.join(' ').toStdString() << ")";
+            }
+        } else if (auto* label = dynamic_cast<platform::Label*>(c)) {
+            // An in-place editor: opened by a double click, given a new value, confirmed with
+            // Enter; then the same again with the value it showed. The label then shows the
+            // value written (a print string's line breaks as the label shows them).
+            QString original;
+            for (int round = 0; round < 2; ++round) {
+                bool opened = false;
+                ASSERT_NO_FATAL_FAILURE(perform(c, round == 0 ? "edited" : "edited back", [&] {
+                    label->DblClick();
+                    auto* editor = form()->ActiveControl();
+                    auto* e = dynamic_cast<platform::Edit*>(editor);
+                    auto* m = dynamic_cast<platform::Memo*>(editor);
+                    if (!editor || (!e && !m) || !editor->Visible()) return;
+                    opened = true;
+                    const QString text = e ? e->Text() : m->Text();
+                    if (round == 0) original = text;
+                    const QString typed = round == 0 ? changedText(text) : original;
+                    if (e)
+                        e->setText(typed);
+                    else
+                        m->setText(typed);
+                    editor->typeKey(platform::Key::Return, '\r');
+                }));
+                if (!opened) {
+                    editorsNotOpened << c->Name();
+                    return;
+                }
+                ++edits;
+                const std::optional<QString> written = writtenTo(lastQueued, registerOfTag(label->Tag()));
+                if (!written) {
+                    editorsWritingNothing << c->Name();
+                    continue;
+                }
+                if (!knownNotShown(c->Name(), lastQueued)) {
+                    // The delay times of series C, H, L and M are written in tenths of a
+                    // second and shown in seconds (the PID terms in the same registers are
+                    // written with their point).
+                    const int tag = label->Tag();
+                    const bool tenths = GetParam().family == Family::Series && tag >= 71 && tag <= 82 &&
+                                        !written->contains(QLatin1Char('.'));
+                    const QString shown =
+                        tenths ? QString::number(qRound(label->Caption().toDouble() * 10)) : label->Caption();
+                    EXPECT_TRUE(showsValue(shown, *written))
+                        << name << (round == 0 ? " edited" : " edited back") << " (sent "
+                        << lastQueued.join(' ').toStdString() << "), shows \""
+                        << label->Caption().toStdString() << "\"";
+                }
+            }
+        }
+    }
+
+    int actions = 0;
+    int writes = 0;
+    int edits = 0;
+    QStringList lastQueued;
+    QStringList unexpectedBoxes;
+    QStringList editorsNotOpened;
+    QStringList editorsWritingNothing;
+};
+
+// Whether the test tries the control: a control a user can change that carries a handler.
+bool changeable(const platform::Control* c) {
+    if (auto* w = dynamic_cast<const platform::ComboBox*>(c)) return bool(w->OnChange);
+    if (dynamic_cast<const platform::CheckBox*>(c) || dynamic_cast<const platform::RadioButton*>(c) ||
+        dynamic_cast<const platform::RadioGroup*>(c))
+        return bool(c->OnClick);
+    if (auto* t = dynamic_cast<const platform::TrackBar*>(c)) return bool(t->OnChange);
+    if (auto* e = dynamic_cast<const platform::Edit*>(c))
+        return e->kind() == QLatin1String("Edit") && bool(e->OnExit);
+    if (dynamic_cast<const platform::Label*>(c)) return bool(c->OnDblClick);
+    return false;
+}
+
+TEST_P(PluginReadBack, WhatEachControlWritesItReadsBackTheSame) {
+    ASSERT_NO_FATAL_FAILURE(upload());
+    platform::Form* f = form();
+    auto* pages = dynamic_cast<platform::PageControl*>(f->FindComponent(QStringLiteral("PageControl1")));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+
+    // The controls of each page, in the form's order.
+    std::map<int, std::vector<platform::Control*>> byPage;
+    QStringList notTried;
+    for (const auto& comp : f->Components()) {
+        auto* c = dynamic_cast<platform::Control*>(comp.get());
+        if (!c) continue;
+        if (!changeable(c)) {
+            if ((c->OnClick || c->OnDblClick) && !dynamic_cast<const platform::TabSheet*>(c) &&
+                notReadBack(c->Name()).isEmpty())
+                notTried << c->Name();
+            continue;
+        }
+        if (!notReadBack(c->Name()).isEmpty()) continue;
+        platform::TabSheet* sheet = pageOf(c);
+        byPage[sheet ? sheet->PageIndex() : -1].push_back(c);
+    }
+    QStringList unusable;
+    for (auto& [page, controls] : byPage) {
+        if (page >= 0) {
+            pages->userSelect(page);
+            ASSERT_TRUE(settle(30000));
+        }
+        for (platform::Control* c : controls) {
+            if (!usable(c)) {
+                unusable << c->Name();
+                continue;
+            }
+            // Under each choice of the control, the other check boxes and radio groups of its
+            // register are tried too (a timer's "Inverted" box under each timer).
+            const auto others = [&] {
+                if (c->Tag() == 0 || dynamic_cast<platform::Label*>(c)) return;
+                for (platform::Control* o : controls) {
+                    if (o != c && o->Tag() == c->Tag() && usable(o) &&
+                        (dynamic_cast<platform::CheckBox*>(o) || dynamic_cast<platform::RadioGroup*>(o))) {
+                        ASSERT_NO_FATAL_FAILURE(tryChoices(o, nullptr));
+                    }
+                }
+            };
+            ASSERT_NO_FATAL_FAILURE(tryChoices(c, others));
+        }
+    }
+    RecordProperty("actions", actions);
+    RecordProperty("writes", writes);
+    std::cout << GetParam().name << ": " << actions << " actions, " << writes << " writes, " << edits
+              << " edits\n  not usable: " << unusable.join(' ').toStdString()
+              << "\n  no editor: " << editorsNotOpened.join(' ').toStdString()
+              << "\n  editors writing nothing: " << editorsWritingNothing.join(' ').toStdString()
+              << "\n  not tried: " << notTried.join(' ').toStdString() << std::endl;
+    EXPECT_GT(writes, 0);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, PluginReadBack, ::testing::ValuesIn(plugintest::kAllDeliverables),
+                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
