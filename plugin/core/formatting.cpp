@@ -5,6 +5,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/core/value_format.h"
 
 namespace plugin {
@@ -64,9 +65,11 @@ QString TChild::FormatForSource(platform::ComboBox* sourceCombo) {
     return FormatCode(item >= 2 && item <= 8 ? FormatCombo(item) : ComboBox5);
 }
 
-// The register holds the character's code as a decimal number; only the low 8 bits count.
+// The register holds the character's code as a decimal number; only the low 8 bits count. A
+// value that is no register word (an unset cell, a meter's odd value) is no trailing
+// character: the values of the source are still shown.
 int TChild::TrailingChar(int source) const {
-    return platform::strToInt(imageCell(TrailingRegister(source) + 32)) & 0xFF;
+    return registerWord(imageCell(TrailingRegister(source) + 32)).value_or(0) & 0xFF;
 }
 
 QString TChild::ConvertTime(const QString& text) const {

@@ -98,9 +98,17 @@ void TChild::IntakeNotesLine(int, const QString& value) {
     Memo1->addLine(line);
 }
 
+// A code the meter keeps is a register word of digits. Any other value (a decimal, letters, a
+// negative, a wider number) leaves the cached code as it was: the pages keep showing it, and
+// a user's change of one digit never writes the odd characters back to the meter. An empty
+// value (an empty cell of a file) is the code "000".
 void TChild::IntakeCodeText(int index, const QString& value) {
     const int entry = index <= 171 ? index - 161 : index - 174 + 11;
-    CodeTexts[entry] = PadZeros(value);
+    const QString code = value.trimmed();
+    for (const QChar c : code)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return;
+    if (!code.isEmpty() && !registerWord(code)) return;
+    CodeTexts[entry] = PadZeros(code);
 }
 
 void TChild::IntakeMeterAddress(int, const QString& value) {

@@ -185,8 +185,8 @@ void showRangeEnd(TChild& c, bool top, const QString& value) {
 }
 
 void showColours(TChild& c, const QString& value) {
-    const auto w = platform::tryStrToInt(value.trimmed());
-    if (!w) return;  // no number: the panels keep their colours
+    const auto w = registerWord(value);
+    if (!w) return;  // no register word: the panels keep their colours
     for (int k = 0; k < 7; ++k) ShowSegmentColor(c.Bar.Bands[size_t(k)], (*w >> (2 * k)) & 3);
 }
 

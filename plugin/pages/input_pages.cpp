@@ -23,6 +23,7 @@
 
 #include "platform/convert.h"
 #include "plugin/core/child.h"
+#include "plugin/core/register_value.h"
 #include "plugin/pages/page_handlers.h"
 
 namespace plugin {
@@ -309,14 +310,14 @@ void totalTimeBase(TChild& c, Component* sender) {
         // Until the first read is complete the "Roll Over" box does not show the meter's
         // roll-over: the register's value gives it, and while that is unknown nothing is
         // written (rather than roll-over off).
-        const auto cached = platform::tryStrToInt(c.imageCell(reg + 32).trimmed());
+        const auto cached = registerWord(c.imageCell(reg + 32));
         if (!cached) return;
         roll = (*cached & 16) != 0;
     }
     int item = period->ItemIndex();
     if (item < 0) {
         if (sender == period) return;
-        const auto cached = platform::tryStrToInt(c.imageCell(reg + 32).trimmed());
+        const auto cached = registerWord(c.imageCell(reg + 32));
         if (!cached) return;
         item = *cached & 7;
     }

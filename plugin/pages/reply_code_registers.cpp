@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/convert.h"
+#include "platform/errors.h"
 #include "plugin/core/child.h"
 #include "plugin/pages/reply_cases.h"
 #include "plugin/pages/tare_options.h"
@@ -25,8 +26,10 @@ QString codeText(const TChild& child, int reg) {
 }
 
 // Digit n (1..3, 1 the leftmost) of a code text as a number; throws platform::Error when
-// the character is no digit.
+// the character is no digit or the code was never read (the case then leaves its controls).
 int digit(const QString& code, int n) {
+    if (n < 1 || n > code.size())
+        throw platform::Error(QStringLiteral("The code '%1' has no digit %2").arg(code).arg(n));
     return platform::strToInt(QString(code.at(n - 1)));
 }
 

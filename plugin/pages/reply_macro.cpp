@@ -9,6 +9,7 @@
 
 #include "platform/convert.h"
 #include "plugin/core/child.h"
+#include "plugin/core/register_value.h"
 #include "plugin/pages/reply_cases.h"
 
 namespace plugin {
@@ -24,12 +25,13 @@ constexpr int SecondAreaLast = 6144;
 constexpr int Absent = 65535;
 
 int wordOf(const TChild& child, int reg) {
-    return platform::strToInt(child.imageCell(reg + 32));
+    return requireRegisterWord(child.imageCell(reg + 32));
 }
 
 // The program length in words that the entry table in the register image describes: half
 // the furthest end of a macro, counted in bytes from the end of the 192-byte table, at most
-// 1951. A word of the table that is not a number throws platform::Error.
+// 1951. A word of the table that is not a register word throws platform::Error: the case
+// is abandoned and no program is read.
 int programLength(const TChild& child) {
     int length = 0;
     for (int i = 0; i < Entries; ++i) {

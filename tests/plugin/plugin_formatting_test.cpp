@@ -105,8 +105,22 @@ TEST_F(PluginFormatting, AValueThatIsNotANumberIsAConversionError) {
             EXPECT_TRUE(e.text().contains("is not a valid integer value")) << e.text().toStdString();
         }
     }
+}
+
+TEST_F(PluginFormatting, ATrailingCharacterRegisterThatHoldsNoWordIsNoTrailingCharacter) {
     // Channel 2's trailing character was never read: its cell is empty.
-    EXPECT_THROW(child->TrailingChar(4), platform::Error);
+    EXPECT_EQ(child->TrailingChar(4), 0);
+    // Channel 1's (register 207) holds a value a meter may answer that is no character code:
+    // the values are still shown, without a trailing character.
+    for (const char* awkward : {"12.5", "-67", "65603", "ERR", "67C", "12345678901234567890"}) {
+        SCOPED_TRACE(awkward);
+        receive(QStringLiteral("239*%1").arg(QLatin1String(awkward)));
+        EXPECT_EQ(child->TrailingChar(3), 0);
+        child->ComboBox12->setItemIndex(2);
+        EXPECT_EQ(child->FormatValue("5", 3), "0.05");
+    }
+    receive(QStringLiteral("239* 67 "));
+    EXPECT_EQ(child->TrailingChar(3), 67);
 }
 
 TEST_F(PluginFormatting, FormatCodeSetsTheCodeDigitsAndKeepsTheRounding) {
