@@ -8,6 +8,7 @@
 #include "platform/convert.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
+#include "plugin/core/register_value.h"
 #include "plugin/generic/generic_child.h"
 
 namespace generic {
@@ -65,7 +66,7 @@ void TChild::SetUpNumericEdit() {
     };
     // The trailing character a source's values end with (0 for none).
     const auto trailing = [this](int source) {
-        return platform::strToIntDef(imageCell(plugin::TChild::TrailingRegister(source) + 32).trimmed(), 0) &
+        return plugin::registerWord(imageCell(plugin::TChild::TrailingRegister(source) + 32)).value_or(0) &
                0xFF;
     };
     const auto setUp = [&](platform::NotifyEvent onExit, platform::KeyPressEvent onKey, int length, int tag) {

@@ -2,6 +2,7 @@
 // calibration dialog the series windows use, run for the family's window.
 #include <algorithm>
 
+#include "plugin/core/register_value.h"
 #include "plugin/older_family/core_handlers.h"
 #include "plugin/pages/calibrate_analog.h"
 
@@ -23,7 +24,7 @@ class FamilyCalibrationWindow : public plugin::CalibrationWindow {
     // sign kept and its other non-digits ignored, within the bar's range; no digits give 0.
     int calibrationStartPosition(const QString& imageText) const override {
         QString text = imageText.trimmed();
-        const int trailing = window_.imageCell(206 + 32).trimmed().toInt();
+        const int trailing = plugin::registerWord(window_.imageCell(206 + 32)).value_or(0);
         if (trailing > 0 && !text.isEmpty() && text.back().unicode() == trailing) text.chop(1);
         qint64 magnitude = 0;
         bool digits = false;

@@ -9,6 +9,7 @@
 #include "plugin/core/child.h"
 #include "plugin/core/number_text.h"
 #include "plugin/core/numeric_editors.h"
+#include "plugin/core/register_value.h"
 #include "plugin/older_family/older_child.h"
 
 namespace older_family {
@@ -107,11 +108,9 @@ void FamilyChild::applyNumericEditor(const plugin::NumericEditorRule& rule, int 
 // for the result, 207-212 for channels 1-4 and totalisers 1-2); 0 when the meter reported
 // none.
 int FamilyChild::trailingCharOf(int source) const {
-    const QString cell = imageCell(plugin::TChild::TrailingRegister(source) + 32).trimmed();
-    if (cell.isEmpty()) return 0;
-    bool ok = false;
-    const int code = cell.toInt(&ok);
-    return ok ? static_cast<signed char>(code & 0xFF) : 0;
+    // Read as the dispatcher reads it: a cell that holds no register word is no character.
+    const auto code = plugin::registerWord(imageCell(plugin::TChild::TrailingRegister(source) + 32));
+    return code ? static_cast<signed char>(*code & 0xFF) : 0;
 }
 
 // ---- Key filters ---------------------------------------------------------------------------
