@@ -1,26 +1,53 @@
 #pragma once
 // What the benchmarks of the program share: the wire time they are measured against, the
 // settings store they write, and a wait that runs the event loop as the program does.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <ctime>
 #include <functional>
 
+#include "platform/errors.h"
 #include "platform/settings.h"
+#include "plugin/core/profile.h"
 
 namespace bench {
 
-// A full CedarB initial read: 949 exchanges. Each benchmark is printed as a ratio to the
-// time those bytes need on the wire at 38400 baud, 8 data bits, no parity, one stop bit.
-constexpr int kReadExchanges = 949;
+// Each benchmark is printed as a ratio to the time a full CedarB initial read needs on the
+// wire at 38400 baud, 8 data bits, no parity, one stop bit.
 constexpr double kWireBitsPerChar = 10.0;
 constexpr double kWireBaud = 38400.0;
 
 inline double wireSeconds(qint64 bytes) {
     return double(bytes) * kWireBitsPerChar / kWireBaud;
+}
+
+// The commands of the CedarB initial read as the meter receives them ("SRA*" ...), taken
+// from the deliverable's own model profile, so that the benchmarks follow the read as it
+// changes. Empty, with why set, when the profile cannot be read.
+inline QList<QByteArray> cedarBInitialRead(QString& why) {
+    QList<QByteArray> out;
+    try {
+        const plugin::ModelProfile profile = plugin::loadModelProfile(QStringLiteral(CEDARB_PROFILE));
+        for (const QString& command : profile.initialReadCommands()) out << command.toLatin1() + '*';
+    } catch (const platform::Error& e) {
+        why = e.text();
+    }
+    return out;
+}
+
+// Whether the meter's exchanges, after the identification's first ones, begin with the
+// given commands in order (what follows them, such as a macro program read, may differ).
+template <class Exchanges>
+bool beginsWith(const Exchanges& exchanges, qsizetype skip, const QList<QByteArray>& commands) {
+    if (qsizetype(exchanges.size()) < skip + commands.size()) return false;
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        if (exchanges[size_t(skip + i)].command != commands[i]) return false;
+    return true;
 }
 
 // The settings the program reads: the plug-in folder is this program's own, and the

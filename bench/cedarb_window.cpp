@@ -3,9 +3,9 @@
 //   - building the window (the host loads the module, which builds its window), and
 //   - opening a full configuration file through File, Open (every line of the file's image
 //     is fed to the module and dispatched; the module and its window are loaded for it).
-// Each is printed as a ratio to the time a full CedarB initial read (949 exchanges) needs on
-// the wire at 38400 baud 8N1, the same wire time bench_initial_read measures against; it is
-// found once at the start by an upload from the meter simulator. Run it from the build tree:
+// Each is printed as a ratio to the time a full CedarB initial read (the exchanges of its
+// profile's read) needs on the wire at 38400 baud 8N1, the same wire time bench_initial_read measures
+// against; it is found once at the start by an upload from the meter simulator. Run it from the build tree:
 //
 //   build/bin/bench_cedarb_window
 #include <benchmark/benchmark.h>
@@ -79,18 +79,21 @@ double measureWireSeconds(metersim::MeterSim& sim, QString& error) {
         error = QStringLiteral("cannot open the simulator's port");
         return 0;
     }
+    const QList<QByteArray> read = bench::cedarBInitialRead(error);
+    if (read.isEmpty()) return 0;
     frame->UpLoad(nullptr);
-    const int exchanges = kIdentification + bench::kReadExchanges;
-    if (!bench::runUntil([&] { return sim.replyCount() >= exchanges && frame->SendQueueCount() == 0; },
-                         120000) ||
-        sim.exchanges().size() != size_t(exchanges)) {
+    // The initial read's exchanges, whatever the upload reads after them (a fitted macro
+    // program is read next).
+    const int exchanges = kIdentification + int(read.size());
+    if (!bench::runUntil([&] { return sim.replyCount() >= exchanges; }, 120000) ||
+        !bench::beginsWith(sim.exchanges(), kIdentification, read)) {
         error = QStringLiteral("the initial read did not complete");
         return 0;
     }
     const auto all = sim.exchanges();
     qint64 bytes = 0;
-    for (size_t i = kIdentification; i < all.size(); ++i)
-        bytes += all[i].command.size() + all[i].reply.size();
+    for (int i = kIdentification; i < exchanges; ++i)
+        bytes += all[size_t(i)].command.size() + all[size_t(i)].reply.size();
     return bench::wireSeconds(bytes);
 }
 

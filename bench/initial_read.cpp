@@ -1,9 +1,9 @@
 // The initial read of CedarB through the real program window and the CedarB module of the
 // build tree, against the meter simulator answering at once: Connect, Upload (the meter is
-// identified, CedarB is loaded and reads the meter's 949 registers), until the last reply
+// identified, CedarB is loaded and reads the registers its profile lists), until the last reply
 // has reached the plug-in.
 //
-// It prints, for the initial read's 949 exchanges alone (from the moment the plug-in has
+// It prints, for the initial read's exchanges alone (from the moment the plug-in has
 // queued them to the last reply), the exchanges per second and the ratio of the measured time
 // to the time the same bytes need on the wire at 38400 baud, 8 data bits, no parity, one stop
 // bit (10 bits per character): the software's share of an upload. The CPU time the program's
@@ -33,11 +33,16 @@
 
 namespace {
 
-using bench::kReadExchanges;
 constexpr int kIdentification = 2;  // the identification asks for model and version first
-constexpr int kExchanges = kIdentification + kReadExchanges;
 
 void CedarBInitialRead(benchmark::State& state) {
+    QString why;
+    const QList<QByteArray> read = bench::cedarBInitialRead(why);
+    if (read.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    const int kExchanges = kIdentification + int(read.size());
     QTemporaryDir dir;
     metersim::MeterSim sim;
     sim.loadMap(QStringLiteral(CEDARB_MAP));
@@ -81,7 +86,8 @@ void CedarBInitialRead(benchmark::State& state) {
         const double cpu = bench::threadCpuSeconds() - cpuStart;
         const double elapsed = (endNs - readStartNs) / 1e9;
         if (!done || !frame->PluginLoaded || !errors.isEmpty() ||
-            sim.exchanges().size() != size_t(kExchanges)) {
+            sim.exchanges().size() != size_t(kExchanges) ||
+            !bench::beginsWith(sim.exchanges(), kIdentification, read)) {
             state.SkipWithError(errors.isEmpty() ? "the initial read did not complete"
                                                  : qPrintable(errors.join("; ")));
             break;

@@ -1,12 +1,15 @@
-// Fuzzes the older family's reply intake (older_family::TChild::ReceiveReply) with its reply
-// dispatcher as it stands, on an Alder or Birch window built from the deliverable's form, on
-// a host that records what the window sends.
+// Fuzzes the reply intake of the windows built on the older family's shared base
+// (older_family::FamilyChild::ReceiveReply) with their reply dispatchers as they stand, on a
+// host that records what the window sends. One source, two targets:
+//   older_family_intake  Alder and Birch (older_family::TChild), read complete at index 770
+//   generic_intake       Default (generic::TChild, CORVANE_FUZZ_GENERIC), complete at 720
+// each window built from its deliverable's form.
 //
 // Input: byte 0 holds the flags (1: the port is open and the meter live, else offline;
-// 2: the initial read is completed (index 770) before the lines, 4: after them; 8: a Birch
-// window, else Alder); the rest is UTF-8 text whose lines (cut at LF) are fed one by one, as
-// the host feeds received lines. A window takes a run of inputs, so a line meets the state
-// earlier inputs left.
+// 2: the initial read is completed before the lines, 4: after them; 8: a Birch window, else
+// Alder; no meaning for Default); the rest is UTF-8 text whose lines (cut at LF) are fed one
+// by one, as the host feeds received lines. A window takes a run of inputs, so a line meets
+// the state earlier inputs left.
 //
 // Checked after every line:
 // - the register image keeps its 8 columns and 700 rows;
@@ -21,40 +24,29 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "host/host_interface.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
+#include "fuzz/fuzz_host.h"
 #include "plugin/core/child.h"
+#include "plugin/older_family/family_child.h"
+#ifdef CORVANE_FUZZ_GENERIC
+#include "plugin/generic/generic_child.h"
+#else
 #include "plugin/older_family/older_child.h"
+#endif
 
 using fuzzcheck::check;
-using older_family::Model;
 
 namespace {
 
-class RecordingHost : public host::HostInterface {
-  public:
-    QStringList sent;
-    bool portOpen = false;
-    bool live = false;
-    int SendQueueCount() const override { return 0; }
-    void SendQueueAdd(const char* command) override { sent << QString::fromUtf8(command); }
-    bool PortOpen() const override { return portOpen; }
-    bool IsMeterLive() const override { return live; }
-    int ProgressPosition() const override { return 0; }
-    void SetPendingBaud(int) override {}
-    void SetPendingParity(unsigned char) override {}
-    void AddChildWindow(QWidget*) override {}
-    QWidget* MainWindow() const override { return nullptr; }
-};
+using fuzzcheck::RecordingHost;
 
-older_family::TChild* current = nullptr;
+older_family::FamilyChild* current = nullptr;
 platform::ScriptedDialogs* dialogs = nullptr;
 constexpr int kInputsPerWindow = 200;
 
-void checkWindow(older_family::TChild& child, const RecordingHost& host) {
+void checkWindow(older_family::FamilyChild& child, const RecordingHost& host) {
     check(child.StringGrid1->RowCount() == 700 && child.StringGrid1->ColCount() == 8,
           "the register image changed its size", QString::number(child.StringGrid1->RowCount()));
     for (const QString& command : host.sent) {
@@ -69,56 +61,67 @@ void checkWindow(older_family::TChild& child, const RecordingHost& host) {
     }
 }
 
-QString formOf(Model model) {
-    return QStringLiteral(CORVANE_SOURCE_DIR) + (model == Model::Birch
-                                                     ? QStringLiteral("/plugins/Birch/TChild.yaml")
-                                                     : QStringLiteral("/plugins/Alder/TChild.yaml"));
+// The window of the kind an input's flags choose, and the line that completes its read.
+#ifdef CORVANE_FUZZ_GENERIC
+constexpr int kKinds = 1;
+const QString kComplete = QStringLiteral("%1*0").arg(generic::TChild::LiveIndex);
+
+std::unique_ptr<older_family::FamilyChild> makeWindow(int, host::HostInterface* host) {
+    return std::make_unique<generic::TChild>(fuzzcheck::formBesidePicture(QStringLiteral("Default")), host);
 }
+#else
+constexpr int kKinds = 2;  // Alder, Birch
+const QString kComplete = QStringLiteral("770*0");
+
+std::unique_ptr<older_family::FamilyChild> makeWindow(int kind, host::HostInterface* host) {
+    using older_family::Model;
+    return kind == 1
+               ? std::make_unique<older_family::TChild>(
+                     Model::Birch, QStringLiteral(CORVANE_SOURCE_DIR "/plugins/Birch/TChild.yaml"), host)
+               : std::make_unique<older_family::TChild>(
+                     Model::Alder, QStringLiteral(CORVANE_SOURCE_DIR "/plugins/Alder/TChild.yaml"), host);
+}
+#endif
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication app(*argc, *argv);
-    auto scripted = std::make_unique<platform::ScriptedDialogs>();
-    dialogs = scripted.get();
-    dialogs->onMessage =
-        [](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
-        if (current && current->ShowingReply() && shown.buttons != platform::Buttons::OK)
-            fuzzcheck::fail("a question box asked while a reply is shown", shown.text);
-        return std::nullopt;
-    };
-    platform::setDialogs(std::move(scripted));
-    platform::setErrorReporter([](const QString&) {});
+    dialogs = fuzzcheck::installDialogs([] { return current && current->ShowingReply(); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const unsigned flags = data[0];
-    const Model model = (flags & 8) ? Model::Birch : Model::Alder;
+    const int kind = fuzzcheck::chosen(flags, kKinds);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
-    // One window per model takes a run of inputs (building one takes far longer than feeding
-    // it); CORVANE_FUZZ_FRESH=1 gives each input a window of its own. Both outlive the run.
+    // Each kind's window takes a run of inputs (building one takes far longer than feeding
+    // it); CORVANE_FUZZ_FRESH=1 gives each input a window of its own. They outlive the run.
+    struct Slot {
+        std::unique_ptr<older_family::FamilyChild> window;
+        int inputsTaken = 0;
+    };
     static RecordingHost& host = *new RecordingHost;
-    static std::unique_ptr<older_family::TChild>& window = *new std::unique_ptr<older_family::TChild>;
-    static int inputsTaken = 0;
+    static std::vector<Slot>& windows = *new std::vector<Slot>(kKinds);
     static const bool fresh = qEnvironmentVariableIntValue("CORVANE_FUZZ_FRESH") != 0;
-    if (!window || window->model != model || fresh || inputsTaken >= kInputsPerWindow) {
+    Slot& slot = windows[size_t(kind)];
+    if (!slot.window || fresh || slot.inputsTaken >= kInputsPerWindow) {
         current = nullptr;
-        window.reset();
-        window = std::make_unique<older_family::TChild>(model, formOf(model), &host);
-        inputsTaken = 0;
+        slot.window.reset();
+        slot.window = makeWindow(kind, &host);
+        slot.inputsTaken = 0;
     }
-    ++inputsTaken;
-    older_family::TChild& child = *window;
+    ++slot.inputsTaken;
+    older_family::FamilyChild& child = *slot.window;
     host.portOpen = host.live = (flags & 1) != 0;
     host.sent.clear();
     current = &child;
     dialogs->messages.clear();
 
-    const QString complete = QStringLiteral("770*0");
+    const QString& complete = kComplete;
     if (flags & 2) platform::guarded([&] { child.ReceiveReply(complete); });
     checkWindow(child, host);
     for (const QString& line : text.split(QLatin1Char('\n'))) {

@@ -1,19 +1,18 @@
 // Fuzzes the plug-in's reply intake (TChild::ReceiveReply) with the reply dispatcher and
-// its cases as they stand, on a CedarB window built from the deliverable's own profile, on
-// a host that records what the window sends.
+// its cases as they stand, on a window of the series plug-ins built from a deliverable's own
+// profile, on a host that records what the window sends. One source, three targets, one
+// for each code line of the series plug-ins (CORVANE_FUZZ_DELIVERABLES names the
+// deliverables of the build):
+//   reply_intake           CedarB (the CedarB line)
+//   base_model_intake      Cedar, Hazel, Larch, Maple (the base-model line)
+//   series_variant_intake  MapleA, MapleB, MapleC (the series-variant line, series M)
 //
 // Input: byte 0 holds the flags (1: the port is open and the meter live, else offline;
-// 2: the initial read is completed before the lines, 4: after them); the rest is UTF-8
-// text whose lines (cut at LF) are fed one by one, as the host feeds received lines. A
-// window takes a run of inputs (see below), so a line meets the state earlier inputs left.
+// 2: the initial read is completed before the lines, 4: after them; bits 3 up: which of the
+// target's deliverables, counted modulo their number); the rest is UTF-8 text whose lines
+// (cut at LF) are fed one by one, as the host feeds received lines. A window takes a run of
+// inputs (see below), so a line meets the state earlier inputs left.
 //
-// Checked after every line:
-// - the Data Table (the register image) has no more rows than the highest index the window
-//   reads needs, and no cell past it holds a value;
-// - no command the window sends holds "*" (but its end) or a control character (the CR LF
-//   pairs of a print string aside);
-// - once the window is live, the reply queue is empty and Updating is clear;
-// - no question box is asked while a reply is being shown.
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
@@ -22,12 +21,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "host/host_interface.h"
+#include "fuzz/fuzz_host.h"
 #include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
 #include "plugin/core/child.h"
 #include "plugin/core/profile.h"
 
@@ -35,23 +33,10 @@ using fuzzcheck::check;
 
 namespace {
 
-class RecordingHost : public host::HostInterface {
-  public:
-    QStringList sent;
-    bool portOpen = false;
-    bool live = false;
-    int SendQueueCount() const override { return 0; }
-    void SendQueueAdd(const char* command) override { sent << QString::fromUtf8(command); }
-    bool PortOpen() const override { return portOpen; }
-    bool IsMeterLive() const override { return live; }
-    int ProgressPosition() const override { return 0; }
-    void SetPendingBaud(int) override {}
-    void SetPendingParity(unsigned char) override {}
-    void AddChildWindow(QWidget*) override {}
-    QWidget* MainWindow() const override { return nullptr; }
-};
+using fuzzcheck::RecordingHost;
 
-const plugin::ModelProfile* profile = nullptr;
+std::vector<plugin::ModelProfile> profiles;
+const plugin::ModelProfile* profile = nullptr;  // the profile of the input's window
 plugin::TChild* current = nullptr;
 platform::ScriptedDialogs* dialogs = nullptr;
 constexpr int kInputsPerWindow = 200;
@@ -95,20 +80,15 @@ void checkWindow(plugin::TChild& child, RecordingHost& host, int initialRows, qs
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication app(*argc, *argv);
-    static const plugin::ModelProfile cedarB =
-        plugin::loadModelProfile(QStringLiteral(CORVANE_SOURCE_DIR "/plugins/CedarB/profile.yaml"));
-    profile = &cedarB;
-    auto scripted = std::make_unique<platform::ScriptedDialogs>();
-    dialogs = scripted.get();
-    dialogs->onMessage =
-        [](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
-        if (current && current->ShowingReply() && shown.buttons != platform::Buttons::OK)
-            fuzzcheck::fail("a question box asked while a reply is shown", shown.text);
-        return std::nullopt;
-    };
-    platform::setDialogs(std::move(scripted));
-    // A failure a handler reports is shown by the layer's reporter: recorded, not a box.
-    platform::setErrorReporter([](const QString&) {});
+    for (const QString& name : fuzzcheck::deliverables(CORVANE_FUZZ_DELIVERABLES)) {
+        plugin::ModelProfile p =
+            plugin::loadModelProfile(QStringLiteral(CORVANE_SOURCE_DIR "/plugins/%1/profile.yaml").arg(name));
+        // The module's resources hold the form beside its picture; so does the copy.
+        p.formPath = fuzzcheck::formBesidePicture(name);
+        profiles.push_back(std::move(p));
+    }
+    if (profiles.empty()) fuzzcheck::fail("no deliverable to fuzz");
+    dialogs = fuzzcheck::installDialogs([] { return current && current->ShowingReply(); });
     return 0;
 }
 
@@ -117,26 +97,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned flags = data[0];
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
-    // Building the window takes far longer than feeding it, so one window takes a run of
-    // inputs (the invariants hold after any history of lines); CORVANE_FUZZ_FRESH=1 gives
-    // each input a window of its own, to replay a saved input on its own.
-    // Both outlive the run: the process ends without taking the window down after the
+    // Building a window takes far longer than feeding it, so each deliverable's window takes
+    // a run of inputs (the invariants hold after any history of lines); CORVANE_FUZZ_FRESH=1
+    // gives each input a window of its own, to replay a saved input on its own.
+    // They outlive the run: the process ends without taking the windows down after the
     // application object is gone.
+    struct Slot {
+        std::unique_ptr<plugin::TChild> window;
+        int initialRows = 0;
+        int inputsTaken = 0;
+    };
     static RecordingHost& host = *new RecordingHost;
-    static std::unique_ptr<plugin::TChild>& window = *new std::unique_ptr<plugin::TChild>;
-    static int initialRows = 0;
-    static int inputsTaken = 0;
+    static std::vector<Slot>& windows = *new std::vector<Slot>(profiles.size());
     static const bool fresh = qEnvironmentVariableIntValue("CORVANE_FUZZ_FRESH") != 0;
-    if (!window || fresh || inputsTaken >= kInputsPerWindow) {
+    const size_t which = size_t(fuzzcheck::chosen(flags, qsizetype(profiles.size())));
+    Slot& slot = windows[which];
+    profile = &profiles[which];
+    if (!slot.window || fresh || slot.inputsTaken >= kInputsPerWindow) {
         current = nullptr;
-        window.reset();
+        slot.window.reset();
         host.sent.clear();
-        window = std::make_unique<plugin::TChild>(*profile, &host);
-        initialRows = window->StringGrid1->RowCount();
-        inputsTaken = 0;
+        slot.window = std::make_unique<plugin::TChild>(*profile, &host);
+        slot.initialRows = slot.window->StringGrid1->RowCount();
+        slot.inputsTaken = 0;
     }
-    ++inputsTaken;
-    plugin::TChild& child = *window;
+    ++slot.inputsTaken;
+    plugin::TChild& child = *slot.window;
+    const int initialRows = slot.initialRows;
     host.portOpen = host.live = (flags & 1) != 0;
     host.sent.clear();
     current = &child;

@@ -16,6 +16,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -390,6 +391,25 @@ void Form::setModalResult(int r) {
     modalResult_ = r;
 }
 
+namespace {
+
+// Why a page could not be started on device, in the words of the message shown.
+QString printNotStarted(QPagedPaintDevice* device) {
+    const auto* printer = dynamic_cast<QPrinter*>(device);
+    if (printer && !printer->outputFileName().isEmpty())
+        return QStringLiteral("The page was not printed: the file \"%1\" cannot be written.")
+            .arg(QDir::toNativeSeparators(printer->outputFileName()));
+    if (printer && !printer->printerName().isEmpty())
+        return QStringLiteral("The page was not printed: the printer \"%1\" cannot be started.")
+            .arg(printer->printerName());
+    if (printer)
+        return QStringLiteral(
+            "The page was not printed: no printer is ready. Choose one in File, Print Setup.");
+    return QStringLiteral("The page was not printed: the page cannot be started.");
+}
+
+}  // namespace
+
 void Form::Print(QPagedPaintDevice* device) {
     if (!device || !frameGuard_) return;
     QWidget* area = client_;
@@ -398,7 +418,8 @@ void Form::Print(QPagedPaintDevice* device) {
     QPixmap image(size);
     image.fill(Qt::white);
     area->render(&image);
-    QPainter painter(device);
+    QPainter painter;
+    if (!painter.begin(device)) throw Error(printNotStarted(device));
     QRect page = painter.viewport();
     double scale = std::min(double(page.width()) / size.width(), double(page.height()) / size.height());
     QSize target(int(size.width() * scale), int(size.height() * scale));

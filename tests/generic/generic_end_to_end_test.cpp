@@ -16,6 +16,7 @@
 
 #include "plugin/generic/generic_child.h"
 #include "tests/plugin/end_to_end_fixture.h"
+#include "tests/support/polls.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using plugintest::Shown;
 using plugintest::sourcePath;
 
 constexpr double kPollTimeScale = 0.5;
-constexpr int kPollMeterMs = 10000;
+constexpr int kPollCycles = 5;  // each read of the cycle goes out this often
 
 class GenericEndToEnd : public plugintest::EndToEndTest {
   protected:
@@ -143,7 +144,7 @@ TEST_F(GenericEndToEnd, UploadReadsTheAddressThenTheReadAllAndGoesLiveWithTheMap
     EXPECT_TRUE(writes().isEmpty());
 }
 
-TEST_F(GenericEndToEnd, PollingTenSecondsWritesNothingAndRendersEveryPage) {
+TEST_F(GenericEndToEnd, PollingWritesNothingAndRendersEveryPage) {
     ASSERT_NO_FATAL_FAILURE(upload());
     QWidget* shown = childWindow();
     ASSERT_NE(shown, nullptr);
@@ -151,7 +152,7 @@ TEST_F(GenericEndToEnd, PollingTenSecondsWritesNothingAndRendersEveryPage) {
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 7);
 
-    // The user ticks every "Current Value" box; the window polls for ten seconds.
+    // The user ticks every "Current Value" box; the window polls, cycle after cycle.
     platform::Timer::setTimeScale(kPollTimeScale);
     sim.clearTraffic();
     const char* boxes[] = {"CheckBox7",  "CheckBox8",  "CheckBox9",  "CheckBox10", "CheckBox12",
@@ -161,16 +162,17 @@ TEST_F(GenericEndToEnd, PollingTenSecondsWritesNothingAndRendersEveryPage) {
         ASSERT_NE(box, nullptr) << name;
         box->Click();
     }
-    metersim::MeterSim::pump(int(kPollMeterMs * kPollTimeScale));
+    const QList<QByteArray> cycle = {"SR2*",  "SR3*",  "SR4*",  "SR5*",  "SR39*",  "SR40*",
+                                     "SR16*", "SR17*", "SR12*", "SR13*", "SR163*", "SR152*"};
+    EXPECT_TRUE(testsupport::waitUntilPolled(sim, cycle, kPollCycles));
     platform::Timer::setTimeScale(1.0);
     QMap<QByteArray, int> times;
     for (const QByteArray& c : sim.commands()) {
         EXPECT_TRUE(c.startsWith("SR")) << c.constData();
         ++times[c];
     }
-    for (const char* read : {"SR2*", "SR3*", "SR4*", "SR5*", "SR39*", "SR40*", "SR16*", "SR17*", "SR12*",
-                             "SR13*", "SR163*", "SR152*"})
-        EXPECT_GE(times.value(read), 5) << read << " was polled too seldom";
+    for (const QByteArray& read : cycle)
+        EXPECT_GE(times.value(read), kPollCycles) << read.constData() << " was polled too seldom";
     EXPECT_EQ(times.value("SR151*"), 0);
     EXPECT_EQ(times.value("SR148*"), 0);
     EXPECT_EQ(shows("Label107", Shown::Caption), "12345");

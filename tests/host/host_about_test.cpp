@@ -137,7 +137,8 @@ TEST_F(HostAboutBox, TheBoxKeepsItsSizeAndLinesBeyondTheMemoScroll) {
     QStringList lines;
     dialogs->onModal = [&](platform::Form& form) {
         form.window()->show();
-        pump(20);
+        // Laid out: the lines beyond the memo's height have given it a scroll range.
+        waitFor([&] { return memo->isVisible() && memo->verticalScrollBar()->maximum() > 0; });
         client = box->clientWidget()->size();
         memoSize = box->Memo1->widget()->size();
         memoTop = box->Memo1->Top();
@@ -145,7 +146,7 @@ TEST_F(HostAboutBox, TheBoxKeepsItsSizeAndLinesBeyondTheMemoScroll) {
         hidden = memo->verticalScrollBar()->maximum();
         // The user scrolls to the last line; the box stays up.
         memo->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-        pump(5);
+        waitFor([&] { return memo->verticalScrollBar()->value() == hidden; });
         scrolled = memo->verticalScrollBar()->value();
         closesOnScroll = form.getModalResult();
         return 0;
@@ -164,7 +165,7 @@ TEST_F(HostAboutBox, TheBoxKeepsItsSizeAndLinesBeyondTheMemoScroll) {
     // Shown again, it starts at the first line, still the same size.
     dialogs->onModal = [&](platform::Form& form) {
         form.window()->show();
-        pump(20);
+        waitFor([&] { return memo->isVisible(); });
         client = box->clientWidget()->size();
         scrolled = memo->verticalScrollBar()->value();
         return 0;

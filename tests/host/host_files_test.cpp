@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPrinter>
 
 #include "host/config_reader.h"
 #include "host_test_support.h"
 #include "platform/printer.h"
+#include "tests/support/cpu_time.h"
 
 namespace hosttest {
 namespace {
@@ -312,10 +312,11 @@ TEST_F(HostFiles, NotesWithoutLineEndsAreReadInOnePass) {
     // line that holds the marker is never fed.
     host::TMainFrame& f = makeFrame();
     QByteArray notes(2 * 1024 * 1024, 'n');
-    QElapsedTimer clock;
-    clock.start();
-    openFile(writeFile(QStringLiteral("long.cfg"), configuration("DP5-TEST", notes + "DATA START")));
-    EXPECT_LT(clock.elapsed(), 5000);
+    const QString path =
+        writeFile(QStringLiteral("long.cfg"), configuration("DP5-TEST", notes + "DATA START"));
+    const double start = testsupport::threadCpuMs();  // the work, whatever the machine's load
+    openFile(path);
+    EXPECT_LT(testsupport::threadCpuMs() - start, 5000);
     ASSERT_TRUE(f.PluginLoaded);
     EXPECT_EQ(plugin.received(), QStringList());
     EXPECT_TRUE(dialogs->messages.empty());

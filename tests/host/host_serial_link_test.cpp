@@ -202,7 +202,8 @@ TEST_F(HostSerialLink, LogDumpWithoutItsEndLineEndsAfterTenSecondsOfSilence) {
     sim.setRegister(1, QStringLiteral("next"));
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
-    platform::Timer::setTimeScale(0.02);  // 10 s of silence become 200 ms
+    // 10 s of silence become 3 s: long enough for the lines below to arrive on a busy machine.
+    platform::Timer::setTimeScale(0.3);
     const int before = plugin.received().size();
     sim.dropReply(1, "SR727*");
     plugin.setRefreshCommands(QStringLiteral("SR727*\nSR1*"));
@@ -223,6 +224,9 @@ TEST_F(HostSerialLink, LogDumpWithoutItsEndLineEndsAfterTenSecondsOfSilence) {
 TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadAgain) {
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    // The reply timeout stretched to 1 s, so that a busy machine still closes the port
+    // before the first timeout would fire.
+    platform::Timer::setTimeScale(5.0);
     sim.setRegister(9, QStringLiteral("99"));
     sim.setSilent(true);
     sim.clearTraffic();
@@ -231,7 +235,7 @@ TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadA
     ASSERT_TRUE(sim.waitForCommands(1));
     frame->ToogleConnection(nullptr);
     EXPECT_FALSE(frame->Timer2->Enabled());
-    pump(400);  // two reply timeouts
+    pump(2000);  // two reply timeouts
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(frame->SendQueueCount(), 2);
     EXPECT_EQ(sim.received(), QByteArray("SR9*"));

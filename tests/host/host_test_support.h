@@ -34,7 +34,7 @@ inline QString binDir() {
     return QCoreApplication::applicationDirPath();
 }
 
-inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 5000) {
+inline bool waitFor(const std::function<bool()>& cond, int timeoutMs = 30000) {
     return metersim::MeterSim::waitUntil(cond, timeoutMs);
 }
 

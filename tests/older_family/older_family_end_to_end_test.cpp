@@ -1,7 +1,7 @@
 // Alder and Birch end to end: the real program window, run on the build tree's settings,
 // loads the model's module for its simulated meter, reads the meter with the family's initial
-// read, goes live at index 770 without a beep, polls the Display page's live values for ten
-// seconds without writing to the meter, and renders every page to
+// read, goes live at index 770 without a beep, polls the Display page's live values (each read
+// five times) without writing to the meter, and renders every page to
 // <build>/pages/<Name>/<page index>-<caption>.png for people to look at.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "plugin/older_family/older_child.h"
 #include "tests/plugin/end_to_end_fixture.h"
+#include "tests/support/polls.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ QString fileNameOf(QString caption) {
 }
 
 constexpr double kPollTimeScale = 0.5;
-constexpr int kPollMeterMs = 10000;
+constexpr int kPollCycles = 5;  // each read of the cycle goes out this often
 
 class OlderFamilyEndToEnd : public plugintest::EndToEndTest,
                             public ::testing::WithParamInterface<Deliverable> {
@@ -186,7 +187,8 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
         ticked << p.read;
     }
     tabs->setCurrentIndex(0);
-    metersim::MeterSim::pump(int(kPollMeterMs * kPollTimeScale));
+    const QList<QByteArray> cycle = ticked + QList<QByteArray>{"SR163*", "SR152*"};
+    EXPECT_TRUE(testsupport::waitUntilPolled(sim, cycle, kPollCycles));
     tabs->setCurrentIndex(1);
     platform::Timer::setTimeScale(1.0);
     QMap<QByteArray, int> times;
@@ -194,8 +196,8 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
         EXPECT_TRUE(c.startsWith("SR")) << c.constData();
         ++times[c];
     }
-    for (const QByteArray& read : ticked + QList<QByteArray>{"SR163*", "SR152*"})
-        EXPECT_GE(times.value(read), 5) << read.constData() << " was polled too seldom";
+    for (const QByteArray& read : cycle)
+        EXPECT_GE(times.value(read), kPollCycles) << read.constData() << " was polled too seldom";
     EXPECT_EQ(times.value("SR148*"), 0) << "the family's poll reads no brightness";
     EXPECT_EQ(times.value("SR151*"), 0) << "the family's poll reads no buttons";
 

@@ -8,16 +8,17 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QWidget>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "plugin/older_family/older_child.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/meter_sim.h"
 
 namespace {
 
@@ -75,11 +76,10 @@ class OlderFamilyForms : public ::testing::TestWithParam<FormCase> {
     }
 };
 
-// Lets the window system lay out and paint what was just shown.
-void settle() {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30) QApplication::processEvents(QEventLoop::AllEvents, 10);
+// Runs the event loop until the window system has laid out and shown what `shown` asks for,
+// at most 30 s; false when it has not.
+bool settle(const std::function<bool()>& shown) {
+    return metersim::MeterSim::waitUntil(shown, 30000);
 }
 
 TEST_P(OlderFamilyForms, TheSixteenPagesAreInTheOrderTheWindowShowsThem) {
@@ -437,7 +437,7 @@ TEST_P(OlderFamilyForms, EveryPageFitsTheWindowAtItsDesignSize) {
     ASSERT_NE(window, nullptr);
     window->resize(800, 600);
     window->show();
-    settle();
+    ASSERT_TRUE(settle([&] { return window->isVisible(); }));
 
     const QString build = qEnvironmentVariable("CORVANE_BUILD_DIR", QDir::currentPath());
     QDir folder(build + QStringLiteral("/pages-forms/") + QString::fromLatin1(GetParam().name));
@@ -446,8 +446,8 @@ TEST_P(OlderFamilyForms, EveryPageFitsTheWindowAtItsDesignSize) {
         platform::TabSheet* sheet = child->PageControl1->Pages(i);
         SCOPED_TRACE(sheet->Caption().toStdString());
         child->PageControl1->setActivePageIndex(i);
-        settle();
         QWidget* page = sheet->clientWidget();
+        EXPECT_TRUE(settle([&] { return page->isVisible() && page->width() > 700 && page->height() > 450; }));
         const QRect area = page->rect();
         ASSERT_GT(area.width(), 700);
         ASSERT_GT(area.height(), 450);

@@ -4,13 +4,13 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTableView>
 
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "tests/support/cpu_time.h"
 
 using namespace platform;
 
@@ -45,15 +45,15 @@ TEST(ControlsGrid, FillingALargeGridOneCellAtATimeIsFast) {
     grid.setRowCount(15);
     grid.setDefaultColWidth(92);
     grid.setBounds(0, 0, 760, 400);
-    QElapsedTimer t;
-    t.start();
+    // The work is bounded by the processor time it takes, which the machine's load leaves alone.
+    const double start = testsupport::threadCpuMs();
     // As the reply intake does: add a row while the index's row is missing, then set the cell.
     for (int index = 0; index < 8 * 800; ++index) {
         const int row = index / 8;
         while (grid.RowCount() <= row) grid.setRowCount(grid.RowCount() + 1);
         grid.setCell(index % 8, row, QString::number(index));
     }
-    const qint64 ms = t.elapsed();
+    const double ms = testsupport::threadCpuMs() - start;
     EXPECT_EQ(grid.RowCount(), 800);
     EXPECT_EQ(shown(grid, 7, 799), QString("6399"));
     EXPECT_LT(ms, 2000) << "filling took " << ms << " ms";

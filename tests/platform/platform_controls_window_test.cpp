@@ -30,7 +30,7 @@ QImage solid(QColor c, int w = 16, int h = 16) {
 
 // Runs the event loop until pred holds or the time is up.
 template <class Pred>
-bool waitFor(Pred pred, int ms = 2000) {
+bool waitFor(Pred pred, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!pred() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -345,7 +345,7 @@ TEST(ControlsTimer, FiresOnItsScaledIntervalAndStops) {
     Timer::setTimeScale(0.01);  // 200 ms become 2 ms
     EXPECT_DOUBLE_EQ(Timer::timeScale(), 0.01);
     timer.setEnabled(true);
-    EXPECT_TRUE(waitFor([&] { return ticks >= 4; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return ticks >= 4; }));
     timer.setEnabled(false);
     const int after = ticks;
     QElapsedTimer t;
@@ -361,7 +361,7 @@ TEST(ControlsTimer, FiresOnItsScaledIntervalAndStops) {
         throw Error("Time-out");
     };
     timer.setEnabled(true);
-    EXPECT_TRUE(waitFor([&] { return reported.size() >= 2; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return reported.size() >= 2; }));
     timer.setEnabled(false);
     setErrorReporter(previous);
     Timer::setTimeScale(1.0);

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -316,6 +317,22 @@ TEST(FormsMdi, EitherTheFrameOrTheChildMayGoFirst) {
         EXPECT_EQ(child->window(), nullptr);  // its window went with the frame's MDI area
         child->Show();                        // harmless
     }
+}
+
+// A page that cannot be started is reported, not dropped in silence.
+TEST(FormsPrint, APageThatCannotStartRaisesAnError) {
+    QTemporaryDir dir;
+    About a;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("missing/page.pdf"));
+    try {
+        a.Print(&printer);
+        FAIL() << "no error raised";
+    } catch (const platform::Error& e) {
+        EXPECT_TRUE(e.text().contains("missing")) << qPrintable(e.text());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing/page.pdf")));
 }
 
 TEST(FormsPrint, ClientAreaGoesOntoAPdfPage) {

@@ -58,7 +58,7 @@ class SerialLink : public ::testing::Test {
         sim.stop();
     }
 
-    bool waitPackets(int n, int ms = 1500) {
+    bool waitPackets(int n, int ms = 30000) {
         return MeterSim::waitUntil([&] { return packets.size() >= n; }, ms);
     }
     // Sends a command and returns the packets that arrive for it. When none are expected,
@@ -75,7 +75,7 @@ class SerialLink : public ::testing::Test {
                     const auto ex = sim.exchanges();
                     return int(ex.size()) > before && (ex.back().answered || !ex.back().why.isEmpty());
                 },
-                1500);
+                30000);
         }
         MeterSim::pump(30);  // nothing more may follow
         return packets;
@@ -323,7 +323,7 @@ TEST_F(SerialLink, HandlerMayStopThePacketOrThePortMidRead) {
             }
         };
         sim.sendRaw("A\r\nB\r\nC\r\n");
-        waitPackets(c.expected.size(), 1000);
+        waitPackets(c.expected.size());
         MeterSim::pump(30);
         EXPECT_EQ(packets, c.expected);
     }

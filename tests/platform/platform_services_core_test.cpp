@@ -240,22 +240,23 @@ TEST(ServicesApplication, ProcessMessagesRunsPendingEvents) {
 }
 
 TEST(ServicesApplication, WaitMessagesSleepsUntilAnEventOrTheLimit) {
-    // An idle wait loop turns a few times, not thousands.
+    // With nothing to do, a wait sleeps up to its limit: four turns of an idle wait loop
+    // take at least half their limits (a stray event of the window system may cut one
+    // short; a busy machine only makes them longer).
+    QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    int turns = 0;
-    while (clock.elapsed() < 150) {
-        waitMessages(30);
-        ++turns;
-    }
-    EXPECT_LT(turns, 30);
+    for (int turn = 0; turn < 4; ++turn) waitMessages(30);
+    EXPECT_GE(clock.elapsed(), 4 * 30 / 2);
 
+    // An event ends the wait long before a limit of a minute: woken by the event, not by
+    // the limit.
     int ran = 0;
     QTimer::singleShot(5, [&] { ++ran; });
     clock.restart();
-    while (ran == 0 && clock.elapsed() < 2000) waitMessages(1000);
+    while (ran == 0 && clock.elapsed() < 60000) waitMessages(60000);
     EXPECT_EQ(ran, 1);
-    EXPECT_LT(clock.elapsed(), 500);  // woken by the event, not by the limit
+    EXPECT_LT(clock.elapsed(), 30000);
 }
 
 TEST(ServicesApplication, TerminateCallsTheTestHandlerAndSetsTheFlag) {

@@ -170,9 +170,9 @@ TEST_P(PluginBaseModelEndToEnd, GoesLiveWithRegister781AndThePagesShowTheMeterVa
     ASSERT_NO_FATAL_FAILURE(connect());
     // The replies around the completing register are held (within the host's reply timeout,
     // stretched for the purpose), to see when the window goes live.
-    platform::Timer::setTimeScale(4.0);
-    sim.delayReply(500, 1, "SR781*");
-    sim.delayReply(500, 1, "SR782*");
+    platform::Timer::setTimeScale(10.0);
+    sim.delayReply(1000, 1, "SR781*");
+    sim.delayReply(1000, 1, "SR782*");
     const int beeps = platform::beepCount();
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
@@ -187,8 +187,10 @@ TEST_P(PluginBaseModelEndToEnd, GoesLiveWithRegister781AndThePagesShowTheMeterVa
     // The version reply came long ago, but it is only shown when the window goes live.
     EXPECT_NE(child()->Label473->Caption(), caption);
     EXPECT_FALSE(child()->DataLoaded);
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= through781 + 1; }, 5000));
-    ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 450));
+    // Whichever comes first, the beep or the held reply: it is the beep.
+    ASSERT_TRUE(
+        waitFor([&] { return platform::beepCount() > beeps || sim.replyCount() > through781; }, 30000));
+    EXPECT_GT(platform::beepCount(), beeps);
     EXPECT_EQ(sim.replyCount(), through781);
     EXPECT_TRUE(child()->DataLoaded);
     EXPECT_EQ(child()->Label473->Caption(), caption);

@@ -17,8 +17,6 @@ namespace Key = platform::Key;
 class PluginCalibrateAnalog : public plugintest::EndToEndTest {
   protected:
     static constexpr int OutputPage = 12;  // "Output && Scaling"
-    // Longer than the dialog's 100 ms between writes.
-    static constexpr int ThrottleEndMs = 250;
 
     void SetUp() override {
         EndToEndTest::SetUp();
@@ -31,13 +29,17 @@ class PluginCalibrateAnalog : public plugintest::EndToEndTest {
         settle();
     }
 
-    // Waits until the meter has answered everything queued, then for the throttle to end.
-    void settle() {
+    // Waits until the meter has answered everything queued; with the dialog up, until its
+    // throttle is over too (its timer stops once an interval ends with no write held back).
+    void settle(platform::Form* dialog = nullptr) {
+        auto* throttle = dialog ? part<platform::Timer>(*dialog, "Timer1") : nullptr;
+        if (dialog) ASSERT_NE(throttle, nullptr);
         ASSERT_TRUE(waitFor(
-            [&] { return frame->SendQueueCount() == 0 && sim.replyCount() == sim.commandCount(); }, 10000));
-        metersim::MeterSim::pump(ThrottleEndMs);
-        ASSERT_TRUE(waitFor(
-            [&] { return frame->SendQueueCount() == 0 && sim.replyCount() == sim.commandCount(); }, 10000));
+            [&] {
+                return (!throttle || !throttle->Enabled()) && frame->SendQueueCount() == 0 &&
+                       sim.replyCount() == sim.commandCount();
+            },
+            30000));
     }
 
     // The commands the meter received since the last call, the clock's reads aside (the
@@ -56,8 +58,13 @@ class PluginCalibrateAnalog : public plugintest::EndToEndTest {
     void calibrate(const QString& button, const std::function<int(platform::Form&)>& inside) {
         auto* b = control<platform::Button>(button);
         ASSERT_NE(b, nullptr);
-        dialogs->onModal = inside;
+        int opened = 0;
+        dialogs->onModal = [&](platform::Form& form) {
+            ++opened;
+            return inside(form);
+        };
         b->Click();
+        EXPECT_EQ(opened, 1) << "the calibration dialog did not open";
     }
 
     template <class T>
@@ -121,7 +128,7 @@ TEST_F(PluginCalibrateAnalog, TheDialogTrimsAnOutputAndGivesItItsSourceBack) {
         };
         for (const auto& step : steps) {
             step.act();
-            settle();
+            settle(&d);
             const QList<QByteArray> got = received();
             if (got != step.commands)
                 failures << QStringLiteral("%1: %2").arg(step.action, QString::fromLatin1(got.join(' ')));

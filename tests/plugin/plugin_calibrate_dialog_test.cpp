@@ -39,8 +39,13 @@ class PluginCalibrateDialog : public plugintest::ChildTest {
     // Opens the dialog with the button of an output; `inside` runs while it is shown and
     // returns its modal result (0: none set, as when the window is closed).
     void calibrate(platform::Button* button, const std::function<int(TCalibrateAnalog&)>& inside) {
-        dialogs->onModal = [&](platform::Form& form) { return inside(static_cast<TCalibrateAnalog&>(form)); };
+        int opened = 0;
+        dialogs->onModal = [&](platform::Form& form) {
+            ++opened;
+            return inside(static_cast<TCalibrateAnalog&>(form));
+        };
         button->Click();
+        EXPECT_EQ(opened, 1) << "the calibration dialog did not open";
     }
 };
 

@@ -22,6 +22,7 @@
 
 #include "end_to_end_fixture.h"
 #include "plugin/core/profile.h"
+#include "tests/support/polls.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ int colours(const QImage& image) {
     return int(seen.size());
 }
 
-// The window polls its live values every 500 ms; the test polls for 10 s of the window's
-// time on the platform timers' half time scale.
+// The window polls its live values every 500 ms, on the platform timers' half time scale
+// here; the test waits until every read of the cycle has gone out five times.
 constexpr double kPollTimeScale = 0.5;
-constexpr int kPollMeterMs = 10000;
+constexpr int kPollCycles = 5;
 
 // The program runs on a copy of the build tree's own settings (they map each deliverable's
 // simulated meter to its module); the simulator runs on the deliverable's map.
@@ -156,7 +157,7 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
         box->click();
         EXPECT_TRUE(box->isChecked()) << qPrintable(box->text());
     }
-    metersim::MeterSim::pump(int(kPollMeterMs * kPollTimeScale));
+    EXPECT_TRUE(testsupport::waitUntilEveryCommandPolled(sim, boxes.size(), kPollCycles));
     platform::Timer::setTimeScale(1.0);
     // Only reads went out, cycle after cycle: each ticked box's value has a read of its own,
     // and every read of the cycle is repeated.
@@ -168,7 +169,7 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
     }
     EXPECT_GE(times.size(), boxes.size()) << polled.size() << " commands polled";
     for (auto it = times.cbegin(); it != times.cend(); ++it)
-        EXPECT_GE(it.value(), 5) << it.key().constData() << " was polled too seldom";
+        EXPECT_GE(it.value(), kPollCycles) << it.key().constData() << " was polled too seldom";
 
     // Every page at the window's 800 x 600 design size, as a user's tab click shows it.
     QDir folder(buildDir() + QStringLiteral("/pages/") + name);

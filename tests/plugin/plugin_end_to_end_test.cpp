@@ -118,9 +118,9 @@ TEST_F(PluginEndToEnd, UploadReadsTheMeterGoesLiveWithABeepAndFillsTheDataTable)
     ASSERT_NO_FATAL_FAILURE(connect());
     // Hold the replies around the completing register (within the host's reply timeout,
     // stretched for the purpose), to see when the window goes live.
-    platform::Timer::setTimeScale(4.0);
-    sim.delayReply(500, 1, "SR781*");
-    sim.delayReply(500, 1, "SR782*");
+    platform::Timer::setTimeScale(10.0);
+    sim.delayReply(1000, 1, "SR781*");
+    sim.delayReply(1000, 1, "SR782*");
     const int beeps = platform::beepCount();
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
@@ -132,8 +132,10 @@ TEST_F(PluginEndToEnd, UploadReadsTheMeterGoesLiveWithABeepAndFillsTheDataTable)
     ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= through781; }, 30000));
     EXPECT_EQ(platform::beepCount(), beeps);
     // Its reply completes the read: the beep comes while the next reply is still held.
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= through781 + 1; }, 5000));
-    ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 450));
+    // Whichever comes first, the beep or the held reply: it is the beep.
+    ASSERT_TRUE(
+        waitFor([&] { return platform::beepCount() > beeps || sim.replyCount() > through781; }, 30000));
+    EXPECT_GT(platform::beepCount(), beeps);
     EXPECT_EQ(sim.replyCount(), through781);
 
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; },
@@ -258,7 +260,7 @@ TEST_F(PluginEndToEnd, ConfigurationFileOpenedOfflineFillsTheImage) {
     ASSERT_NE(editor, nullptr);
     type(editor, "3.25");
     key(editor, Qt::Key_Tab);
-    metersim::MeterSim::pump(20);
+    EXPECT_TRUE(waitFor([&] { return shown(table, 795) == "3.2" && cutOff->text() == "3.2"; }, 30000));
     EXPECT_EQ(shown(table, 795), "3.2");
     EXPECT_TRUE(cutOff->isVisible());
     EXPECT_EQ(cutOff->text(), "3.2");

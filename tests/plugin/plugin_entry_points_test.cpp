@@ -1,6 +1,7 @@
 // The exported entry points as the host calls them.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -188,6 +189,32 @@ TEST_F(PluginEntryPoints, PrintPagePrintsTheWindow) {
     _PrintPage();
     printer.setOutputFileName(QString());
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
+}
+
+// A print that cannot start (a PDF into a folder that does not exist, no printer at all)
+// says so in a message box; nothing is written.
+TEST_F(PluginEntryPoints, PrintThatCannotStartSaysSo) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("missing/page.pdf");
+    QPrinter& printer = platform::printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        {pdf,
+         "The page was not printed: the file \"" + QDir::toNativeSeparators(pdf) + "\" cannot be written."},
+        {QString(), "The page was not printed: no printer is ready. Choose one in File, Print Setup."},
+    };
+    for (const auto& c : cases) {
+        platform::ScopedScriptedDialogs dialogs;
+        printer.setOutputFileName(c.file);
+        _PrintPage();
+        ASSERT_EQ(dialogs->messages.size(), 1u) << qPrintable(c.file);
+        EXPECT_EQ(dialogs->messages[0].text, c.message);
+    }
+    printer.setOutputFileName(QString());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(PluginEntryPoints, KillChildDestroysTheWindow) {

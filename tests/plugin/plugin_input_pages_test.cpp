@@ -33,11 +33,13 @@ class PluginInputPages : public plugintest::EndToEndTest {
         metersim::MeterSim::pump(20);
     }
 
-    // The commands the meter received, without the status reads of the live-value polling.
+    // The commands the meter received, without the status reads of the live-value polling
+    // and the clock's read of its seconds, which the Output && Scaling page (the clock's
+    // page) repeats every 500 ms, however long a step takes on a busy machine.
     QList<QByteArray> received() const {
         QList<QByteArray> out;
         for (const QByteArray& c : sim.commands())
-            if (c != "SR163*" && c != "SR151*" && c != "SR152*" && c != "SR148*") out << c;
+            if (c != "SR163*" && c != "SR151*" && c != "SR152*" && c != "SR148*" && c != "SR213*") out << c;
         return out;
     }
 

@@ -53,13 +53,18 @@ class PluginKFactorDialog : public plugintest::ChildTest {
 
     void TearDown() override { platform::setErrorReporter(previousReporter); }
 
-    // Double-clicks a K factor label; `inside` runs while the dialog is shown.
+    // Double-clicks a K factor label; `inside` runs while the dialog is shown. The dialog
+    // must open, and nothing may be reported as an error meanwhile.
     void runDialog(platform::Label* label, const std::function<void(TDLGKFactor&)>& inside) {
+        int opened = 0;
         dialogs->onModal = [&](platform::Form& form) {
+            ++opened;
             inside(static_cast<TDLGKFactor&>(form));
             return 0;
         };
         platform::guarded([&] { label->DblClick(); });
+        EXPECT_EQ(opened, 1) << "the K factor dialog did not open";
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     }
 
     // Types a value into one of the dialog's value labels as a user would: a double click
@@ -285,7 +290,11 @@ TEST_F(PluginKFactorDialog, EditorTakesDigitsAndALeadingMinus) {
 // dialog: the conversion error is reported.
 TEST_F(PluginKFactorDialog, ALabelWithoutANumberOpensNoDialog) {
     child->Label40->setCaption(QStringLiteral("-----"));
-    runDialog(child->Label40, [&](TDLGKFactor&) { ADD_FAILURE() << "no dialog expected"; });
+    dialogs->onModal = [&](platform::Form&) {
+        ADD_FAILURE() << "no dialog expected";
+        return 0;
+    };
+    platform::guarded([&] { child->Label40->DblClick(); });
     EXPECT_TRUE(dialogs->modalForms.empty());
     EXPECT_EQ(errors.size(), 1);
     EXPECT_TRUE(host.sent.isEmpty());

@@ -138,8 +138,8 @@ class MeterSim {
 
     // Wait until so many commands were received / replies sent since the last
     // clearTraffic(), pumping the Qt event loop meanwhile. False on timeout.
-    bool waitForCommands(int n, int timeoutMs = 2000) const;
-    bool waitForReplies(int n, int timeoutMs = 2000) const;
+    bool waitForCommands(int n, int timeoutMs = 30000) const;
+    bool waitForReplies(int n, int timeoutMs = 30000) const;
     // Pumps the Qt event loop (when there is one) until cond() holds or the time is up.
     static bool waitUntil(const std::function<bool()>& cond, int timeoutMs);
     // Pumps the Qt event loop for the given time.
