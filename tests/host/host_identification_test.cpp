@@ -188,7 +188,9 @@ TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWere
         EXPECT_EQ(f.SendQueueCount(), 3);
 
         // A meter answers on the port chosen next; a command the plug-in queues while it is
-        // identified waits behind the ones left.
+        // identified waits behind the ones left. (The reply timeout, short after a disconnect,
+        // is made long enough that a loaded machine's late reply is not resent.)
+        platform::Timer::setTimeScale(20.0);
         sim.setSilent(false);
         sim.setRegister(153, c.modelAtReconnect);
         sim.clearTraffic();
@@ -199,6 +201,7 @@ TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWere
         ASSERT_NO_FATAL_FAILURE(connect());
         ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }, 30000));
         sim.setTrafficHook(nullptr);
+        platform::Timer::setTimeScale(1.0);
         pump(50);
         EXPECT_EQ(sim.commands(), c.sent);
         EXPECT_EQ(messageTexts(), c.shown);

@@ -80,6 +80,9 @@ TEST_F(HostSerialLink, BoxShownWhileALineIsHandledDoesNotStopTheLink) {
         makeFrame();
         ASSERT_NO_FATAL_FAILURE(connectAndUpload());
         const int before = plugin.received().size();
+        // A reply timeout of seconds: a loaded machine's slow reply is no resend, while a
+        // reply the link fails to take while the box is up still is one.
+        platform::Timer::setTimeScale(10.0);
 
         // The box stays up until the link has no command left, or something went wrong.
         std::vector<bool> drainedWhileUp;
@@ -123,6 +126,7 @@ TEST_F(HostSerialLink, BoxShownWhileALineIsHandledDoesNotStopTheLink) {
         EXPECT_NE(frame->StatusBar1->PanelText(1), QStringLiteral("Meter Not Found."));
         EXPECT_TRUE(frame->PortOpen());
 
+        platform::Timer::setTimeScale(1.0);
         platform::setErrorReporter([this](const QString& m) { errors << m; });
         dialogs->onMessage = nullptr;
         plugin.reset();

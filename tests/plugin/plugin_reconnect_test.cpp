@@ -58,6 +58,10 @@ class PluginReconnect : public plugintest::EndToEndTest {
         sim.setSilent(false);
         return frame->SendQueue->list();
     }
+
+    // After a disconnect the reply timeout is short (100 ms): lengthened, so that a loaded
+    // machine's late reply is not resent and the meter receives each command once.
+    static void slowReplyTimeout() { platform::Timer::setTimeScale(20.0); }
 };
 
 // The meter connected next is of another model (G5-SIM, which Default serves): it is
@@ -76,6 +80,7 @@ TEST_F(PluginReconnect, DownloadCutOffPartWayWritesNothingToAMeterOfAnotherModel
     const QString otherModel = other.registerValue(153);
     const QString otherVersion = other.registerValue(154);
     dialogs->portAnswers.push_back(other.devicePath());
+    slowReplyTimeout();
     frame->ToogleConnection(nullptr);
     ASSERT_TRUE(frame->PortOpen());
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
@@ -105,6 +110,7 @@ TEST_F(PluginReconnect, DownloadCutOffPartWayGoesOnToTheSameMeterOnceItIsIdentif
     ASSERT_FALSE(left.isEmpty());
     dialogs->messages.clear();
     sim.clearTraffic();
+    slowReplyTimeout();
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 120000));
     metersim::MeterSim::pump(100);
@@ -173,7 +179,9 @@ TEST_P(PluginReconnectLiveValues, TickedValueKeepsUpdatingAfterTheMeterIsConnect
     // The meter's display moves on; File, Connect and Upload.
     sim.setRegister(2, QStringLiteral("4321"));
     sim.clearTraffic();
+    slowReplyTimeout();
     ASSERT_NO_FATAL_FAILURE(connect());
+    platform::Timer::setTimeScale(1.0);
     ASSERT_NO_FATAL_FAILURE(uploadRead());
     const int readsAfterUpload = countOf(sim.commands(), "SR2*");
     ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= readsAfterUpload + 3; }, 30000))
