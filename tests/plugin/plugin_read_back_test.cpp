@@ -2,18 +2,21 @@
 // window uploads the deliverable's simulated meter, then a user changes every control of the
 // window that carries a handler (every item of each combo, each state of each check box, each
 // radio button and each item of each radio group, the brightness bar, each trailing-character
-// edit and each in-place editor with a value of its kind), page by page. The meter stores
-// each write and answers each read-back; the test then checks that
-//  - the control shows what the user chose;
-//  - every other setting of the window shows what it showed before, unless the change is one
-//    the window makes on purpose (listed below, each with its reason);
+// edit and each in-place editor with a value of its kind), page by page; under each choice of
+// a control the other check boxes and radio groups of its register are tried too (a timer's
+// "Inverted" box under each timer). The meter stores each write and answers each read-back;
+// the test then checks that
+//  - the control shows what the user chose (an editor's label the value written);
+//  - the other controls of the same register (the same Tag) show what they showed before,
+//    unless the change is one the window makes on purpose (listed below with the reason);
 //  - the meter holds the value written, and nothing was written after the user's action
 //    (the read-backs write nothing);
-//  - no box was shown.
+//  - no box was shown but those listed (a question is confirmed).
 // The controls are found by walking the form and taking those with a handler bound, so the
 // handler tables and the form descriptions decide what is covered, not a list in this test.
-// Controls that do not show what they write back (buttons that run a command or open a
-// dialog) are listed with the reason.
+// Buttons (a command or a dialog, no setting) are listed with the reason; controls a user
+// cannot reach on the meter's map (disabled or hidden there) and editors that open a dialog
+// are printed with the counts of each row.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
