@@ -2,18 +2,21 @@
 // window uploads the deliverable's simulated meter, then a user changes every control of the
 // window that carries a handler (every item of each combo, each state of each check box, each
 // radio button and each item of each radio group, the brightness bar, each trailing-character
-// edit and each in-place editor with a value of its kind), page by page. The meter stores
-// each write and answers each read-back; the test then checks that
-//  - the control shows what the user chose;
-//  - every other setting of the window shows what it showed before, unless the change is one
-//    the window makes on purpose (listed below, each with its reason);
+// edit and each in-place editor with a value of its kind), page by page; under each choice of
+// a control the other check boxes and radio groups of its register are tried too (a timer's
+// "Inverted" box under each timer). The meter stores each write and answers each read-back;
+// the test then checks that
+//  - the control shows what the user chose (an editor's label the value written);
+//  - the other controls of the same register (the same Tag) show what they showed before,
+//    unless the change is one the window makes on purpose (listed below with the reason);
 //  - the meter holds the value written, and nothing was written after the user's action
 //    (the read-backs write nothing);
-//  - no box was shown.
+//  - no box was shown but those listed (a question is confirmed).
 // The controls are found by walking the form and taking those with a handler bound, so the
 // handler tables and the form descriptions decide what is covered, not a list in this test.
-// Controls that do not show what they write back (buttons that run a command or open a
-// dialog) are listed with the reason.
+// Buttons (a command or a dialog, no setting) are listed with the reason; controls a user
+// cannot reach on the meter's map (disabled or hidden there) and editors that open a dialog
+// are printed with the counts of each row.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -102,16 +105,19 @@ const std::vector<KnownNotShown> kKnownNotShown = {
      "digits "
      "a format register holds: the format code lands in the middle of them (an awkward meter value)"},
     {"series", "ComboBox1", "SW131,",
-     "not mended: the sample rate combo lists an empty item that the meter's digit cannot show"},
-    {"series", "ComboBox15", "SW134,0[0-9]3",
+     "not mended: the rejection combo's third item is empty in the form; its digit reads back as another "
+     "item"},
+    {"Cedar|Hazel|Larch|Maple", "ComboBox15", "SW134,0[0-9]3",
      "not mended: channel 3's 'Smart Input Module' type is not shown back"},
-    {"series", "ComboBox93", "SW149,", "not mended: the baud rate combo shows the rate but not its item"},
-    {"series", "RadioGroup4", "SW132,", "not mended: the serial mode group's second item is not shown back"},
+    {"series", "ComboBox93", "SW149,",
+     "the baud list names 600 twice (or 19200 twice): the rate chosen is written as its standard index and "
+     "shown on that item"},
     {"Maple|MapleA|MapleB|MapleC", "RadioGroup11", "SW139,",
      "while 'Bar Shows' is on its second item the bar's digit holds no tick marks: 'Tick Marks' shows "
      "what the digit gives"},
-    {"series", "CheckBox(5|9[0-2]|209)", "SW73[4-8],10",
-     "not mended: a capture band's 'Enabled' box writes 10, which the band's case does not show as enabled"},
+    {"Hazel|HazelA", "CheckBox(5|9[0-2]|209)", "SW73[4-8],10",
+     "not mended: ticking a capture band's 'Enabled' box writes 10, and the read-back leaves the box clear "
+     "on these two deliverables (the cause was not found in the time given)"},
     {"all", "Label(136|120|25|16|378)", "SW73[4-8],",
      "a capture band shows \"OFF\" while its 'Enabled' box is clear, whatever band it holds"},
     {"series", "Label(209|21[0-2]|22[3-6]|23[0-3])", "SW(11[7-9]|120|7[3-9]|8[0-2]),",
@@ -165,8 +171,8 @@ QString settingOf(const platform::Component* c) {
 }
 
 // Boxes a user's change shows on purpose: by deliverable (as `who` above) and the box's text
-// (its start), with the reason. A question is answered Yes, as the user who made the change
-// would.
+// (its start), with the reason. A question is answered Yes (or OK), as the user who made the
+// change would.
 struct ExpectedBox {
     const char* who;
     const char* text;
@@ -240,6 +246,7 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             if (!expected) unexpectedBoxes << shown.text;
             if (shown.buttons == platform::Buttons::YesNo || shown.buttons == platform::Buttons::YesNoRetry)
                 return platform::Answer::Yes;
+            if (shown.buttons == platform::Buttons::OKCancel) return platform::Answer::OK;
             return std::nullopt;
         };
     }
@@ -262,20 +269,25 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
         t.start();
         while (t.elapsed() < timeoutMs) {
             if (!waitFor([&] { return frame->SendQueueCount() == 0; }, timeoutMs)) return false;
-            metersim::MeterSim::pump(5);
+            metersim::MeterSim::pump(1);
             if (frame->SendQueueCount() == 0) return true;
         }
         return false;
     }
 
-    SettingsShown settingsShown() const {
+    // What the controls of a register (those with its Tag) show.
+    SettingsShown settingsShown(int tag) {
+        if (byTag.empty())
+            for (const auto& c : form()->Components())
+                if (c->Tag() != 0) byTag[c->Tag()].push_back(c.get());
         SettingsShown out;
-        for (const auto& c : form()->Components()) {
-            const QString s = settingOf(c.get());
+        for (const platform::Component* c : byTag[tag]) {
+            const QString s = settingOf(c);
             if (!s.isEmpty()) out[c->Name()] = s;
         }
         return out;
     }
+    std::map<int, std::vector<const platform::Component*>> byTag;
 
     bool coupled(const QString& changed, const QString& moved) const {
         for (const Coupling& c : kCouplings)
@@ -304,11 +316,11 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
 
     // The settings that differ between two views, but for the control changed and the
     // couplings listed.
-    QStringList differences(const SettingsShown& before, const SettingsShown& after, const QString& changed,
-                            const std::function<bool(const QString&)>& concerned) const {
+    QStringList differences(const SettingsShown& before, const SettingsShown& after,
+                            const QString& changed) const {
         QStringList out;
         for (const auto& [name, shown] : before) {
-            if (name == changed || !concerned(name)) continue;
+            if (name == changed) continue;
             const auto it = after.find(name);
             const QString now = it == after.end() ? QStringLiteral("<gone>") : it->second;
             if (now != shown && !coupled(changed, name))
@@ -325,7 +337,7 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
     void perform(platform::Control* c, const QString& does, const std::function<void()>& act) {
         const QString what = c->Name() + ": " + does;
         ++actions;
-        const SettingsShown before = settingsShown();
+        const SettingsShown before = c->Tag() != 0 ? settingsShown(c->Tag()) : SettingsShown();
         sim.clearTraffic();
         unexpectedBoxes.clear();
         act();
@@ -354,13 +366,7 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             << what.toStdString() << " showed: " << unexpectedBoxes.join('|').toStdString();
         // The other controls of the register keep what they showed.
         if (c->Tag() != 0) {
-            const int tag = c->Tag();
-            platform::Form* f = form();
-            const QStringList moved =
-                differences(before, settingsShown(), c->Name(), [f, tag](const QString& n) {
-                    platform::Component* other = f->FindComponent(n);
-                    return other && other->Tag() == tag;
-                });
+            const QStringList moved = differences(before, settingsShown(c->Tag()), c->Name());
             EXPECT_TRUE(moved.isEmpty()) << what.toStdString() << " (sent " << queued.join(' ').toStdString()
                                          << "): " << moved.join("; ").toStdString();
         }
