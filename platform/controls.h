@@ -35,6 +35,20 @@ class Component;
 class Control;
 class Container;
 class Form;
+class WinControl;
+
+// What a control needs of the form it sits on: the focus the form keeps, and the end of its
+// modal run. The form implements it; the controls reach their form only through it.
+class FormSite {
+  public:
+    virtual WinControl* ActiveControl() const = 0;
+    virtual bool setActiveControl(WinControl* c) = 0;
+    virtual void dropFocus(WinControl* c) = 0;
+    virtual void setModalResult(int r) = 0;
+
+  protected:
+    ~FormSite() = default;
+};
 class MainMenu;
 class RepaintLimiter;
 class PopupMenu;
@@ -126,8 +140,10 @@ class Control : public Component {
     QColor Color() const;
     void setColor(const QColor& c);
 
-    // The form this control lives on, or null.
+    // The form this control lives on, or null (defined with the form).
     Form* form() const;
+    // The same form, as much of it as a control needs.
+    FormSite* site() const;
     // The control a widget belongs to (its own widget, a container's client widget or a
     // widget the control watches), or null for a widget no control carries.
     static Control* ofWidget(const QWidget* widget);

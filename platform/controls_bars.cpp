@@ -1,4 +1,5 @@
-// The window furniture: timers, menus, tool bars and status bars.
+// The window furniture (timers, menus, tool bars and status bars) and the bars of a page:
+// the track bar and the progress bar.
 #include <QAction>
 #include <QFrame>
 #include <QIcon>
@@ -6,6 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -405,6 +409,171 @@ void StatusBar::boundsChanged() {
     if (w == lastWidth_) return;
     lastWidth_ = w;
     if (OnResize) OnResize(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// TrackBar, ProgressBar
+
+TrackBar::TrackBar(Component* owner) : WinControl(owner, new QSlider(Qt::Horizontal)) {
+    auto* s = static_cast<QSlider*>(widget_);
+    s->setRange(0, 10);
+    s->setTickPosition(QSlider::TicksBelow);
+    s->resize(150, 45);
+    QObject::connect(s, &QSlider::valueChanged, s, [this](int v) {
+        if (v == position_) return;
+        guarded([this, v] {
+            position_ = v;
+            if (OnChange) OnChange(this);
+        });
+    });
+}
+
+int TrackBar::Min() const {
+    return static_cast<QSlider*>(widget_)->minimum();
+}
+int TrackBar::Max() const {
+    return static_cast<QSlider*>(widget_)->maximum();
+}
+
+void TrackBar::setMin(int m) {
+    auto* s = static_cast<QSlider*>(widget_);
+    QSignalBlocker block(s);
+    s->setMinimum(m);
+    position_ = s->value();
+}
+
+void TrackBar::setMax(int m) {
+    auto* s = static_cast<QSlider*>(widget_);
+    QSignalBlocker block(s);
+    s->setMaximum(m);
+    position_ = s->value();
+}
+
+int TrackBar::Position() const {
+    return position_;
+}
+
+void TrackBar::setPosition(int p) {
+    p = std::clamp(p, Min(), std::max(Min(), Max()));
+    if (p == position_) return;
+    position_ = p;
+    {
+        auto* s = static_cast<QSlider*>(widget_);
+        QSignalBlocker block(s);
+        s->setValue(p);
+    }
+    if (OnChange) OnChange(this);
+}
+
+int TrackBar::LineSize() const {
+    return static_cast<QSlider*>(widget_)->singleStep();
+}
+void TrackBar::setLineSize(int s) {
+    static_cast<QSlider*>(widget_)->setSingleStep(std::max(1, s));
+}
+int TrackBar::PageSize() const {
+    return static_cast<QSlider*>(widget_)->pageStep();
+}
+void TrackBar::setPageSize(int s) {
+    static_cast<QSlider*>(widget_)->setPageStep(std::max(1, s));
+}
+int TrackBar::Frequency() const {
+    return static_cast<QSlider*>(widget_)->tickInterval();
+}
+void TrackBar::setFrequency(int f) {
+    static_cast<QSlider*>(widget_)->setTickInterval(std::max(0, f));
+}
+bool TrackBar::TickMarks() const {
+    return static_cast<QSlider*>(widget_)->tickPosition() != QSlider::NoTicks;
+}
+void TrackBar::setTickMarks(bool shown) {
+    static_cast<QSlider*>(widget_)->setTickPosition(shown ? QSlider::TicksBelow : QSlider::NoTicks);
+}
+
+void TrackBar::acceptChar(char, unsigned short key, unsigned) {
+    auto* s = static_cast<QSlider*>(widget_);
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (key) {
+        case Key::Right:
+        case Key::Up:
+            action = QAbstractSlider::SliderSingleStepAdd;
+            break;
+        case Key::Left:
+        case Key::Down:
+            action = QAbstractSlider::SliderSingleStepSub;
+            break;
+        case Key::Prior:
+            action = QAbstractSlider::SliderPageStepAdd;
+            break;
+        case Key::Next:
+            action = QAbstractSlider::SliderPageStepSub;
+            break;
+        case Key::Home:
+            action = QAbstractSlider::SliderToMinimum;
+            break;
+        case Key::End:
+            action = QAbstractSlider::SliderToMaximum;
+            break;
+        default:
+            return;
+    }
+    // The widget's valueChanged raises OnChange, as for a key the widget takes itself.
+    s->triggerAction(action);
+}
+
+ProgressBar::ProgressBar(Component* owner) : Control(owner, new QProgressBar) {
+    auto* bar = static_cast<QProgressBar*>(widget_);
+    bar->setTextVisible(false);
+    bar->resize(150, 16);
+    limiter_ = new RepaintLimiter(bar);
+    apply();
+}
+
+// The host moves the bar with every command it sends: the bar is painted with the window's
+// other paints, at most once per repaint interval.
+void ProgressBar::apply() {
+    auto* bar = static_cast<QProgressBar*>(widget_);
+    const int top = std::max(min_, max_);
+    if (bar->minimum() == min_ && bar->maximum() == top && bar->value() == position_) return;
+    limiter_->aboutToChange();
+    // QProgressBar repaints at once, synchronously, whenever its value moves a visible
+    // step; with updates off meanwhile, turning them on again schedules the paint instead.
+    const bool scheduled = bar->updatesEnabled();
+    if (scheduled) bar->setUpdatesEnabled(false);
+    bar->setRange(min_, top);
+    bar->setValue(position_);
+    if (scheduled) bar->setUpdatesEnabled(true);
+}
+
+void ProgressBar::setVertical(bool v) {
+    vertical_ = v;
+    auto* bar = static_cast<QProgressBar*>(widget_);
+    bar->setOrientation(v ? Qt::Vertical : Qt::Horizontal);
+    // The form's size is kept: a vertical bar of the default size is turned upright.
+    if (v && bar->width() > bar->height()) bar->resize(bar->height(), bar->width());
+}
+
+void ProgressBar::setMin(int m) {
+    min_ = m;
+    position_ = std::clamp(position_, min_, std::max(min_, max_));
+    apply();
+}
+
+void ProgressBar::setMax(int m) {
+    max_ = m;
+    position_ = std::clamp(position_, min_, std::max(min_, max_));
+    apply();
+}
+
+void ProgressBar::setPosition(int p) {
+    position_ = std::clamp(p, min_, std::max(min_, max_));
+    apply();
+}
+
+void ProgressBar::StepIt() {
+    int p = position_ + step_;
+    if (p > max_) p = min_ + (p - max_);
+    setPosition(p);
 }
 
 }  // namespace platform

@@ -191,6 +191,11 @@ QMainWindow* makeFrame() {
 }
 }  // namespace
 
+// A control's form is the form site it finds (controls.cpp): the form is the only site.
+Form* Control::form() const {
+    return dynamic_cast<Form*>(site());
+}
+
 Form::Form(const QString& className, Component* owner)
     : Container(owner, makeFrame()), className_(className) {
     registerBuiltins();

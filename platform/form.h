@@ -47,7 +47,7 @@ using Handler = std::variant<NotifyEvent, KeyPressEvent, KeyEvent, MouseEvent, C
 
 enum class ModalResult { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
-class Form : public Container {
+class Form : public Container, public FormSite {
   public:
     enum class Style { Normal, MdiFrame, MdiChild, Dialog };
 
@@ -108,10 +108,10 @@ class Form : public Container {
     //    event: hiding, moving or re-parenting the focused editor does this.
     // A user's mouse click into a control of a shown window moves the focus the same way,
     // and Tab / Shift+Tab in a shown window run SelectNext.
-    WinControl* ActiveControl() const { return active_; }
-    bool setActiveControl(WinControl* c);
+    WinControl* ActiveControl() const override { return active_; }
+    bool setActiveControl(WinControl* c) override;
     void SelectNext(bool forward = true);
-    void dropFocus(WinControl* c);
+    void dropFocus(WinControl* c) override;
 
     // Window events.
     NotifyEvent OnCreate;   // raised at the end of load()
@@ -134,7 +134,8 @@ class Form : public Container {
     // outcome); returns the modal result.
     int ShowModal();
     int getModalResult() const { return modalResult_; }
-    void setModalResult(int r);  // in a modal run, a result other than None ends it (hides the window)
+    void setModalResult(
+        int r) override;  // in a modal run, a result other than None ends it (hides the window)
     bool inModal() const { return inModal_; }
     // The form is shown (Show or ShowModal, until Close or the end of the modal run).
     bool isShown() const { return shown_; }

@@ -1,5 +1,7 @@
-// Controls: the event rules the windows depend on (events raised from code and from the
-// user), exceptions from handlers, captions and the own Enabled/Visible flags.
+// Controls: the event rules of the base classes and the page control (events raised from
+// code and from the user), exceptions from handlers, captions, mouse clicks and the own
+// Enabled/Visible flags. Each kind of control has its own rules' tests beside it
+// (platform_controls_<kind>_test.cpp).
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -23,37 +25,11 @@
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform_controls_support.h"
 
 using namespace platform;
 
-namespace {
-
-// Counts the events a control raises, in order.
-struct Log {
-    std::vector<std::string> events;
-    NotifyEvent note(const std::string& what) {
-        return [this, what](Component*) { events.push_back(what); };
-    }
-    size_t count(const std::string& what) const {
-        return size_t(std::count(events.begin(), events.end(), what));
-    }
-};
-
-// Collects what the error reporter is given while the guard lives.
-struct ReportedErrors {
-    QStringList messages;
-    ErrorReporter previous;
-    ReportedErrors() {
-        previous = setErrorReporter([this](const QString& m) { messages << m; });
-    }
-    ~ReportedErrors() { setErrorReporter(previous); }
-};
-
-QList<QRadioButton*> groupButtons(RadioGroup& g) {
-    return g.widget()->findChildren<QRadioButton*>();
-}
-
-}  // namespace
+using namespace platformtest;
 
 TEST(ControlsCaptions, MnemonicMarkersAndDoubledAmpersands) {
     struct Case {
@@ -136,189 +112,6 @@ TEST(ControlsWidgets, EachControlsWidgetLeadsBackToTheControl) {
     QWidget inner(button.widget());
     EXPECT_EQ(Control::ofWidget(&inner), nullptr);
     EXPECT_EQ(Control::ofWidget(nullptr), nullptr);
-}
-
-TEST(ControlsEvents, RadioGroupItemFromCodeClicksAtOnce) {
-    RadioGroup group;
-    group.setItems({"Off", "On", "Auto"});
-    Log log;
-    group.OnClick = [&](Component* s) {
-        EXPECT_EQ(s, &group);
-        log.events.push_back("click " + std::to_string(group.ItemIndex()));
-    };
-    group.setItemIndex(1);
-    ASSERT_EQ(log.events, std::vector<std::string>{"click 1"});  // raised inside the call
-    group.setItemIndex(1);                                       // no change: no click
-    group.setItemIndex(-1);                                      // nothing chosen: no click
-    group.setItemIndex(2);
-    EXPECT_EQ(log.events, (std::vector<std::string>{"click 1", "click 2"}));
-    EXPECT_TRUE(groupButtons(group).at(2)->isChecked());
-    EXPECT_FALSE(groupButtons(group).at(1)->isChecked());
-
-    // A user's click on a button takes the same road; a click on the checked one does nothing.
-    groupButtons(group).at(0)->click();
-    EXPECT_EQ(group.ItemIndex(), 0);
-    EXPECT_EQ(log.events.back(), "click 0");
-    const size_t n = log.events.size();
-    groupButtons(group).at(0)->click();
-    EXPECT_EQ(log.events.size(), n);
-    EXPECT_TRUE(groupButtons(group).at(0)->isChecked());
-
-    // Re-setting the items keeps an index still in range.
-    group.setItems({"A", "B"});
-    EXPECT_EQ(group.ItemIndex(), 0);
-    EXPECT_EQ(log.events.size(), n);
-}
-
-TEST(ControlsEvents, CheckBoxFromCodeClicksOnlyOnChange) {
-    CheckBox box;
-    Log log;
-    box.OnClick = log.note("click");
-    box.setChecked(false);
-    EXPECT_EQ(log.count("click"), 0u);
-    box.setChecked(true);
-    EXPECT_EQ(log.count("click"), 1u);
-    box.setChecked(true);
-    EXPECT_EQ(log.count("click"), 1u);
-    box.setChecked(false);
-    EXPECT_EQ(log.count("click"), 2u);
-    EXPECT_FALSE(static_cast<QCheckBox*>(box.widget())->isChecked());
-
-    // A real click on the widget toggles and clicks through Control::Click.
-    static_cast<QCheckBox*>(box.widget())->click();
-    EXPECT_TRUE(box.Checked());
-    EXPECT_EQ(log.count("click"), 3u);
-    box.Click();
-    EXPECT_FALSE(box.Checked());
-    EXPECT_EQ(log.count("click"), 4u);
-}
-
-TEST(ControlsEvents, RadioButtonsUncheckTheirSiblings) {
-    Form form("TRadio");
-    Panel panel;
-    panel.setParent(&form);
-    RadioButton a, b;
-    a.setParent(&panel);
-    b.setParent(&panel);
-    Log log;
-    a.OnClick = log.note("a");
-    b.OnClick = log.note("b");
-    a.setChecked(true);
-    b.setChecked(true);
-    EXPECT_FALSE(a.Checked());
-    EXPECT_TRUE(b.Checked());
-    EXPECT_EQ(log.events, (std::vector<std::string>{"a", "b"}));  // unchecking raises nothing
-    static_cast<QRadioButton*>(b.widget())->click();              // already checked: stays, no click
-    EXPECT_TRUE(b.Checked());
-    EXPECT_TRUE(static_cast<QRadioButton*>(b.widget())->isChecked());
-    EXPECT_EQ(log.events.size(), 2u);
-}
-
-TEST(ControlsEvents, ComboBoxChangesFromCodeAreSilentUserChangesAreNot) {
-    ComboBox combo;
-    combo.setItems({"OFF", "Primary Display", "Result", "Register: "});
-    Log log;
-    combo.OnChange = log.note("change");
-
-    combo.setItemIndex(2);
-    EXPECT_EQ(combo.Text(), QString("Result"));
-    combo.setText("primary display");  // selects the matching item
-    EXPECT_EQ(combo.ItemIndex(), 1);
-    combo.setText("Register: 100");  // no such item
-    EXPECT_EQ(combo.ItemIndex(), -1);
-    EXPECT_EQ(combo.Text(), QString("Register: 100"));
-    EXPECT_EQ(log.count("change"), 0u);
-
-    combo.userSelect(3);
-    EXPECT_EQ(combo.ItemIndex(), 3);
-    EXPECT_EQ(log.count("change"), 1u);
-    combo.userType("Register: 7");
-    EXPECT_EQ(combo.ItemIndex(), -1);
-    EXPECT_EQ(combo.Text(), QString("Register: 7"));
-    EXPECT_EQ(log.count("change"), 2u);
-
-    // A real selection in the Qt widget.
-    combo.setStyle(ComboBox::DropDownList);
-    combo.setItemIndex(0);
-    auto* cb = static_cast<QComboBox*>(combo.widget());
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QApplication::sendEvent(cb, &down);
-    EXPECT_EQ(combo.ItemIndex(), 1);
-    EXPECT_EQ(combo.Text(), QString("Primary Display"));
-    EXPECT_EQ(log.count("change"), 3u);
-
-    // A disabled combo takes no user choice.
-    combo.setEnabled(false);
-    combo.userSelect(2);
-    EXPECT_EQ(combo.ItemIndex(), 1);
-    EXPECT_EQ(log.count("change"), 3u);
-}
-
-TEST(ControlsEvents, ComboBoxItemsKeepTheIndexInRange) {
-    ComboBox combo;
-    combo.setItems({"300", "600", "1200"});
-    combo.setItemIndex(2);
-    combo.setItem(0, "600");
-    EXPECT_EQ(combo.Items(), (QStringList{"600", "600", "1200"}));
-    EXPECT_EQ(combo.ItemIndex(), 2);
-    combo.setItems({"a", "b", "c", "d"});
-    EXPECT_EQ(combo.ItemIndex(), 2);
-    EXPECT_EQ(combo.Text(), QString("c"));
-    combo.setItems({"a"});
-    EXPECT_EQ(combo.ItemIndex(), -1);
-    EXPECT_THROW(combo.setItem(5, "x"), Error);
-}
-
-TEST(ControlsEvents, TrackBarPositionRaisesChange) {
-    TrackBar bar;
-    bar.setMax(10);
-    Log log;
-    bar.OnChange = log.note("change");
-    bar.setPosition(4);
-    EXPECT_EQ(log.count("change"), 1u);
-    bar.setPosition(4);
-    EXPECT_EQ(log.count("change"), 1u);
-    bar.setPosition(99);  // kept within the range
-    EXPECT_EQ(bar.Position(), 10);
-    EXPECT_EQ(log.count("change"), 2u);
-    auto* slider = static_cast<QSlider*>(bar.widget());
-    slider->triggerAction(QAbstractSlider::SliderSingleStepSub);  // a user's step
-    EXPECT_EQ(bar.Position(), 9);
-    EXPECT_EQ(log.count("change"), 3u);
-}
-
-// The keys a user presses on a bar move it by its line or page size, or to its ends, and
-// each move is a change; other keys move nothing.
-TEST(ControlsEvents, TrackBarKeysMoveByLineAndPageSize) {
-    TrackBar bar;
-    bar.setMin(-32768);
-    bar.setMax(32767);
-    bar.setPageSize(100);
-    bar.setPosition(0);
-    Log log;
-    bar.OnChange = log.note("change");
-    const struct {
-        unsigned short key;
-        int position;
-    } steps[] = {
-        {Key::Right, 1}, {Key::Up, 2},      {Key::Left, 1},    {Key::Down, 0},      {Key::Prior, 100},
-        {Key::Next, 0},  {Key::Next, -100}, {Key::End, 32767}, {Key::Right, 32767}, {Key::Home, -32768},
-    };
-    size_t changes = 0;
-    for (const auto& step : steps) {
-        const int before = bar.Position();
-        bar.typeKey(step.key, 0);
-        EXPECT_EQ(bar.Position(), step.position) << step.key;
-        if (bar.Position() != before) ++changes;
-        EXPECT_EQ(log.count("change"), changes) << step.key;
-    }
-    bar.typeKey(Key::Space, ' ');
-    EXPECT_EQ(bar.Position(), -32768);
-    EXPECT_EQ(log.count("change"), changes);
-
-    bar.setLineSize(10);
-    bar.typeKey(Key::Right, 0);
-    EXPECT_EQ(bar.Position(), -32758);
 }
 
 TEST(ControlsEvents, PageControlChangesOnlyForTheUser) {
