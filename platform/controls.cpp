@@ -1226,6 +1226,7 @@ ComboBox::ComboBox(Component* owner) : WinControl(owner, new QComboBox) {
     QObject::connect(cb, &QComboBox::activated, cb, [this](int i) {
         guarded([this, i] {
             itemIndex_ = i;
+            modified_ = true;
             if (OnChange) OnChange(this);
         });
     });
@@ -1245,6 +1246,7 @@ void ComboBox::hookLineEdit() {
     QObject::connect(le, &QLineEdit::textEdited, cb, [this](const QString& t) {
         guarded([this, t] {
             itemIndex_ = findExact(t);
+            modified_ = true;
             if (OnChange) OnChange(this);
         });
     });
@@ -1405,9 +1407,14 @@ void ComboBox::applyTypingLimit() {
     le->setValidator(maxLength_ > 0 ? new TypingLimit(maxLength_, le) : nullptr);
 }
 
+void ComboBox::entered() {
+    modified_ = false;
+}
+
 void ComboBox::userSelect(int index) {
     if (!EnabledToForm()) return;
     setItemIndex(index);
+    modified_ = true;
     if (OnChange) OnChange(this);
 }
 
@@ -1419,6 +1426,7 @@ void ComboBox::userType(const QString& text) {
         cb->setEditText(text);
     }
     itemIndex_ = findExact(text);
+    modified_ = true;
     if (OnChange) OnChange(this);
 }
 
@@ -1434,6 +1442,7 @@ void ComboBox::acceptChar(char ch, unsigned short key, unsigned) {
             if (cb->itemText(i).startsWith(c, Qt::CaseInsensitive)) {
                 if (i != itemIndex_) {
                     setItemIndex(i);
+                    modified_ = true;
                     if (OnChange) OnChange(this);
                 }
                 return;
@@ -1469,6 +1478,7 @@ void ComboBox::acceptChar(char ch, unsigned short key, unsigned) {
         le->setCursorPosition(s);
     }
     itemIndex_ = findExact(t);
+    modified_ = true;
     if (OnChange) OnChange(this);
 }
 

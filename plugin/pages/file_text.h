@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace plugin {
 
@@ -25,5 +26,11 @@ bool isText(const QString& text);
 
 // The first words of a text, separated by white space.
 QStringList firstWords(const QString& text, int count);
+
+// The two values of a data line of a linearization file (the date and serial number, or a
+// point's x and y): "a,b", or "a b", each trimmed; none when the line holds fewer or more
+// than two. Every window reads its table files by this rule, so that a line with a value
+// too many is refused instead of shifting every value after it.
+std::optional<std::pair<QString, QString>> linearizationLineValues(const QString& line);
 
 }  // namespace plugin
