@@ -113,23 +113,19 @@ class PluginLeavingControls : public plugintest::EndToEndTest,
 
 // Opening editor B after editor A (A abandoned by the double click on B, as a user would)
 // writes exactly what B writes after any other editor, and what it writes opened first of all
-// right after Upload. Editors A: one label for each register that opens the numeric editor
-// (the register decides its set-up); editors B: every such label.
+// right after Upload. Editors B: every label that opens the numeric editor. Editors A: one
+// such label for each set-up the editor shows when opened over it (its length, its trailing
+// character, the keys its filter takes), so that every kind of editor is opened before every
+// label.
 TEST_P(PluginLeavingControls, AnEditorWritesByItsOwnRegistersLimitsWhicheverEditorWasOpenedBefore) {
     ASSERT_NO_FATAL_FAILURE(upload());
     const QStringList names = controlsWithHandler(description().root, QStringLiteral("OnDblClick"),
                                                   {QStringLiteral("OnDblClickNumericEdit")});
     std::vector<platform::Label*> labels;
-    std::vector<platform::Label*> oneByRegister;
-    QSet<int> registers;
     for (const QString& name : names) {
         auto* label = control<platform::Label>(name);
         ASSERT_NE(label, nullptr) << qPrintable(name);
         labels.push_back(label);
-        if (!registers.contains(label->Tag())) {
-            registers.insert(label->Tag());
-            oneByRegister.push_back(label);
-        }
     }
     ASSERT_GE(labels.size(), size_t(30)) << "the form's value labels";
 
@@ -139,15 +135,38 @@ TEST_P(PluginLeavingControls, AnEditorWritesByItsOwnRegistersLimitsWhicheverEdit
     const QStringList alone = queuedBy([&] { editValue(first); });
     forgetFocus();
 
+    // The editors A: the editor opened over each label, its set-up read and its key filter
+    // tried on a probe text, then abandoned by the next double click (nothing is written).
+    auto* editor = control<platform::Edit>(QStringLiteral("Edit7"));
+    std::vector<platform::Label*> before;
+    QSet<QString> setUps;
+    for (platform::Label* a : labels) {
+        const QStringList none = queuedBy([&] {
+            a->DblClick();
+            if (!editor->Visible()) return;
+            editor->SelectAll();
+            editor->typeText(QStringLiteral("-9.5e"));
+        });
+        EXPECT_EQ(none, QStringList()) << qPrintable(a->Name());
+        if (!editor->Visible()) continue;
+        const QString setUp =
+            QStringLiteral("%1 %2 %3").arg(editor->MaxLength()).arg(editor->Tag()).arg(editor->Text());
+        if (!setUps.contains(setUp)) {
+            setUps.insert(setUp);
+            before.push_back(a);
+        }
+    }
+    forgetFocus();
+    ASSERT_GE(before.size(), size_t(2)) << "kinds of editor";
+
     int mismatches = 0;
     int writing = 0;
     for (platform::Label* b : labels) {
+        showPageOf(b);
         std::optional<QStringList> reference;
         platform::Label* referenceAfter = nullptr;
-        for (platform::Label* a : oneByRegister) {
-            showPageOf(a);
+        for (platform::Label* a : before) {
             a->DblClick();
-            showPageOf(b);
             const QStringList written = queuedBy([&] { editValue(b); });
             forgetFocus();
             if (!reference) {
