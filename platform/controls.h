@@ -412,10 +412,15 @@ class ComboBox : public WinControl {
     void userSelect(int index);
     // A user's typing of a whole text in an editable combo: raises OnChange.
     void userType(const QString& text);
+    // The user changed the text or chose an item (typing, a choice from the list, userSelect,
+    // userType) since the combo last got the focus; text and items set from code do not
+    // count. A handler of leaving the combo writes only then.
+    bool Modified() const { return modified_; }
 
   protected:
     void acceptChar(char ch, unsigned short key, unsigned shift) override;
     bool ownsChars() const override { return true; }
+    void entered() override;
 
   private:
     void applyTypingLimit();
@@ -425,6 +430,7 @@ class ComboBox : public WinControl {
     Style style_ = DropDown;
     int maxLength_ = 0;
     int itemIndex_ = -1;
+    bool modified_ = false;
 };
 
 class CheckBox : public WinControl {

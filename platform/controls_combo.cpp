@@ -23,6 +23,7 @@ ComboBox::ComboBox(Component* owner) : WinControl(owner, new QComboBox) {
     QObject::connect(cb, &QComboBox::activated, cb, [this](int i) {
         guarded([this, i] {
             itemIndex_ = i;
+            modified_ = true;
             if (OnChange) OnChange(this);
         });
     });
@@ -42,6 +43,7 @@ void ComboBox::hookLineEdit() {
     QObject::connect(le, &QLineEdit::textEdited, cb, [this](const QString& t) {
         guarded([this, t] {
             itemIndex_ = findExact(t);
+            modified_ = true;
             if (OnChange) OnChange(this);
         });
     });
@@ -202,9 +204,14 @@ void ComboBox::applyTypingLimit() {
     le->setValidator(maxLength_ > 0 ? new TypingLimit(maxLength_, le) : nullptr);
 }
 
+void ComboBox::entered() {
+    modified_ = false;
+}
+
 void ComboBox::userSelect(int index) {
     if (!EnabledToForm()) return;
     setItemIndex(index);
+    modified_ = true;
     if (OnChange) OnChange(this);
 }
 
@@ -216,6 +223,7 @@ void ComboBox::userType(const QString& text) {
         cb->setEditText(text);
     }
     itemIndex_ = findExact(text);
+    modified_ = true;
     if (OnChange) OnChange(this);
 }
 
@@ -231,6 +239,7 @@ void ComboBox::acceptChar(char ch, unsigned short key, unsigned) {
             if (cb->itemText(i).startsWith(c, Qt::CaseInsensitive)) {
                 if (i != itemIndex_) {
                     setItemIndex(i);
+                    modified_ = true;
                     if (OnChange) OnChange(this);
                 }
                 return;
@@ -266,6 +275,7 @@ void ComboBox::acceptChar(char ch, unsigned short key, unsigned) {
         le->setCursorPosition(s);
     }
     itemIndex_ = findExact(t);
+    modified_ = true;
     if (OnChange) OnChange(this);
 }
 

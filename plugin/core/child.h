@@ -252,7 +252,7 @@ class TChild : public platform::Form {
 
     // In-place editors.
     void OnDblClickNumericEdit(platform::Component* Sender);
-    void SetUpNumericEdit(platform::Label* label);
+    bool SetUpNumericEdit(platform::Label* label);
     void EditTrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
     void DblClickTextEdit(platform::Component* Sender);
     void TextLabelKeyPress(platform::Component* Sender, char& Key);

@@ -83,7 +83,9 @@ void TChild::OnDblClickNumericEdit(Component* Sender) {
     auto* label = dynamic_cast<platform::Label*>(Sender);
     if (!label) return;
     openEditor(Edit7, label);
-    SetUpNumericEdit(label);
+    // A register the editor does not serve opens no editor: it would write with the limits
+    // of the editor opened before it. An editor still open was abandoned all the same.
+    if (!SetUpNumericEdit(label)) return;
     if (Edit7->Tag() != 0)
         Edit7->OnKeyDown = [this](Component* s, unsigned short& k, unsigned sh) { EditTrapDel(s, k, sh); };
     else
@@ -98,13 +100,14 @@ void TChild::OnDblClickNumericEdit(Component* Sender) {
 }
 
 // Chooses the limit handler, key filter, maximum length and trailing character of the
-// value under the editor by its register.
-void TChild::SetUpNumericEdit(platform::Label* label) {
+// value under the editor by its register, all of them each time: nothing is kept from the
+// editor opened before. False, with nothing set up, for a register the editor does not serve.
+bool TChild::SetUpNumericEdit(platform::Label* label) {
     Edit7->setTag(0);
     const int tag = label->Tag();
     const NumericEditorRule* rule =
         findNumericEditor(numericEditors_, tag, [this](int n) { return SetpointPID[size_t(n - 1)]; });
-    if (!rule) return;  // a register the editor does not serve keeps the last set-up
+    if (!rule) return false;
 
     if (auto it = rule->captionByTag.find(tag); it != rule->captionByTag.end())
         if (auto* caption = dynamic_cast<platform::Label*>(FindComponent(it->second)))
@@ -127,6 +130,7 @@ void TChild::SetUpNumericEdit(platform::Label* label) {
     if (Edit7->Tag() != 0) ++length;
     if (label->Caption().contains('.')) ++length;
     Edit7->setMaxLength(length);
+    return true;
 }
 
 // Delete cannot remove the trailing character at the end of the text.

@@ -10,7 +10,6 @@
 #include "plugin/core/register_value.h"
 #include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/bargraph.h"
-#include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/file_text.h"
 
 namespace plugin {

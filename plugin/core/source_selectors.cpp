@@ -104,6 +104,8 @@ void TChild::SourceExit(Component* Sender) {
     auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
     if (!combo) return;
     ActiveComboBox = combo;
+    // Passing through a combo the user did not change writes nothing.
+    if (!combo->Modified()) return;
     if (!choosesTypedRegister(combo)) return;
     bool ok = false;
     const QString n = typedRegister(combo, &ok);
@@ -148,6 +150,7 @@ void TChild::SPSourceExit(Component* Sender) {
     auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
     if (!combo) return;
     ActiveComboBox = combo;
+    if (!combo->Modified()) return;
     if (!choosesTypedRegister(combo)) return;
     const int k = combo->Tag() - 179;
     if (k < 0 || k > 5) return;

@@ -65,7 +65,7 @@ class TChild : public older_family::FamilyChild {
     bool EditHandlersAttached() const {
         return handlersAttached_;
     }
-    void SetUpNumericEdit() override;
+    bool SetUpNumericEdit() override;
     void Reg707(platform::Component* Sender);
     void Annunciators(platform::Component* Sender);
     void ClickReadLog(platform::Component* Sender);

@@ -55,8 +55,8 @@ void TChild::AttachEditHandlers() {
 
 // ---- The numeric editor ----------------------------------------------------------------
 
-void TChild::SetUpNumericEdit() {
-    if (!EditedLabel || !Edit7) return;
+bool TChild::SetUpNumericEdit() {
+    if (!EditedLabel || !Edit7) return false;
     const int reg = EditedLabel->Tag();
     const auto limit = [this](void (FamilyChild::*fn)(Component*)) {
         return platform::NotifyEvent([this, fn](Component* s) { (this->*fn)(s); });
@@ -94,7 +94,10 @@ void TChild::SetUpNumericEdit() {
         setUp(limit(&FamilyChild::ConstrainWeek), filter(&TChild::ValidatePos), 4, 0);
     } else if ((reg >= 715 && reg <= 718) || reg == 763 || reg == 764) {
         setUp(limit(&FamilyChild::ConstrainWord), filter(&TChild::ValidatePos), 5, 0);
+    } else {
+        return false;
     }
+    return true;
 }
 
 // ---- Front-panel access ----------------------------------------------------------------

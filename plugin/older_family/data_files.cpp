@@ -187,49 +187,31 @@ void FamilyChild::SaveLinTable(int fileHandle) {
                              platform::Buttons::OK);
 }
 
-// The numbers of a linearization file's text: the tokens after the one holding "DATA START"
-// (a token ends at LF or ","; CR is ignored; the end of the text ends the last token). Empty
-// when a token is no number or fewer than the date, the serial number and 32 pairs follow.
+// The numbers of a linearization file's text: after the line holding "DATA START", the line
+// of the date and serial number, then one line for each of the 32 points, each line two
+// values by the rule every table reader keeps (CR is ignored, blank lines are skipped).
+// Empty when a line holds fewer or more than two values, a value is no number (the date and
+// serial number may be empty: the meter reported none), or there are not exactly 32 points:
+// a table is loaded whole or not at all.
 std::optional<QStringList> FamilyChild::linFileNumbers(const QString& text) {
+    QString plain = text;
+    plain.remove(QLatin1Char('\r'));
+    const QStringList lines = plain.split(QLatin1Char('\n'));
+    qsizetype i = 0;
+    while (i < lines.size() && !lines[i].contains(DataStart)) ++i;
+    if (i >= lines.size()) return std::nullopt;
     QStringList numbers;
-    bool data = false;
-    bool valid = true;
-    bool lineHasText = false;  // the current line holds a character other than CR
-    QString token;
-    // A token ends at LF or ","; a blank line (or the end after the last line end) holds none.
-    const auto take = [&](bool blankLine) {
-        const QString t = token.trimmed();
-        token.clear();
-        if (!data) {
-            if (t.contains(DataStart)) data = true;
-            return;
+    for (++i; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty()) continue;
+        const auto values = plugin::linearizationLineValues(lines[i]);
+        if (!values || numbers.size() >= TableNumbers) return std::nullopt;
+        for (const QString& v : {values->first, values->second}) {
+            const bool headerValue = numbers.size() < 2;
+            if (!(headerValue && v.isEmpty()) && !CheckNumberText(v, LinMax, LinMin)) return std::nullopt;
+            numbers << v;
         }
-        if (blankLine && t.isEmpty()) return;
-        // The date and serial number may be empty (the meter reported none).
-        const bool headerValue = numbers.size() < 2;
-        if (!(headerValue && t.isEmpty()) && !CheckNumberText(t, LinMax, LinMin)) {
-            valid = false;
-            return;
-        }
-        numbers << t;
-    };
-    for (qsizetype i = 0; i < text.size() && valid; ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r')) continue;
-        if (c == QLatin1Char('\n')) {
-            take(!lineHasText);
-            lineHasText = false;
-            continue;
-        }
-        lineHasText = true;
-        if (c == QLatin1Char(','))
-            take(false);
-        else
-            token += c;
     }
-    // The end of the text ends the last token.
-    if (valid) take(!lineHasText);
-    if (!valid || numbers.size() < TableNumbers) return std::nullopt;
+    if (numbers.size() != TableNumbers) return std::nullopt;
     return numbers;
 }
 

@@ -15,7 +15,6 @@
 #include "plugin/core/value_format.h"
 #include "plugin/dispatch/reply_cases.h"
 #include "plugin/older_family/dispatcher_cases.h"
-#include "plugin/dispatch/reply_cases.h"
 #include "plugin/pages/file_text.h"
 
 namespace older_family {

@@ -47,7 +47,9 @@ void FamilyChild::OnDblClickNumericEdit(Component* Sender) {
     EditedLabel = label;
     Edit7->setParent(label->Parent());
     Edit7->setTag(0);
-    SetUpNumericEdit();
+    // A register the window's table does not serve opens no editor: it would write with the
+    // limits of the editor opened before it. An editor still open was abandoned all the same.
+    if (!SetUpNumericEdit()) return;
     const bool trailing = Edit7->Tag() != 0;
     // Delete cannot remove the trailing character at the end of the text.
     if (trailing)
@@ -72,9 +74,12 @@ void FamilyChild::OnDblClickNumericEdit(Component* Sender) {
     }
 }
 
-// The window's own register table decides; a register it does not serve keeps the editor's
-// last settings.
-void FamilyChild::SetUpNumericEdit() {}
+// The window's own register table decides, and sets the limit handler, key filter, length
+// and trailing character each time; false, with nothing set up, for a register it does not
+// serve.
+bool FamilyChild::SetUpNumericEdit() {
+    return false;
+}
 
 void FamilyChild::applyNumericEditor(const plugin::NumericEditorRule& rule, int source) {
     static const std::map<QString, void (FamilyChild::*)(Component*)> limits = {
@@ -341,12 +346,12 @@ int TChild::sourceOfPosition(int position) const {
     return position - 2;
 }
 
-void TChild::SetUpNumericEdit() {
-    if (!EditedLabel) return;
+bool TChild::SetUpNumericEdit() {
+    if (!EditedLabel) return false;
     const int tag = EditedLabel->Tag();
     const auto* r =
         plugin::findNumericEditor(familyNumericEditors(), tag, [this](int) { return Setpoint1PID; });
-    if (!r) return;
+    if (!r) return false;
     int source = -1;
     platform::ComboBox* setpointSources[] = {ComboBox31, ComboBox33, ComboBox34,
                                              ComboBox35, ComboBox36, ComboBox37};
@@ -359,6 +364,7 @@ void TChild::SetUpNumericEdit() {
         source = tag - 99;  // channels 3 and 4
     }
     applyNumericEditor(*r, source);
+    return true;
 }
 
 }  // namespace older_family

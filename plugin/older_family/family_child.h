@@ -141,7 +141,7 @@ class FamilyChild : public platform::Form {
 
     // ---- value editing shared with Default (editing.cpp) -----------------------------------
     void OnDblClickNumericEdit(platform::Component* Sender);
-    virtual void SetUpNumericEdit();
+    virtual bool SetUpNumericEdit();
     void ValidatePos(platform::Component* Sender, char& Key);
     void ValidateNeg(platform::Component* Sender, char& Key);
     void ValidateFloat(platform::Component* Sender, char& Key);
@@ -233,8 +233,9 @@ class FamilyChild : public platform::Form {
     static QString linTableFault(int table, const LinTable& t);
     static int linTableStart(int table);  // the image index of its first x: 289, 353, 417, 481
     platform::StringGrid* linTableGrid(int table) const;
-    // The date, serial number and 32 pairs of a linearization file's text; empty when a value
-    // is no number or fewer than 66 follow the "DATA START" marker.
+    // The date, serial number and 32 pairs of a linearization file's text, one line of two
+    // values each after the "DATA START" line; empty when a line holds another number of
+    // values, a value is no number, or the file holds other than 32 points.
     static std::optional<QStringList> linFileNumbers(const QString& text);
     // The page index of the "Linearization" page, which the table reader shows.
     virtual int linearizationPage() const { return 9; }

@@ -119,7 +119,7 @@ class TChild : public FamilyChild {
     }
 
     // ---- editing (editing.cpp, k_factor_rate.cpp) ---------------------------------------
-    void SetUpNumericEdit() override;
+    bool SetUpNumericEdit() override;
     void DblClickTextEdit(platform::Component* Sender);
     void KFactor(platform::Component* Sender);
     // The source number (1 display, 2 result, 3-8 channels and totalisers) of a position in

@@ -97,6 +97,8 @@ void FamilyChild::SourceExit(Component* Sender) {
     if (!combo) return;
     if (!plainSourceRegister(combo->Tag())) return;
     ActiveComboBox = combo;
+    // Passing through a combo the user did not change writes nothing.
+    if (!combo->Modified()) return;
     // Only "Register: " (the last item) or a text typed after that prefix names a register;
     // a combo left with any other item, or with nothing chosen and no such text (as before
     // the meter's value is shown), writes nothing.

@@ -106,14 +106,6 @@ QByteArray readSmallFile(const QString& fileName, qint64 maxBytes, const QString
     return bytes;
 }
 
-// The two values of a data line of a linearization file: "a,b", or "a b".
-std::optional<std::pair<QString, QString>> twoValues(const QString& line) {
-    QStringList fields = line.split(QLatin1Char(','));
-    if (fields.size() == 1) fields = line.simplified().split(QLatin1Char(' '));
-    if (fields.size() != 2) return std::nullopt;
-    return std::make_pair(fields[0].trimmed(), fields[1].trimmed());
-}
-
 struct LinFile {
     QString date;
     QString serial;
@@ -138,7 +130,7 @@ LinFile parseLinFile(const QString& text) {
     for (++i; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty()) continue;
-        const auto values = twoValues(line);
+        const auto values = linearizationLineValues(line);
         const int lineNumber = int(i) + 1;
         if (!headerValues) {
             if (!values || !validHeaderValue(values->first) || !validHeaderValue(values->second))

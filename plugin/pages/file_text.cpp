@@ -100,4 +100,11 @@ QString memoLine(const QString& received) {
     return line;
 }
 
+std::optional<std::pair<QString, QString>> linearizationLineValues(const QString& line) {
+    QStringList fields = line.split(QLatin1Char(','));
+    if (fields.size() == 1) fields = line.simplified().split(QLatin1Char(' '));
+    if (fields.size() != 2) return std::nullopt;
+    return std::make_pair(fields[0].trimmed(), fields[1].trimmed());
+}
+
 }  // namespace plugin

@@ -7,6 +7,8 @@
 // as it was.
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 
 namespace plugin {
 
@@ -43,5 +45,11 @@ void checkNotesLineForFile(const QString& line);
 // A line the host or the meter delivered as a memo line: without the line end it came with
 // (the memo ends every line itself) and with each inner line break as one.
 QString memoLine(const QString& received);
+
+// The two values of a data line of a linearization file (the date and serial number, or a
+// point's x and y): "a,b", or "a b", each trimmed; none when the line holds fewer or more
+// than two. Every window reads its table files by this rule, so that a line with a value
+// too many is refused instead of shifting every value after it.
+std::optional<std::pair<QString, QString>> linearizationLineValues(const QString& line);
 
 }  // namespace plugin

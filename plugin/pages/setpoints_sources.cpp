@@ -112,6 +112,8 @@ void ResetConstExit(TChild& c, Component* sender) {
     Turn turn(c, Turn::Unguarded);
     if (!turn) return;
     c.ActiveComboBox = combo;
+    // Passing through a combo the user did not change writes nothing.
+    if (!combo->Modified()) return;
     const QString reg = QString::number(combo->Tag());
     const int item = combo->ItemIndex();
     if (item == RegisterItem) {

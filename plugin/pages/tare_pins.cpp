@@ -4,8 +4,9 @@
 // on (digit 3: Result, Channel 1..4); register 138 the functions of the "Test", "Hold" and
 // "Lock" pins (digits 1, 2, 3). The "Tare" groups of the Result and Channel 1-4 pages show
 // both: a "Program Button" box per input writes register 129; the "Set Tare from:" and
-// "Clear Tare from:" pin boxes choose the "Hold Pin" and "Lock Pin" functions, which reach
-// the meter when the user next clicks one of the pin groups of the "Digital Inputs" page.
+// "Clear Tare from:" pin boxes choose the "Hold Pin" and "Lock Pin" functions, which are
+// written at once, as a click on the pin groups of the "Digital Inputs" page writes them: a
+// function the groups show is the meter's.
 //
 // A reply never writes: a box that the reply dispatcher moves (the program buttons of
 // register 129, the pin boxes that ShowClearTareOptions sets) raises its handler, which then
@@ -75,6 +76,34 @@ void writeCode(TChild& c, int reg, const QString& code) {
     c.SendCommand(QStringLiteral("SR") + r);
 }
 
+// Register 138 from the three pin groups' items (Test * 100 + Hold * 10 + Lock). A group
+// without a selected item keeps the meter's digit; with no such digit cached nothing is sent.
+void writePinFunctions(TChild& c) {
+    const std::array<std::pair<platform::RadioGroup*, int>, 3> digits = {{
+        {c.RadioGroup3, 1},
+        {c.RadioGroup1, 2},
+        {c.RadioGroup2, 3},
+    }};
+    int value = 0;
+    for (const auto& [group, n] : digits) {
+        int item = group->ItemIndex();
+        if (item < 0) item = cachedDigit(c, PinRegister, n);
+        if (item < 0 || item > 9) return;
+        value = value * 10 + item;
+    }
+    writeCode(c, PinRegister, QString::number(value));
+}
+
+// Shows a pin function chosen through a tare box in its group and writes the pin functions
+// when the group's item changes. The group's own click handler does nothing meanwhile (the
+// tare handlers hold Updating), so the write is made here; before the meter's pin functions
+// were read, the other digits are unknown and nothing is written.
+void choosePinFunction(TChild& c, platform::RadioGroup* group, int item) {
+    if (group->ItemIndex() == item) return;
+    group->setItemIndex(item);
+    if (!cachedCode(c, PinRegister).isEmpty()) writePinFunctions(c);
+}
+
 // OnClick of the five "Program Button" boxes (no guard): an on-demand tare of the box's
 // input, or no program button function when no box is left checked.
 void TareOnDemand(TChild& c, platform::Component* sender) {
@@ -115,12 +144,12 @@ void TareOnHold(TChild& c, platform::Component* sender) {
             g.setFromHold->setChecked(g.setFromHold == clicked);
             g.programButton->setChecked(g.setFromHold->Checked());
         }
-        c.RadioGroup1->setItemIndex(SetTareItem);
+        choosePinFunction(c, c.RadioGroup1, SetTareItem);
         return;
     }
     bool allChecked = true;
     for (const TareBoxes& g : groups) allChecked = allChecked && g.setFromHold->Checked();
-    if (!allChecked) c.RadioGroup1->setItemIndex(DisplayHoldItem);
+    if (!allChecked) choosePinFunction(c, c.RadioGroup1, DisplayHoldItem);
 }
 
 // OnClick of the "Clear Tare from:" Hold Pin and Lock Pin boxes (guarded): the pin's group
@@ -131,27 +160,13 @@ void ClearTareFromPin(TChild& c, platform::Component* sender, platform::RadioGro
     UpdatingScope updating(c);
     auto* box = dynamic_cast<platform::CheckBox*>(sender);
     if (!box) return;
-    pinGroup->setItemIndex(box->Checked() ? ClearTareItem : 0);
+    choosePinFunction(c, pinGroup, box->Checked() ? ClearTareItem : 0);
 }
 
-// OnClick of the three pin groups: register 138 from the three groups' items (Test * 100 +
-// Hold * 10 + Lock). A group without a selected item keeps the meter's digit; with no such
-// digit cached nothing is sent.
+// OnClick of the three pin groups: register 138 from the three groups' items.
 void RGroupOnClick(TChild& c, platform::Component*) {
     if (c.Updating) return;
-    const std::array<std::pair<platform::RadioGroup*, int>, 3> digits = {{
-        {c.RadioGroup3, 1},
-        {c.RadioGroup1, 2},
-        {c.RadioGroup2, 3},
-    }};
-    int value = 0;
-    for (const auto& [group, n] : digits) {
-        int item = group->ItemIndex();
-        if (item < 0) item = cachedDigit(c, PinRegister, n);
-        if (item < 0 || item > 9) return;
-        value = value * 10 + item;
-    }
-    writeCode(c, PinRegister, QString::number(value));
+    writePinFunctions(c);
 }
 
 // OnChange of the program button's function and input combos: register 129 as "0", the

@@ -94,6 +94,8 @@ void ResetValueExit(TChild& c, Component* sender) {
     Turn turn(c, Turn::Unguarded);
     if (!turn) return;
     c.ActiveComboBox = combo;
+    // Passing through a combo the user did not change writes nothing.
+    if (!combo->Modified()) return;
     if (!typedRegisterItem(combo)) return;
     const auto number = typedRegister(combo->Text());
     // Any other text (the form's "Reset Value" before an item was chosen, a half-typed

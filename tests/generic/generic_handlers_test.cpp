@@ -141,7 +141,7 @@ TEST_F(GenericHandlers, ATypedRegisterIsWrittenOnExit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         combo->setItemIndex(12);
-        combo->setText(QLatin1String(c.text));
+        combo->userType(QLatin1String(c.text));
         host.sent.clear();
         child->SourceExit(combo);
         EXPECT_EQ(sent(), c.commands);

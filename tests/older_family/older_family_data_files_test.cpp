@@ -176,7 +176,14 @@ TEST_P(OlderFamilyDataFiles, AFileThatIsNoWholeTableIsRefusedAndFeedsNothing) {
     badDate.replace(QLatin1String("0712,123"), QLatin1String("07.,123"));
     QString noMarker = table1File();
     noMarker.replace(QLatin1String("DATA START"), QLatin1String("data start"));
-    for (const QString& text : {shortFile, badToken, badDate, noMarker}) {
+    // A line with one value too many would shift every later pair by one and lose the last y.
+    QString valueTooMany = table1File();
+    valueTooMany.replace(QLatin1String("\r\n500,50\r\n"), QLatin1String("\r\n500,50,7\r\n"));
+    QString pairSplit = table1File();
+    pairSplit.replace(QLatin1String("\r\n500,50\r\n"), QLatin1String("\r\n500\r\n50\r\n"));
+    const QString pointTooMany = table1File() + QStringLiteral("3200,320\r\n");
+    for (const QString& text :
+         {shortFile, badToken, badDate, noMarker, valueTooMany, pairSplit, pointTooMany}) {
         FamilyWindow w(GetParam());
         w.loadModel();
         w.child->setImageCell(289, QStringLiteral("7"));

@@ -113,13 +113,33 @@ TEST_P(OlderFamilyEditing, TheRegisterTableSetsTheEditorsLength) {
                  {71, 4},  {82, 4},  {711, 4}, {715, 5}, {744, 5}, {764, 5}, {770, 5},
                  {723, 3}, {737, 3}, {753, 3}, {754, 5}, {757, 6}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.reg);
         commit(c.reg, "1", "1");
         EXPECT_EQ(w->child->Edit7->MaxLength(), c.length) << c.reg;
     }
-    // A register the table does not serve keeps the last settings.
-    commit(723, "1", "1");
-    open(500, "1");
-    EXPECT_EQ(w->child->Edit7->MaxLength(), 3);
+}
+
+// A register the table does not serve (the prescalers 97 and 98, the reset constants 115-120)
+// opens no editor: whatever editor was used before it, nothing typed there is written with
+// that editor's limits.
+TEST_P(OlderFamilyEditing, ARegisterTheTableDoesNotServeOpensNoEditor) {
+    auto* unserved = static_cast<platform::Label*>(w->child->FindComponent(QStringLiteral("Label201")));
+    ASSERT_NE(unserved, nullptr);
+    for (int before : {0, 723, 6, 34}) {
+        for (int reg : {97, 98, 115, 116, 120, 500}) {
+            SCOPED_TRACE(QStringLiteral("%1 after %2").arg(reg).arg(before).toStdString());
+            if (before) commit(before, "1", "1");
+            w->host.sent.clear();
+            unserved->setTag(reg);
+            unserved->setCaption(QStringLiteral("1"));
+            showPageOf(unserved);
+            w->child->OnDblClickNumericEdit(unserved);
+            EXPECT_FALSE(w->child->Edit7->Visible());
+            EXPECT_TRUE(unserved->Visible());
+            EXPECT_NE(w->child->ActiveControl(), w->child->Edit7);
+            EXPECT_EQ(w->host.sent, QStringList());
+        }
+    }
 }
 
 TEST_P(OlderFamilyEditing, Register65IsAProportionalTermWhileSetpoint1RunsPid) {

@@ -242,7 +242,7 @@ TEST_P(OlderFamilyPageHandlers, LeavingASourceComboOnRegisterWritesTheTypedRegis
           Case{"Register: 12", "SW170,12*"}, Case{"Register: 1234", "SW170,123*"},
           Case{"Register: 0", "SW170,0*"}, Case{"Register: 1x", nullptr}, Case{"", nullptr}}) {
         c.ComboBox2->setItemIndex(-1);
-        c.ComboBox2->setText(QString::fromUtf8(k.text));
+        c.ComboBox2->userType(QString::fromUtf8(k.text));
         sent.clear();
         c.SourceExit(c.ComboBox2);
         const QStringList expected = k.write ? QStringList{k.write, "SR170*"} : QStringList{};

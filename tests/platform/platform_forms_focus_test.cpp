@@ -347,3 +347,44 @@ children:
     ASSERT_TRUE(f.setActiveControl(f.Grid));
     EXPECT_EQ(tab(true), "After 1,0");
 }
+
+// A combo tells whether the user changed it since it got the focus: typing, a choice from the
+// list, a whole typed text; text and items set from code do not count, and taking the focus
+// again starts afresh. The handlers of leaving a combo write only then.
+TEST(FormsFocus, AComboKnowsWhetherTheUserChangedItSinceItGotTheFocus) {
+    struct Combos : Form {
+        ComboBox *C1 = nullptr, *C2 = nullptr;
+        std::vector<bool> modifiedOnExit;
+        Combos() : Form("TCombos") {
+            declare(C1, "C1");
+            declare(C2, "C2");
+            publish("Exit", [this](Component*) { modifiedOnExit.push_back(C1->Modified()); });
+            load(parseFormDescription(R"(
+class: TCombos
+layout: column
+children:
+  - ComboBox C1: {items: ["One", "Two", "Register: "], OnExit: Exit}
+  - ComboBox C2: {items: ["One", "Two"]}
+)",
+                                      "combos.yaml"));
+        }
+    } f;
+    const auto passThrough = [&](const std::function<void()>& meanwhile) {
+        EXPECT_TRUE(f.setActiveControl(f.C1));
+        meanwhile();
+        f.SelectNext();
+        EXPECT_EQ(f.ActiveControl(), f.C2);
+    };
+    // Set from code before and while it has the focus: not the user's change.
+    f.C1->setText("Register: 100");
+    passThrough([&] {
+        f.C1->setItemIndex(1);
+        f.C1->setText("Register: 7");
+    });
+    passThrough([&] { f.C1->typeText("5"); });
+    passThrough([] {});
+    passThrough([&] { f.C1->userSelect(0); });
+    passThrough([&] { f.C1->userType("Register: 12"); });
+    passThrough([&] { f.C1->typeKey(Key::Back, '\b'); });
+    EXPECT_EQ(f.modifiedOnExit, (std::vector<bool>{false, true, false, true, true, true}));
+}

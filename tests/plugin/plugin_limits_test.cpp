@@ -199,10 +199,17 @@ TEST_F(PluginLimits, ProfileRulesTakePrecedence) {
     EXPECT_EQ(commit(child->Label156, "0", "123"), QStringList({"SW27,123*", "SR27*"}));
     EXPECT_EQ(child->Edit7->MaxLength(), 6);
 
-    // Tag 150 is not served any more: the editor keeps its last set-up.
+    // Tag 150 is not served any more: no editor opens over it, so nothing typed there could be
+    // written with the limits of the editor opened before.
     host.sent.clear();
-    open(child->SerialAddressLabel, "12");
-    EXPECT_EQ(child->Edit7->MaxLength(), 6);
+    child->SerialAddressLabel->setCaption("12");
+    showPageOf(child->SerialAddressLabel);
+    child->SerialAddressLabel->DblClick();
+    EXPECT_FALSE(child->Edit7->Visible());
+    EXPECT_TRUE(child->SerialAddressLabel->Visible());
+    EXPECT_NE(child->ActiveControl(), child->Edit7);
+    child->SelectNext();
+    EXPECT_TRUE(host.sent.isEmpty());
 
     // A handler this build lacks cannot be named.
     rule.limit = "ConstrainCentreZero";

@@ -326,12 +326,20 @@ TEST_F(PluginSourceSelectors, KeysInASourceCombo) {
     EXPECT_EQ(combo->Text(), "Tare");
     EXPECT_TRUE(host.sent.isEmpty());
 
-    // Enter moves on, which writes the number.
-    child->SetSourceCombo(combo, "44");
+    // Enter moves on, which writes the number typed; the number the meter's value shows,
+    // left as it is, is not written back.
+    child->SetSourceCombo(combo, "20");
     ASSERT_TRUE(child->setActiveControl(combo));
     combo->typeKey(platform::Key::Return, '\r');
     EXPECT_NE(child->ActiveControl(), combo);
-    EXPECT_EQ(host.sent, QStringList({"SW170,44*", "SR170*"}));
+    EXPECT_TRUE(host.sent.isEmpty());
+    ASSERT_TRUE(child->setActiveControl(combo));
+    le->setCursorPosition(12);
+    combo->typeText("1");
+    EXPECT_EQ(combo->Text(), "Register: 201");
+    combo->typeKey(platform::Key::Return, '\r');
+    EXPECT_NE(child->ActiveControl(), combo);
+    EXPECT_EQ(host.sent, QStringList({"SW170,201*", "SR170*"}));
 }
 
 TEST_F(PluginSourceSelectors, LoggedRegistersAreShownWhenTheyArrive) {

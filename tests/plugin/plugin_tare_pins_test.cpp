@@ -39,14 +39,14 @@ TEST_F(PluginTarePinsEndToEnd, ClicksAndChoicesWriteTheirCodesAndShowTheReadBack
           {"Label439", Shown::Visible, "0"}}},
         {"uncheck it: no program button is left checked",
          [](plugin::TChild& c) { c.CheckBox74->Click(); },
-         {"SW129,000*", "SR129*"},
+         // The Hold Pin box it unchecks chooses "Display Hold", which the meter gets at once.
+         {"SW138,105*", "SR138*", "SW129,000*", "SR129*"},
          {{"CheckBox74", Shown::Checked, "0"},
           {"ComboBox103", Shown::Text, "No Function"},
           {"ComboBox104", Shown::Text, "Result"},
           {"Label441", Shown::Visible, "0"},
           {"CheckBox168", Shown::Visible, "0"},
-          // The Hold Pin box it unchecked chose "Display Hold"; the meter keeps "Set Tare"
-          // until a pin group is clicked.
+          {"Label707", Shown::Caption, "105"},
           {"RadioGroup1", Shown::Item, "0"}}},
         {"choose \"Set Tare\" for the Hold Pin again: the pins are written",
          [](plugin::TChild& c) { c.RadioGroup1->userSelect(6); },
@@ -88,8 +88,10 @@ TEST_F(PluginTarePinsEndToEnd, ClicksAndChoicesWriteTheirCodesAndShowTheReadBack
           {"ComboBox104", Shown::Text, "Channel 1"}}},
         {"uncheck Channel 1's \"Clear Tare from:\" Lock Pin box",
          [](plugin::TChild& c) { c.CheckBox164->Click(); },
-         {},
-         {{"CheckBox164", Shown::Checked, "0"}, {"RadioGroup2", Shown::Item, "0"}}},
+         {"SW138,160*", "SR138*"},
+         {{"CheckBox164", Shown::Checked, "0"},
+          {"Label707", Shown::Caption, "160"},
+          {"RadioGroup2", Shown::Item, "0"}}},
         {"choose \"Display Test\" for the Test Pin",
          [](plugin::TChild& c) { c.RadioGroup3->userSelect(0); },
          {"SW138,60*", "SR138*"},
@@ -277,21 +279,26 @@ TEST_F(PluginTarePins, ProgramButtonsWriteTheirInput) {
     EXPECT_FALSE(child->Label436->Visible());
 }
 
-// The pin groups are written only when the user clicks them: the choices the tare boxes make
-// are shown, not written; a reply of register 138 moves the groups without a write.
-TEST_F(PluginTarePins, PinGroupsWriteOnlyOnAUsersClick) {
+// A pin function chosen through a tare box is written as soon as the pin group shows it, as a
+// click on the group writes it; a box that leaves the group's function as it was writes
+// nothing, and a reply of register 138 moves the groups without a write.
+TEST_F(PluginTarePins, PinFunctionsChosenThroughTheTareBoxesAreWrittenAtOnce) {
     receive("170*000");
     receive("161*012");
     sent();
     child->CheckBox73->Click();  // Channel 2 "Set Tare from:" Hold Pin
-    EXPECT_EQ(sent(), QStringList());
+    EXPECT_EQ(sent(), QStringList({"SW138,60*", "SR138*"}));
     EXPECT_EQ(child->RadioGroup1->ItemIndex(), 6);
     child->CheckBox166->Click();  // Channel 2 "Clear Tare from:" Lock Pin
-    EXPECT_EQ(sent(), QStringList());
+    EXPECT_EQ(sent(), QStringList({"SW138,65*", "SR138*"}));
     EXPECT_EQ(child->RadioGroup2->ItemIndex(), 5);
     child->CheckBox73->Click();
     EXPECT_EQ(child->RadioGroup1->ItemIndex(), 0);
+    EXPECT_EQ(sent(), QStringList({"SW138,5*", "SR138*"}));
     child->CheckBox73->Click();
+    EXPECT_EQ(sent(), QStringList({"SW138,65*", "SR138*"}));
+    child->CheckBox166->setChecked(true);  // already checked: no click, nothing written
+    EXPECT_EQ(sent(), QStringList());
     receive("170*165");
     EXPECT_EQ(sent(), QStringList());
     child->RadioGroup3->userSelect(1);
