@@ -111,6 +111,18 @@ TEST_P(OlderFamilyFiles, AnUnreadableFileIsNamedInAWarningAndLoadsNothing) {
     EXPECT_TRUE(dialogs->messages[0].text.contains(missing)) << qPrintable(dialogs->messages[0].text);
 }
 
+// A file with bytes that no data file holds (the rule every writer keeps) is no file of
+// ours: the user is told and nothing is loaded.
+TEST_P(OlderFamilyFiles, AFileWithBytesNoDataFileHoldsIsRefusedAsNoTextFile) {
+    const QString path = writeFile(
+        "Quarnel A5-SIM  1.00  Linearization \r\nDATA START\r\n\x7f"
+        "1,2\r\n");
+    EXPECT_EQ(window->LoadData(path), 0);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text,
+              QStringLiteral("The file \"%1\" was not loaded: it is not a text file.").arg(path));
+}
+
 struct KindCase {
     const char* header;
     bool alder;  // a reader is chosen in Alder
