@@ -75,6 +75,12 @@ void takeProps(ControlDesc& c, const DescValue& map, const QString& source, bool
             parseChildren(c, value, source);
             continue;
         }
+        if (key == "id") {
+            if (!value.isScalar() || value.scalar.trimmed().isEmpty())
+                fail(source, value.line, QString("%1: id must be a name").arg(c.label()));
+            c.id = value.scalar.trimmed();
+            continue;
+        }
         for (const auto& p : c.props)
             if (p.first == key)
                 fail(source, value.line, QString("%1: property %2 given twice").arg(c.label(), key));
@@ -109,11 +115,13 @@ ControlDesc parseComponent(const DescValue& v, const QString& source) {
 }
 
 void collectNames(const ControlDesc& c, std::map<QString, const ControlDesc*>& seen, const QString& source) {
-    if (!c.name.isEmpty()) {
-        auto [it, inserted] = seen.emplace(c.name, &c);
+    // Names and ids share one set: an override finds a control by either.
+    for (const QString& key : {c.name, c.id}) {
+        if (key.isEmpty()) continue;
+        auto [it, inserted] = seen.emplace(key, &c);
         if (!inserted)
             throw Error(QString("%1: %2: name used twice (also at %3)")
-                            .arg(c.origin.isEmpty() ? source : c.origin, c.name, it->second->origin));
+                            .arg(c.origin.isEmpty() ? source : c.origin, key, it->second->origin));
     }
     for (const auto& child : c.children) collectNames(child, seen, source);
 }
@@ -167,7 +175,7 @@ FormDescription parseDocument(const QString& yaml, const QString& sourceName, co
 size_t insertPosition(const ControlDesc& parent, const DescValue& spec, const QString& source) {
     auto indexOf = [&](const QString& name) -> size_t {
         for (size_t i = 0; i < parent.children.size(); ++i)
-            if (parent.children[i].name == name) return i;
+            if (parent.children[i].is(name)) return i;
         fail(source, spec.line, QString("add: %1 is not a child of %2").arg(name, parent.label()));
     };
     if (const DescValue* after = spec.find("after")) return indexOf(after->scalar) + 1;
@@ -210,9 +218,13 @@ void ControlDesc::setProp(const QString& key, const DescValue& value) {
     if (!value.isNull()) props.emplace_back(key, value);
 }
 
+bool ControlDesc::is(const QString& n) const {
+    return !n.isEmpty() && (name == n || id == n);
+}
+
 ControlDesc* ControlDesc::find(const QString& n) {
     if (n.isEmpty()) return nullptr;
-    if (name == n) return this;
+    if (is(n)) return this;
     for (auto& c : children)
         if (ControlDesc* f = c.find(n)) return f;
     return nullptr;
@@ -224,14 +236,15 @@ const ControlDesc* ControlDesc::find(const QString& n) const {
 
 ControlDesc* ControlDesc::parentOf(const QString& n) {
     for (auto& c : children) {
-        if (!n.isEmpty() && c.name == n) return this;
+        if (c.is(n)) return this;
         if (ControlDesc* p = c.parentOf(n)) return p;
     }
     return nullptr;
 }
 
 QString ControlDesc::label() const {
-    return name.isEmpty() ? QString("<unnamed %1>").arg(kind) : name;
+    if (!name.isEmpty()) return name;
+    return id.isEmpty() ? QString("<unnamed %1>").arg(kind) : id;
 }
 
 void checkUniqueNames(const FormDescription& description) {
@@ -240,7 +253,7 @@ void checkUniqueNames(const FormDescription& description) {
 }
 
 void applyOverrides(FormDescription& d, const DescValue& doc, const QString& source) {
-    static const std::set<QString> steps = {"base", "add", "remove", "replace", "change", "class"};
+    static const std::set<QString> steps = {"base", "add", "remove", "rename", "replace", "change", "class"};
     // The form's own properties and class.
     for (const auto& [key, value] : doc.map) {
         if (key == "class") {
@@ -258,10 +271,32 @@ void applyOverrides(FormDescription& d, const DescValue& doc, const QString& sou
             if (!parent) fail(source, n.line, QString("remove: %1: no such control").arg(n.scalar));
             auto& kids = parent->children;
             for (auto it = kids.begin(); it != kids.end(); ++it)
-                if (it->name == n.scalar) {
+                if (it->is(n.scalar)) {
                     kids.erase(it);
                     break;
                 }
+        }
+    }
+    if (const DescValue* rename = doc.find("rename")) {
+        if (!rename->isMap()) fail(source, rename->line, "rename: expects a map of old names to new names");
+        // The renames apply together, so that names can move along a row (A to B, B to C).
+        std::vector<ControlDesc*> renamed;
+        for (const auto& [oldName, newName] : rename->map) {
+            ControlDesc* c = d.root.find(oldName);
+            if (!c) fail(source, newName.line, QString("rename: %1: no such control").arg(oldName));
+            if (!newName.isNull() && !newName.isScalar())
+                fail(source, newName.line,
+                     QString("rename: %1: the new name must be a name or ~").arg(oldName));
+            renamed.push_back(c);
+        }
+        for (ControlDesc* c : renamed) c->name.clear();
+        size_t i = 0;
+        for (const auto& [oldName, newName] : rename->map) {
+            const QString to = newName.scalar.trimmed();
+            if (const ControlDesc* taken = d.root.find(to))
+                fail(source, newName.line,
+                     QString("rename: %1: %2 is taken by the control at %3").arg(oldName, to, taken->origin));
+            renamed[i++]->name = to;
         }
     }
     if (const DescValue* replace = doc.find("replace")) {
@@ -271,7 +306,7 @@ void applyOverrides(FormDescription& d, const DescValue& doc, const QString& sou
             if (!parent) fail(source, spec.line, QString("replace: %1: no such control").arg(oldName));
             ControlDesc fresh = parseComponent(spec, source);
             for (auto& child : parent->children)
-                if (child.name == oldName) {
+                if (child.is(oldName)) {
                     child = std::move(fresh);
                     break;
                 }
@@ -303,9 +338,12 @@ void applyOverrides(FormDescription& d, const DescValue& doc, const QString& sou
             if (!props.isMap())
                 fail(source, props.line, QString("change: %1: expects a map of properties").arg(name));
             for (const auto& [key, value] : props.map) {
-                if (key == "children" || key == "kind" || key == "name")
+                if (key == "children" || key == "kind")
                     fail(source, value.line,
                          QString("change: %1: %2 cannot be changed; use replace").arg(name, key));
+                if (key == "name" || key == "id")
+                    fail(source, value.line,
+                         QString("change: %1: %2 cannot be changed; use rename").arg(name, key));
                 c->setProp(key, value);
             }
         }

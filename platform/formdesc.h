@@ -25,7 +25,8 @@
 // out for components no code refers to, such as tool bar separators); the long form
 // `{kind: Label, name: Label1, ...}` is accepted too. Properties, by kind where it matters:
 //
-//   every component   tag
+//   every component   tag; id (a name for the overrides of other descriptions only: no
+//                     code refers to it, and it is never bound to a member)
 //   controls          caption, hint, showHint, enabled, visible, font {name, size | height,
 //                     bold, italic, underline}, color (clBtnFace, clWhite, white, #rrggbb),
 //                     align (none | top | bottom | left | right | client),
@@ -92,6 +93,9 @@
 //   base: TChild_Cedar.yaml       # relative to this file, or a ":/" resource path
 //   caption: Other caption         # the form's own properties may be changed directly
 //   remove: [Label9, CheckBox4]   # removes the controls with everything inside them
+//   rename:                       # gives controls other names (~: no name)
+//     Label9: Label367
+//     Panel15: ~
 //   replace:                      # puts a new control in the old one's place
 //     Label7: {Edit Edit7: {width: 80}}
 //   add:                          # inserts controls under a parent (default: the form)
@@ -103,9 +107,11 @@
 //     Label5: {caption: "SP1", tag: 11}
 //     ComboBox3: {items: [Off, On], OnChange: ~}
 //
-// The steps apply in that order: remove, replace, add, change. An override naming an
-// unknown control, and a name that occurs twice in the merged tree, are errors that name
-// the control.
+// The steps apply in that order: remove, rename, replace, add, change. Overrides find a
+// control by its name or by its id, so a control that has no name can be changed, removed,
+// renamed (given a name), added to or added beside through its id. An override naming an
+// unknown control, and a name or id that occurs twice in the merged tree, are errors that
+// name the control and the file and line.
 #include <QString>
 #include <functional>
 #include <utility>
@@ -144,6 +150,7 @@ struct DescValue {
 struct ControlDesc {
     QString kind;
     QString name;                                      // empty for unnamed components
+    QString id;                                        // the overrides' handle (never bound)
     std::vector<std::pair<QString, DescValue>> props;  // in document order
     std::vector<ControlDesc> children;
     QString origin;  // "file:line", for messages
@@ -151,10 +158,12 @@ struct ControlDesc {
     const DescValue* prop(const QString& key) const;
     // Sets (replaces) a property; a null value removes it.
     void setProp(const QString& key, const DescValue& value);
-    // The named component in this subtree (this one included), or null.
+    // Whether the component has this name or id.
+    bool is(const QString& name) const;
+    // The component with this name or id in this subtree (this one included), or null.
     ControlDesc* find(const QString& name);
     const ControlDesc* find(const QString& name) const;
-    // The parent of the named component within this subtree, or null.
+    // The parent of the component with this name or id within this subtree, or null.
     ControlDesc* parentOf(const QString& name);
     // A label for messages: the name, or "<unnamed Kind>".
     QString label() const;

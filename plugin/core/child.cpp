@@ -1,5 +1,6 @@
 #include "plugin/core/child.h"
 
+#include <QtGlobal>
 #include <utility>
 
 #include "host/host_interface.h"
@@ -14,6 +15,12 @@
 #include "plugin/pages/bulk_transfers.h"
 #include "plugin/pages/page_handlers.h"
 #include "plugin/variants/a_variant_handlers.h"
+
+// The series window's base form (":/core/forms/TChild.yaml"), embedded with the shared code:
+// each deliverable's form names it as its base.
+static void initChildForm() {
+    Q_INIT_RESOURCE(child_form);
+}
 
 namespace plugin {
 
@@ -100,6 +107,8 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
     numericEditors_ = deliverableNumericEditors(profile_);
 
     // Builds the controls; the form's OnCreate (Init) queues the initial read.
+    static const bool baseFormRegistered = (initChildForm(), true);
+    (void)baseFormRegistered;
     load(profile_.formPath);
 
     if (profile_.pieces.bargraph) {

@@ -76,7 +76,7 @@ const std::vector<EditBinding>& referenceEditBindings() {
         {"SPActivationChange", Change, controlNames("ComboBox", 49, 54)},
         {"SPInhibitClick", Click, controlNames("CheckBox", {131, 141, 155, 156, 159, 160})},
         {"SPDelayChange", Change, controlNames("ComboBox", 67, 72)},
-        {"ChangeTimerResolution", Click, {"RadioGroup5", "RadioGroup6"}},
+        {"ChangeTimerResolution", Click, controlNames("RadioGroup", 5, 10)},
         {"SPDelayInvertChange", Click, controlNames("CheckBox", 56, 61)},
         {"SPTrackingChange", Change, controlNames("ComboBox", {32, 38, 39, 40, 41, 42})},
         {"SPTrackingResetClick", Click, controlNames("CheckBox", 26, 43)},

@@ -46,7 +46,7 @@ struct WordColumn {
     platform::CheckBox* flash;
     platform::ComboBox* timer;
     platform::CheckBox* inverted;
-    platform::RadioGroup* resolution;  // setpoints 1 and 2 only
+    platform::RadioGroup* resolution;
     platform::Label* makeCaption;
     platform::Label* breakCaption;
     platform::Label* makeTime;
@@ -65,7 +65,7 @@ struct WordColumn {
     platform::Label* modeSummary;
     platform::Label* flashSummary;
     platform::Label* timerSummary;
-    platform::Label* resolutionSummary;
+    platform::Label* resolutionSummary;  // setpoints 1 and 2 only
     platform::Label* makeSummary;
     platform::Label* breakSummary;
     platform::Label* logSummary;
@@ -160,7 +160,7 @@ WordColumn wordColumn(TChild& c, int n) {
                     c.CheckBox64,
                     c.ComboBox69,
                     c.CheckBox58,
-                    nullptr,
+                    c.RadioGroup7,
                     c.Label414,
                     c.Label412,
                     c.Label185,
@@ -196,7 +196,7 @@ WordColumn wordColumn(TChild& c, int n) {
                     c.CheckBox65,
                     c.ComboBox70,
                     c.CheckBox59,
-                    nullptr,
+                    c.RadioGroup8,
                     c.Label417,
                     c.Label415,
                     c.Label186,
@@ -232,7 +232,7 @@ WordColumn wordColumn(TChild& c, int n) {
                     c.CheckBox66,
                     c.ComboBox71,
                     c.CheckBox60,
-                    nullptr,
+                    c.RadioGroup9,
                     c.Label429,
                     c.Label418,
                     c.Label187,
@@ -268,7 +268,7 @@ WordColumn wordColumn(TChild& c, int n) {
                     c.CheckBox67,
                     c.ComboBox72,
                     c.CheckBox61,
-                    nullptr,
+                    c.RadioGroup10,
                     c.Label432,
                     c.Label430,
                     c.Label188,
@@ -342,11 +342,9 @@ void showControlWord(TChild& c, int n, const QString& value) {
     col.makeCaption->setCaption(QLatin1String(timer.makeCaption));
     col.breakCaption->setCaption(QLatin1String(timer.breakCaption));
     col.timerSummary->setCaption(QLatin1String(timer.summary));
-    if (col.resolution) {
-        col.resolution->setItemIndex(timer.resolution ? (word >> 6) & 1 : 0);
-        col.resolution->setEnabled(timer.resolution && active && !pid);
-        col.resolutionSummary->setVisible(timer.resolution);
-    }
+    col.resolution->setItemIndex(timer.resolution ? (word >> 6) & 1 : 0);
+    col.resolution->setEnabled(timer.resolution && active && !pid);
+    if (col.resolutionSummary) col.resolutionSummary->setVisible(timer.resolution);
 
     const bool timesShown = timer.item != 0 && col.activation->Enabled();
     col.makeTime->setVisible(timesShown);
@@ -356,7 +354,7 @@ void showControlWord(TChild& c, int n, const QString& value) {
     col.makeSummary->setVisible(col.makeTime->Visible());
     col.breakSummary->setVisible(col.makeTime->Visible());
 
-    if (col.resolution) {
+    if (col.resolutionSummary) {
         const QStringList items = col.resolution->Items();
         col.resolutionSummary->setCaption(items.value(col.resolution->ItemIndex()));
     }

@@ -4,9 +4,17 @@
 
 #include <unistd.h>
 
+#include <QtGlobal>
+
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/formdesc.h"
+
+// The family window's base form (":/older_family/forms/TChild.yaml"), embedded with the
+// family's code: Alder's and Birch's forms name it as their base.
+static void initFamilyForm() {
+    Q_INIT_RESOURCE(older_family_form);
+}
 
 namespace older_family {
 
@@ -27,6 +35,8 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
     publishShared();
     publishHandlers();
     // The meter clock's timer and the PC's time label, on the forms that show the clock.
+    static const bool baseFormRegistered = (initFamilyForm(), true);
+    (void)baseFormRegistered;
     const platform::FormDescription description = platform::loadFormDescription(formPath);
     if (description.find(QStringLiteral("Timer2"))) declare(ClockTimer, QStringLiteral("Timer2"));
     if (description.find(QStringLiteral("Label270"))) declare(PcTimeLabel, QStringLiteral("Label270"));

@@ -239,6 +239,13 @@ TEST(FormsOverrides, MistakesNameTheControl) {
         {"base: b\nadd: [{parent: P1, children: [{Label L2: {}}]}]\n", {"L2", "twice"}},
         {"base: b\nreplace: {L1: {Label L2: {}}}\n", {"L2", "twice"}},
         {"base: b\nchange: {L1: {children: []}}\n", {"L1", "children"}},
+        {"base: b\nrename: {L1: L2, L2: L3}\n", {}},
+        {"base: b\nrename: {L9: L3}\n", {"model.yaml:2", "rename", "L9"}},
+        {"base: b\nrename: {L1: L2}\n", {"model.yaml:2", "rename", "L1", "L2", "taken"}},
+        {"base: b\nrename: {L1: [L3]}\n", {"model.yaml:2", "rename", "L1"}},
+        {"base: b\nchange: {L1: {name: L3}}\n", {"L1", "name", "rename"}},
+        {"base: b\nchange: {L1: {id: Caption}}\n", {"L1", "id", "rename"}},
+        {"base: b\nadd: [{parent: P1, children: [{Label: {id: L2}}]}]\n", {"L2", "twice"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yaml);
@@ -251,6 +258,79 @@ TEST(FormsOverrides, MistakesNameTheControl) {
         for (const QString& fragment : c.expected)
             EXPECT_TRUE(error.contains(fragment)) << error.toStdString();
     }
+}
+
+// A control without a name is reached by its id: the overrides change, remove, rename and add
+// beside it and into it; the id itself is never bound to a member of the class.
+TEST(FormsOverrides, IdsAndRenamesReachControlsWithoutANameAndGiveOrTakeNames) {
+    const QString base = R"(class: TBase
+children:
+  - Panel P1:
+      children:
+        - Label: {id: PeriodCaption, caption: "Period"}
+        - Label L1: {caption: "1 Second"}
+        - Label: {id: EqualsCaption, caption: "Equals"}
+        - Label L2: {caption: "10000"}
+        - Label: {id: AddressCaption, caption: "Address"}
+  - Panel:
+      id: SpareRow
+      children:
+        - Label L4: {caption: "Spare"}
+)";
+    const QString model = R"(base: b
+remove: [AddressCaption]
+rename:
+  PeriodCaption: L3
+  L2: ~
+add:
+  - parent: SpareRow
+    before: L4
+    children:
+      - Label L2: {caption: "0"}
+  - parent: P1
+    after: EqualsCaption
+    children:
+      - Label L5: {caption: "K Factor value"}
+change:
+  EqualsCaption: {caption: "K Factor"}
+  SpareRow: {visible: false}
+)";
+    const FormDescription d = parseFormDescription(model, "model.yaml", [&](const QString&, const QString&) {
+        return std::pair<QString, QString>(base, "base.yaml");
+    });
+    auto row = [&](const QString& parent) {
+        QStringList out;
+        for (const auto& c : d.find(parent)->children)
+            out << QString("%1|%2|%3").arg(c.name, c.id, c.prop("caption")->scalar);
+        return out;
+    };
+    EXPECT_EQ(row("P1"), (QStringList{"L3|PeriodCaption|Period", "L1||1 Second", "|EqualsCaption|K Factor",
+                                      "L5||K Factor value", "||10000"}));
+    EXPECT_EQ(row("SpareRow"), (QStringList{"L2||0", "L4||Spare"}));
+    EXPECT_EQ(d.find("SpareRow")->prop("visible")->scalar, "false");
+    EXPECT_EQ(d.find("AddressCaption"), nullptr);
+    EXPECT_EQ(d.find("EqualsCaption")->prop("id"), nullptr);
+
+    // The window binds names only: the ids need no member, the renamed controls bind by their
+    // new names.
+    struct Window : Form {
+        Panel* P1 = nullptr;
+        Label *L1 = nullptr, *L2 = nullptr, *L3 = nullptr, *L4 = nullptr, *L5 = nullptr;
+        explicit Window(const FormDescription& d) : Form("TBase") {
+            declare(P1, "P1");
+            declare(L1, "L1");
+            declare(L2, "L2");
+            declare(L3, "L3");
+            declare(L4, "L4");
+            declare(L5, "L5");
+            load(d);
+        }
+    } w(d);
+    EXPECT_EQ(w.L3->Caption(), "Period");
+    EXPECT_EQ(w.L2->Caption(), "0");
+    EXPECT_FALSE(w.L4->Parent()->Visible());
+    EXPECT_EQ(w.FindComponent("EqualsCaption"), nullptr);
+    EXPECT_EQ(w.FindComponent("SpareRow"), nullptr);
 }
 
 TEST(FormsOverrides, ADescriptionCannotBeItsOwnBase) {
