@@ -117,6 +117,9 @@ TEST_F(PluginDigitalInputs, AnyChannelMakesThemUnusable) {
 TEST_F(PluginDigitalInputs, ARegisterSourceStaysShown) {
     child->SetSourceCombo(child->ComboBox35, "100");
     child->ComboBox36->userSelect(26);  // "Register: " chosen, no number typed yet
+    // The user is typing a register into setpoint 6's source when the lists change.
+    showPageOf(child->ComboBox37);
+    ASSERT_TRUE(child->setActiveControl(child->ComboBox37));
     child->ComboBox37->userType("Register: 42");
     host.sent.clear();
     inputTypes(0, 2, 0, 0);
@@ -129,9 +132,8 @@ TEST_F(PluginDigitalInputs, ARegisterSourceStaysShown) {
     EXPECT_EQ(child->ComboBox36->ItemIndex(), 26);
     EXPECT_EQ(child->ComboBox37->Text(), "Register: 42");
     EXPECT_TRUE(host.sent.isEmpty());
-    // Leaving the combo writes the register it shows.
-    showPageOf(child->ComboBox37);
-    ASSERT_TRUE(child->setActiveControl(child->ComboBox37));
+    // Leaving the combo writes the register typed.
+    ASSERT_EQ(child->ActiveControl(), child->ComboBox37);
     child->SelectNext();
     ASSERT_FALSE(host.sent.isEmpty());
     EXPECT_EQ(host.sent[0], "SW184,42*");
