@@ -322,6 +322,11 @@ class Edit : public WinControl {
     // Selects the whole text when the edit receives the focus (default on).
     bool AutoSelect() const { return autoSelect_; }
     void setAutoSelect(bool a) { autoSelect_ = a; }
+    // The user changed the text (typing, a paste, a cut) since the edit last got the focus;
+    // a text set from code does not count. A handler of leaving the edit writes only then.
+    // Code may set it, as when it stands in for the user's typing.
+    bool Modified() const { return modified_; }
+    void setModified(bool m) { modified_ = m; }
     NotifyEvent OnChange;
 
   protected:
@@ -331,9 +336,12 @@ class Edit : public WinControl {
     // Replaces the text from code or typing, leaves the caret at cursor, raises OnChange
     // when the text changed.
     void changeText(const QString& text, int cursor);
+    // The same for the user's typing: the edit is then Modified.
+    void typedText(const QString& text, int cursor);
     void entered() override;
     int maxLength_ = 0;
     bool autoSelect_ = true;
+    bool modified_ = false;
 };
 
 // An edit with an input mask (the delay-time editor: "!0:00:00.0;1;").

@@ -19,6 +19,7 @@ Edit::Edit(Component* owner, QWidget* w) : WinControl(owner, w) {
     // Changes Qt makes on its own (paste, cut, undo) are the user's.
     QObject::connect(le, &QLineEdit::textEdited, le, [this](const QString&) {
         guarded([this] {
+            modified_ = true;
             if (OnChange) OnChange(this);
         });
     });
@@ -38,6 +39,11 @@ void Edit::changeText(const QString& text, int cursor) {
     le->setText(text);
     le->setCursorPosition(std::clamp(cursor, 0, int(text.size())));
     if (changed && OnChange) OnChange(this);
+}
+
+void Edit::typedText(const QString& text, int cursor) {
+    if (text != Text()) modified_ = true;
+    changeText(text, cursor);
 }
 
 void Edit::setMaxLength(int m) {
@@ -88,6 +94,7 @@ void Edit::setBorderNone(bool b) {
 }
 
 void Edit::entered() {
+    modified_ = false;
     if (autoSelect_) SelectAll();
 }
 
@@ -109,7 +116,7 @@ void Edit::acceptChar(char ch, unsigned short key, unsigned) {
                 if (s >= t.size()) return;
                 l = 1;
             }
-            changeText(t.remove(s, l), s);
+            typedText(t.remove(s, l), s);
         }
         return;
     }
@@ -120,13 +127,13 @@ void Edit::acceptChar(char ch, unsigned short key, unsigned) {
             --s;
             l = 1;
         }
-        changeText(t.remove(s, l), s);
+        typedText(t.remove(s, l), s);
         return;
     }
     if (static_cast<unsigned char>(ch) < 32) return;  // Enter, Escape: nothing to insert
     if (maxLength_ > 0 && t.size() - l + 1 > maxLength_) return;
     t.replace(s, l, QChar::fromLatin1(ch));
-    changeText(t, s + 1);
+    typedText(t, s + 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -223,7 +230,7 @@ void MaskEdit::acceptChar(char ch, unsigned short key, unsigned shift) {
             if (p >= n) return;
             t[p] = m.blank;
         }
-        changeText(t, s);
+        typedText(t, s);
         return;
     }
     if (static_cast<unsigned char>(ch) < 32) return;
@@ -237,7 +244,7 @@ void MaskEdit::acceptChar(char ch, unsigned short key, unsigned shift) {
         for (int i = s; i < n; ++i) {
             if (!m.input(i) && m.templ[i] == c) {
                 if (l > 0) blankRange(s, s + l);
-                changeText(t, i + 1);
+                typedText(t, i + 1);
                 return;
             }
         }
@@ -247,7 +254,7 @@ void MaskEdit::acceptChar(char ch, unsigned short key, unsigned shift) {
     t[p] = c;
     ++p;
     while (p < n && !m.input(p)) ++p;
-    changeText(t, p);
+    typedText(t, p);
 }
 
 }  // namespace platform

@@ -127,6 +127,8 @@ void FamilyChild::CharacterSend(Component* Sender) {
     const int reg = edit->Tag();
     if (!((reg >= 206 && reg <= 212) || reg == 226)) return;
     ActiveEdit = edit;
+    // Passing through the edit writes nothing: only a character the user changed is sent.
+    if (!edit->Modified()) return;
     const QString text = edit->Text();
     // An empty edit before the meter's values are shown does not show the meter's character
     // yet: leaving it clears nothing.

@@ -178,6 +178,8 @@ void CharacterSend(TChild& c, Component* sender) {
     // or the character was never read) clears nothing in the meter.
     if (text.isEmpty() && (!c.DataLoaded || !registerRead(c, edit->Tag()))) return;
     c.ActiveEdit = edit;
+    // Passing through the edit writes nothing: only a character the user changed is sent.
+    if (!edit->Modified()) return;
     // The meter keeps a one-byte character: a character beyond Latin-1 would come back as
     // another one, and is not written; the user is told, as by every text editor.
     if (TChild::RefuseCharacters(text)) return;

@@ -181,6 +181,7 @@ TEST_P(OlderFamilyPageHandlers, LeavingATrailingCharacterEditWritesItsCodeAndRer
     for (const Case& k : {Case{c.Edit3, "", QStringList{"SW206,0*", "SR206*"} + rereadScaled()},
                           Case{c.Edit6, "C", QStringList{"SW226,67*", "SR226*"} + rereadScaled()}}) {
         k.edit->setText(QString::fromUtf8(k.text));
+        k.edit->setModified(true);  // as the user's typing leaves it
         sent.clear();
         c.CharacterSend(k.edit);
         EXPECT_EQ(sent, k.expected) << k.text;
@@ -189,7 +190,8 @@ TEST_P(OlderFamilyPageHandlers, LeavingATrailingCharacterEditWritesItsCodeAndRer
 }
 
 TEST_P(OlderFamilyPageHandlers, ATrailingCharacterTheMeterCannotKeepOrAnEmptyEditBeforeLoadingWritesNothing) {
-    c.Edit3->setText(QString(QChar(0x20AC)));  // the euro sign: no one-byte code
+    c.Edit3->setText(QString(QChar(0x20AC)));  // the euro sign: no one-byte code, pasted
+    c.Edit3->setModified(true);
     sent.clear();
     {
         platform::ScopedScriptedDialogs dialogs;
@@ -204,6 +206,7 @@ TEST_P(OlderFamilyPageHandlers, ATrailingCharacterTheMeterCannotKeepOrAnEmptyEdi
 
     c.DataLoaded = false;
     c.Edit3->setText(QString());
+    c.Edit3->setModified(true);
     sent.clear();
     c.CharacterSend(c.Edit3);
     EXPECT_TRUE(sent.isEmpty());

@@ -30,6 +30,7 @@ class PluginInputHandlers : public plugintest::ChildTest {
         showPageOf(edit);
         edit->SetFocus();
         edit->setText(text);
+        edit->setModified(true);  // the text stands for the user's typing
         next->SetFocus();
     }
     static QStringList reads(int first, int last) {

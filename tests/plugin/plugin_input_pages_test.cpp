@@ -88,7 +88,8 @@ TEST_F(PluginInputPages, UserChangesAreWrittenAndTheReadBackShown) {
         {1, "character C",
          [&] {
              c->Edit3->SetFocus();
-             c->Edit3->setText("C");
+             c->Edit3->SelectAll();
+             c->Edit3->typeText("C");
              c->ComboBox5->SetFocus();
          },
          QList<QByteArray>{"SW206,67*", "SR206*", "SR763*"} + scaledTail(), "Label679", Shown::Caption, "C"},
@@ -124,7 +125,8 @@ TEST_F(PluginInputPages, UserChangesAreWrittenAndTheReadBackShown) {
         {2, "character C",
          [&] {
              c->Edit6->SetFocus();
-             c->Edit6->setText("C");
+             c->Edit6->SelectAll();
+             c->Edit6->typeText("C");
              c->ComboBox28->SetFocus();
          },
          QList<QByteArray>{"SW226,67*", "SR226*", "SR27*", "SR734*", "SR739*", "SR766*", "SR744*"} +
@@ -207,7 +209,8 @@ TEST_F(PluginInputPages, UserChangesAreWrittenAndTheReadBackShown) {
         {5, "character left empty",
          [&] {
              c->Edit4->SetFocus();
-             c->Edit4->setText("");
+             c->Edit4->SelectAll();
+             c->Edit4->typeKey(platform::Key::Delete, 0);
              c->ComboBox16->SetFocus();
          },
          QList<QByteArray>{"SW209,0*", "SR209*", "SR104*", "SR737*", "SR742*", "SR769*", "SR747*"} +

@@ -229,6 +229,37 @@ TEST_P(PluginLeavingControls, PassingThroughACombotheUserDidNotChangeWritesNothi
     EXPECT_GT(typed, 0) << "combos that write a typed register when left";
 }
 
+// A trailing-character edit the focus passes through writes nothing; a character the user
+// types into it is written when the focus leaves it, as its code.
+TEST_P(PluginLeavingControls, PassingThroughATrailingCharacterEditTheUserDidNotChangeWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(upload());
+    const QStringList names =
+        controlsWithHandler(description().root, QStringLiteral("OnExit"), {QStringLiteral("CharacterSend")});
+    int passed = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        auto* edit = control<platform::Edit>(name);
+        ASSERT_NE(edit, nullptr);
+        showPageOf(edit);
+        edit->SetFocus();
+        if (!edit->Focused()) continue;  // hidden or disabled in this deliverable
+        ++passed;
+        const QStringList written = queuedBy([&] { childForm()->SelectNext(); });
+        forgetFocus();
+        EXPECT_EQ(written, QStringList()) << "passing through";
+
+        edit->SetFocus();
+        edit->SelectAll();
+        edit->typeText(QStringLiteral("K"));
+        const QStringList typed = queuedBy([&] { childForm()->SelectNext(); });
+        forgetFocus();
+        EXPECT_EQ(typed.filter(QStringLiteral("SW%1,75*").arg(edit->Tag())).size(), 1)
+            << typed.join(' ').toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(settle());
+    if (GetParam().family != plugintest::Family::Generic) EXPECT_GT(passed, 0) << "trailing-character edits";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryDeliverable, PluginLeavingControls, ::testing::ValuesIn(kAllDeliverables),
                          [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
                              return std::string(info.param.name);

@@ -201,8 +201,8 @@ TEST(PluginProfile, TheDispatcherFollowsTheCodeLineUnlessNamed) {
     }
 }
 
-// The reference binding table: 46 handlers on 264 control events, every control on the
-// CedarB form.
+// The reference binding table: 46 handlers on 268 control events (the "Resolution" groups of
+// all six setpoints among them), every control on the CedarB form.
 TEST(PluginBindings, ReferenceTable) {
     const auto& table = plugin::referenceEditBindings();
     std::set<QString> handlers;
@@ -212,7 +212,7 @@ TEST(PluginBindings, ReferenceTable) {
         events += b.controls.size();
     }
     EXPECT_EQ(handlers.size(), 46u);
-    EXPECT_EQ(events, 264);
+    EXPECT_EQ(events, 268);
     const auto cedarB = plugin::deliverableEditBindings(plugintest::cedarBProfile());
     ASSERT_EQ(cedarB.size(), table.size());
     for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(cedarB[i].controls, table[i].controls);
