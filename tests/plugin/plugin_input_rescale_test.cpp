@@ -20,6 +20,7 @@ class PluginInputRescale : public plugintest::OfflineChildTest {
         showPageOf(edit);
         edit->SetFocus();
         edit->setText(text);
+        edit->setModified(true);  // the text stands for the user's typing
         next->SetFocus();
     }
 };
