@@ -69,9 +69,6 @@ const std::vector<Coupling> kCouplings = {
     {"Maple|MapleA|MapleB|MapleC", "RadioGroup12", "RadioGroup11",
      "'Bar Shows' and 'Tick Marks' share one digit of the bar's word: the second 'Bar Shows' item "
      "leaves no tick marks"},
-    {"older", "CheckBox3[2-7]", "ComboBox8[0-5]",
-     "not mended: a 'Register' reset value is worked out again from the constant label as last shown, and "
-     "the 'Register: ' item becomes the item before it"},
 };
 
 // Controls that do not read back what they show, with the reason.
