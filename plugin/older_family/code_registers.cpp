@@ -521,18 +521,29 @@ void TChild::ShowSetpointReset(int index, const QString& value) {
     const int type = (word >> 5) & 3;
     // The reset constants of setpoints 3-6 are shown afresh from the image first.
     if (n >= 3) r.constant->setCaption(imageCell(149 + n - 3));
+    int item = type;
     if (type == 3) {
         // The constant is a source code: its low byte names the source.
         // A label that shows no number (a placeholder) is left as it is and names no source.
         const int code = numberOf(r.constant->Caption());
         if (code >= 0) r.constant->setCaption(QString::number(code & 255));
-        selectItem(r.resetValue, SourceCodeToIndex(r.constant->Caption()) + 3);
+        item = SourceCodeToIndex(r.constant->Caption()) + 3;
         r.constant->setVisible(false);
     } else {
-        selectItem(r.resetValue, type);
         r.constant->setVisible(true);
     }
-    if (n == 1 && Setpoint1PID) r.resetValue->setItemIndex(-1);
+    if (item >= r.resetValue->ItemCount()) item = -1;
+    if (n == 1 && Setpoint1PID) item = -1;
+    // The same word comes back after every write of the setpoint's trigger, log or reset
+    // source, whose handlers carry the reset value bits as the meter sent them. The "Reset
+    // Value" combo follows the word only when the reset value it names is another than the
+    // one it named before: a choice the user made there and the meter does not hold (the
+    // last item, "Register: ", writes nothing) stays until the meter's reset value changes.
+    std::optional<int>& shown = ResetValueShown[size_t(n - 1)];
+    if (shown != item) {
+        r.resetValue->setItemIndex(item);
+        shown = item;
+    }
 }
 
 // ---- Setpoint control words 193-198 ---------------------------------------------------

@@ -4,12 +4,15 @@
 // when the text is one, clamped to the register's range, and reads the register back, so the
 // label ends up showing the meter's own value.
 #include <QFontMetrics>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "platform/dialogs.h"
 #include "plugin/core/child.h"
 #include "plugin/core/number_text.h"
 #include "plugin/core/numeric_editors.h"
 #include "plugin/core/register_value.h"
+#include "plugin/core/value_format.h"
 #include "plugin/older_family/older_child.h"
 
 namespace older_family {
@@ -94,6 +97,7 @@ void FamilyChild::applyNumericEditor(const plugin::NumericEditorRule& rule, int 
         {QStringLiteral("ConstrainPD"), &FamilyChild::ConstrainPD},
         {QStringLiteral("ConstrainI"), &FamilyChild::ConstrainI},
         {QStringLiteral("ConstrainWeek"), &FamilyChild::ConstrainWeek},
+        {QStringLiteral("ConstrainOctalWord"), &FamilyChild::ConstrainOctalWord},
     };
     static const std::map<QString, void (FamilyChild::*)(Component*, char&)> filters = {
         {QStringLiteral("ValidatePos"), &FamilyChild::ValidatePos},
@@ -271,6 +275,21 @@ void FamilyChild::ConstrainI(Component*) {
     constrainTerm(0.0f, 0.0f, 9999.9f);
 }
 
+// A word the label shows in octal (a band whose source has the "Octal" format): the meter
+// holds the plain number and shows it in octal, so the digits typed are octal digits, and the
+// number they spell, at most 65535, is what the meter gets, in decimal as every register is
+// written. A text with a digit that is not octal (pasted past the key filter) names no such
+// number: nothing is written.
+void FamilyChild::ConstrainOctalWord(Component*) {
+    if (NormaliseNumber()) {
+        const QString text = Edit7->Text();
+        static const QRegularExpression octalDigits(QStringLiteral("^[0-7]+$"));
+        if (octalDigits.match(text).hasMatch())
+            writeEdited(QString::number(std::min<qint64>(plugin::parseBase(text, 8), 65535)));
+    }
+    closeNumericEditor();
+}
+
 // A table date YYWW, the week at most 52; then the focus moves on.
 void FamilyChild::ConstrainWeek(Component*) {
     if (const auto text = plugin::weekText(Edit7->Text())) {
@@ -355,6 +374,17 @@ bool TChild::SetUpNumericEdit() {
     int source = -1;
     platform::ComboBox* setpointSources[] = {ComboBox31, ComboBox33, ComboBox34,
                                              ComboBox35, ComboBox36, ComboBox37};
+    // A band (not setpoint 1's proportional term) is shown in its source's format; in octal
+    // the editor takes octal digits: "0" and up to six digits for the largest word, 0177777.
+    if (tag >= 65 && tag <= 70 && r->limit == QLatin1String("ConstrainWord")) {
+        const platform::ComboBox* combo = setpointSources[tag - 65];
+        if (DisplayFormat(SourceOfPosition(combo ? combo->ItemIndex() : -1)) == plugin::FormatOctal) {
+            static const plugin::NumericEditorRule octalBand =
+                rule({}, "ConstrainOctalWord", "ValidateOctal", 7);
+            applyNumericEditor(octalBand, -1);
+            return true;
+        }
+    }
     if (tag >= 6 && tag <= 11) {
         platform::ComboBox* combo = setpointSources[tag - 6];
         source = sourceOfPosition(combo ? combo->ItemIndex() : 0);

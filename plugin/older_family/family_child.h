@@ -157,11 +157,14 @@ class FamilyChild : public platform::Form {
     void ConstrainPD(platform::Component* Sender);
     void ConstrainI(platform::Component* Sender);
     void ConstrainWeek(platform::Component* Sender);
+    // A word shown in octal: the octal digits typed, the number they spell written.
+    void ConstrainOctalWord(platform::Component* Sender);
     // Repairs the editor's number (its trailing character apart) and matches its decimals to
     // the label's; false (and nothing changed) when the text is no number.
     bool NormaliseNumber();
     bool NumberValid = false;  // the result of the last NormaliseNumber
-    // The code registers' key filter of Default: Backspace, "." and the octal digits.
+    // The key filter of the values typed in octal (Default's code registers, a band shown in
+    // octal): Backspace, "." and the octal digits.
     void ValidateOctal(platform::Component* Sender, char& Key);
     // Sets the editor up by a row of the register table: limit handler, key filter, maximum
     // length and, for a source of 0 or more, that source's trailing character.

@@ -106,6 +106,8 @@ QStringList TChild::InitialReadCommands() const {
 void TChild::Init(Component*) {
     DataLoaded = false;
     DisplayDigits = 5;
+    // A new read shows every setpoint's reset value as the meter holds it.
+    ResetValueShown.fill(std::nullopt);
     for (platform::ComboBox* combo : {ComboBox1, ComboBox11, ComboBox12, ComboBox13, ComboBox14, ComboBox15,
                                       ComboBox19, ComboBox21, ComboBox22, ComboBox23, ComboBox24})
         if (combo->Items().size() > 0) combo->setItemIndex(0);

@@ -45,6 +45,9 @@ class TChild : public FamilyChild {
     std::array<bool, 6> SetpointActive{};      // setpoint n has a source
     bool Setpoint1PID = false;                 // setpoint 1's mode is PID
     QString MeterAddressText;                  // register 150 as a decimal text
+    // The "Reset Value" item (-1: none) the reset word of each setpoint last named; empty
+    // until a reset word arrives after the initial read was started.
+    std::array<std::optional<int>, 6> ResetValueShown;
 
     // Page indexes of PageControl1.
     static constexpr int DisplayPage = 0;

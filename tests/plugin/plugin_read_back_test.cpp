@@ -6,7 +6,8 @@
 // a control the other check boxes and radio groups of its register are tried too (a timer's
 // "Inverted" box under each timer). The meter stores each write and answers each read-back;
 // the test then checks that
-//  - the control shows what the user chose (an editor's label the value written);
+//  - the control shows what the user chose (an editor's label the value written, or for a
+//    value shown in octal the digits typed, the value written being the number they spell);
 //  - the other controls of the same register (the same Tag) show what they showed before,
 //    unless the change is one the window makes on purpose (listed below with the reason);
 //  - the meter holds the value written, and nothing was written after the user's action
@@ -72,9 +73,6 @@ const std::vector<Coupling> kCouplings = {
     {"Maple|MapleA|MapleB|MapleC", "RadioGroup12", "RadioGroup11",
      "'Bar Shows' and 'Tick Marks' share one digit of the bar's word: the second 'Bar Shows' item "
      "leaves no tick marks"},
-    {"older", "CheckBox3[2-7]", "ComboBox8[0-5]",
-     "not mended: a 'Register' reset value is worked out again from the constant label as last shown, and "
-     "the 'Register: ' item becomes the item before it"},
 };
 
 // Controls that do not read back what they show, with the reason.
@@ -125,9 +123,6 @@ const std::vector<KnownNotShown> kKnownNotShown = {
      "a capture band shows \"OFF\" while its 'Enabled' box is clear, whatever band it holds"},
     {"series", "Label(209|21[0-2]|22[3-6]|23[0-3])", "SW(11[7-9]|120|7[3-9]|8[0-2]),",
      "a reset constant or a PID term shows dashes while the setpoint does not use it"},
-    {"older", "Label19[1-6]", "SW(6[5-9]|70),",
-     "not mended: a hysteresis shown in octal (its setpoint's source has the 'Octal' format) is written as "
-     "the decimal number its octal digits spell"},
     {"Maple|MapleA|MapleB|MapleC", "Label719", "SW220,",
      "not mended: the bar's nominal point is typed as a value and written as it was typed, but the register "
      "holds a bar number, shown converted back"},
@@ -215,6 +210,20 @@ bool showsValue(QString shown, QString written) {
     const auto a = number.match(shown.trimmed()), b = number.match(written.trimmed());
     if (!a.hasMatch() || !b.hasMatch()) return false;
     return a.captured(1).toDouble() == b.captured(1).toDouble() && a.captured(2) == b.captured(2);
+}
+
+// Whether a label shows a value in octal as the user typed it: the label and the text typed
+// are octal digits (the label's with its leading "0") that spell the same number, and that
+// number is the value written.
+bool showsOctalAsTyped(const QString& shown, const QString& typed, const QString& written) {
+    static const QRegularExpression octal(QStringLiteral("^0[0-7]+$"));
+    static const QRegularExpression octalDigits(QStringLiteral("^[0-7]+$"));
+    if (!octal.match(shown.trimmed()).hasMatch() || !octalDigits.match(typed.trimmed()).hasMatch())
+        return false;
+    bool ok = false;
+    const qlonglong value = written.toLongLong(&ok);
+    return ok && shown.trimmed().toLongLong(nullptr, 8) == value &&
+           typed.trimmed().toLongLong(nullptr, 8) == value;
 }
 
 // The value of the last write of a register among the commands, if any.
@@ -460,6 +469,7 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             QString original;
             for (int round = 0; round < 2; ++round) {
                 bool opened = false;
+                QString typed;
                 ASSERT_NO_FATAL_FAILURE(perform(c, round == 0 ? "edited" : "edited back", [&] {
                     label->DblClick();
                     auto* editor = form()->ActiveControl();
@@ -469,7 +479,7 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
                     opened = true;
                     const QString text = e ? e->Text() : m->Text();
                     if (round == 0) original = text;
-                    const QString typed = round == 0 ? changedText(text) : original;
+                    typed = round == 0 ? changedText(text) : original;
                     if (e)
                         e->setText(typed);
                     else
@@ -495,7 +505,7 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
                                         !written->contains(QLatin1Char('.'));
                     const QString shown =
                         tenths ? QString::number(qRound(label->Caption().toDouble() * 10)) : label->Caption();
-                    EXPECT_TRUE(showsValue(shown, *written))
+                    EXPECT_TRUE(showsValue(shown, *written) || showsOctalAsTyped(shown, typed, *written))
                         << name << (round == 0 ? " edited" : " edited back") << " (sent "
                         << lastQueued.join(' ').toStdString() << "), shows \""
                         << label->Caption().toStdString() << "\"";
