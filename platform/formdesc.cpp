@@ -139,14 +139,26 @@ std::pair<QString, QString> readFile(const QString& path) {
 
 FormDescription parseDocument(const QString& yaml, const QString& sourceName, const DescTextLoader& loadText,
                               std::vector<QString>& chain) {
-    for (const auto& s : chain)
-        if (s == sourceName) throw Error(QString("%1: the description is its own base").arg(sourceName));
     chain.push_back(sourceName);
     const DescValue doc = parseYaml(yaml, sourceName);
     FormDescription d;
     if (const DescValue* base = doc.find("base")) {
+        // The base may have a base of its own: each description's steps apply in turn, from
+        // the first base up. A base that cannot be read, or that leads back to a description
+        // of the chain, is named with the line that names it.
         if (!loadText) fail(sourceName, base->line, "a base description cannot be read here");
-        auto [text, baseSource] = loadText(base->scalar, sourceName);
+        std::pair<QString, QString> loaded;
+        try {
+            loaded = loadText(base->scalar, sourceName);
+        } catch (const Error& e) {
+            fail(sourceName, base->line, QString("base %1: %2").arg(base->scalar, e.text()));
+        }
+        const auto& [text, baseSource] = loaded;
+        for (const auto& s : chain)
+            if (s == baseSource)
+                fail(sourceName, base->line,
+                     QString("base %1 leads back to %2: a description cannot be its own base")
+                         .arg(base->scalar, baseSource));
         d = parseDocument(text, baseSource, loadText, chain);
         applyOverrides(d, doc, sourceName);
     } else {

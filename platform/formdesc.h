@@ -107,6 +107,11 @@
 //     Label5: {caption: "SP1", tag: 11}
 //     ComboBox3: {items: [Off, On], OnChange: ~}
 //
+// A base may itself start from a base (a family's window changing the series window, each
+// model's form changing the family's window in turn): the descriptions apply from the first base
+// up, each one's steps to the result of those below it, and each `base` path is resolved
+// relative to the description that names it.
+//
 // The steps apply in that order: remove, rename, replace, add, change. Overrides find a
 // control by its name or by its id, so a control that has no name can be changed, removed,
 // renamed (given a name), added to or added beside through its id. An override naming an

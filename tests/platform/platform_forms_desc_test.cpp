@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImage>
@@ -340,6 +342,116 @@ TEST(FormsOverrides, ADescriptionCannotBeItsOwnBase) {
                                                                              "self.yaml");
                                       }),
                  Error);
+}
+
+// A base may itself start from a base: each description's base is found beside that
+// description, the steps of each apply in turn from the first base up, and a mistake names
+// the description and the line it is in.
+TEST(FormsOverrides, ABaseMayItselfHaveABase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString& file, const QString& text) {
+        QDir().mkpath(QFileInfo(dir.filePath(file)).path());
+        QFile f(dir.filePath(file));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(file);
+        f.write(text.toUtf8());
+    };
+    // Where "../window.yaml" would lead if it were read beside the model rather than beside the
+    // description that names it.
+    write("window.yaml", "class: TDecoy\n");
+    write("shared/window.yaml", R"(class: TWindow
+caption: Window
+children:
+  - Panel P1:
+      children:
+        - Label L1: {caption: "1 Second"}
+        - Label L2: {caption: "10000"}
+)");
+    const QString series = R"(base: ../window.yaml
+caption: Series
+rename:
+  L2: SampleLabel
+add:
+  - parent: P1
+    index: 0
+    children:
+      - Label L2: {caption: "Bar"}
+change:
+  L1: {caption: "Period"}
+)";
+    write("shared/series/series.yaml", series);
+    const QString model = R"(base: ../shared/series/series.yaml
+rename:
+  SampleLabel: L3
+change:
+  L2: {tag: 5}
+  L3: {caption: "Sample"}
+)";
+    write("models/model.yaml", model);
+
+    const FormDescription d = loadFormDescription(dir.filePath("models/model.yaml"));
+    EXPECT_EQ(d.className(), "TWindow");
+    EXPECT_EQ(d.root.prop("caption")->scalar, "Series");
+    QStringList row;
+    for (const auto& c : d.find("P1")->children)
+        row << QString("%1|%2|%3")
+                   .arg(c.name, c.prop("caption")->scalar, c.prop("tag") ? c.prop("tag")->scalar : QString());
+    EXPECT_EQ(row, (QStringList{"L2|Bar|5", "L1|Period|", "L3|Sample|"}));
+
+    // The same window built from the chain: the names the model gives bind.
+    struct Window : Form {
+        Panel* P1 = nullptr;
+        Label *L1 = nullptr, *L2 = nullptr, *L3 = nullptr;
+        explicit Window(const FormDescription& d) : Form("TWindow") {
+            declare(P1, "P1");
+            declare(L1, "L1");
+            declare(L2, "L2");
+            declare(L3, "L3");
+            load(d);
+        }
+    } w(d);
+    EXPECT_EQ(w.Caption(), "Series");
+    EXPECT_EQ(w.L2->Tag(), 5);
+    EXPECT_EQ(w.L3->Caption(), "Sample");
+
+    // Mistakes in the middle description or in the model on top of it.
+    const QString windowFile = dir.filePath("shared/window.yaml");
+    const QString seriesFile = dir.filePath("shared/series/series.yaml");
+    const QString modelFile = dir.filePath("models/model.yaml");
+    struct Case {
+        QString seriesText;
+        QString modelText;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"base: ../window.yaml\nchange:\n  L9: {caption: x}\n", model,
+         seriesFile + ":3: change: L9: no such control"},
+        {"base: ../window.yaml\nremove: [L1, L9]\n", model, seriesFile + ":2: remove: L9: no such control"},
+        {"base: ../window.yaml\nadd:\n  - parent: P1\n    children:\n      - Label L1: {}\n", model,
+         seriesFile + ":5: L1: name used twice (also at " + windowFile + ":6)"},
+        {series, "base: ../shared/series/series.yaml\nrename:\n  L9: L3\n",
+         modelFile + ":3: rename: L9: no such control"},
+        {series, "base: ../shared/series/series.yaml\nrename:\n  L2: L3\n  L1: L2\nchange:\n  L4: {tag: 5}\n",
+         modelFile + ":6: change: L4: no such control"},
+        {"base: ../nowhere.yaml\n", model,
+         seriesFile + ":1: base ../nowhere.yaml: " + dir.filePath("shared/nowhere.yaml") +
+             ": cannot read the form description"},
+        {"base: ../../models/model.yaml\n", model,
+         seriesFile + ":1: base ../../models/model.yaml leads back to " + modelFile +
+             ": a description cannot be its own base"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seriesText.toStdString() + " / " + c.modelText.toStdString());
+        write("shared/series/series.yaml", c.seriesText);
+        write("models/model.yaml", c.modelText);
+        QString error;
+        try {
+            loadFormDescription(modelFile);
+        } catch (const Error& e) {
+            error = e.text();
+        }
+        EXPECT_EQ(error.toStdString(), c.expected.toStdString());
+    }
 }
 
 TEST(FormsProperties, DescriptionValuesLandOnTheControls) {
