@@ -13,6 +13,7 @@
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "plugin/core/child.h"
+#include "plugin/core/sub_type_buttons.h"
 #include "plugin/dispatch/reply_cases.h"
 #include "plugin/pages/tare_options.h"
 
@@ -47,24 +48,11 @@ QString selectedText(const platform::ComboBox* combo) {
     return item >= 0 ? combo->Items().at(item) : QString();
 }
 
-// The eight sub-type buttons of an input.
-using Buttons = std::array<platform::RadioButton*, 8>;
-
-// Captions of buttons 1..8 of a sub-type list; an empty caption is a hidden button.
-using Captions = std::vector<QString>;
+// The sub-type buttons and the caption lists every code family shows on them; the lists
+// below are this line's own.
+using namespace sub_type;
 
 const Captions VoltageChannel1 = {"Direct", "with Peak Detect", "with Pressure and Auto Cal"};
-const Captions VoltageOther = {"Direct", "Square Root", "Inverse"};
-const Captions Thermocouple = {"J Type", "K Type", "R Type", "S Type",
-                               "T Type", "B Type", "N Type", "Linearization Table 1"};
-const Captions Rtd = {"Resistance", "RTD 385", "RTD 392", "RTD 120", "Cu 10"};
-const Captions FrequencyChannel1 = {"0.040Hz - 99.999Hz", "2.000Hz - 99.999Hz", "0.04Hz - 999.99Hz",
-                                    "2.00Hz - 999.99Hz",  "0.1Hz - 9999.9Hz",   "2.0Hz - 9999.9Hz",
-                                    "1Hz - 99kHz",        "10Hz - 655.35kHz"};
-const Captions FrequencyChannel2 = {"0.040Hz - 99.999Hz", "0.04Hz - 999.99Hz", "1Hz - 99.999kHz",
-                                    "10Hz - 500kHz"};
-const Captions PeriodChannel1 = {"32.766 S", "9.9999 S", "999.99 mS", "99.999 mS"};
-const Captions PeriodChannel2 = {"9.9999 S", "99.999 mS"};
 const Captions CounterChannel1 = {
     "Counter && 16 bit Prescaler", "", "Counter with Debounce",  "Up / Down Counter with Prescaler",
     "0.1s Timer with Prescaler",   "", "External 24 hour clock", "Internal 24 hour clock"};
@@ -85,22 +73,6 @@ const Captions SmartModule7 = {"Output Register 1 (refer datasheet)",
 const Captions SmartModule4 = {"Output Register 1 (refer datasheet)", "Output Register 2",
                                "Output Register 3", "Output Register 4"};
 const Captions None = {};
-
-// Captions the buttons of the list and shows them; the others are hidden.
-void showButtons(const Buttons& buttons, const Captions& captions) {
-    for (int k = 0; k < 8; ++k) {
-        const bool shown = k < int(captions.size()) && !captions[k].isEmpty();
-        if (shown) buttons[k]->setCaption(captions[k]);
-        buttons[k]->setVisible(shown);
-    }
-}
-
-// Checks button `checked` (0-based; -1 for none) and unchecks every other button.
-void checkButton(const Buttons& buttons, int checked) {
-    for (int k = 0; k < 8; ++k)
-        if (k != checked) buttons[k]->setChecked(false);
-    if (checked >= 0 && checked < 8) buttons[checked]->setChecked(true);
-}
 
 // The processing of channel 1 (register 132) or the result (register 136) from digits 1
 // and 2: the combo's item and the six table-assignment boxes of the Linearization page

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "plugin/core/code_line.h"
 #include "plugin/core/register_value.h"
+#include "plugin/core/sub_type_buttons.h"
 #include "plugin/older_family/older_child.h"
 
 namespace older_family {
@@ -69,45 +70,17 @@ void captionFromCombo(platform::Container* group, const ComboBox* combo) {
 
 // ---- Measurement range buttons ---------------------------------------------------------
 
-using Buttons = std::array<RadioButton*, 8>;
-// Captions of buttons 1..8; an empty caption is a hidden button.
-using Captions = std::vector<QString>;
+// The sub-type buttons and the caption lists every code family shows on them; the lists
+// below are this family's own.
+using namespace plugin::sub_type;
 
 const Captions VoltageChannel1 = {"No function", "Peak Detect", "Pressure with Auto Cal"};
-const Captions VoltageOther = {"Direct", "Square Root", "Inverse"};
-const Captions Thermocouple = {"J Type", "K Type", "R Type", "S Type",
-                               "T Type", "B Type", "N Type", "Linearization Table 1"};
-const Captions Rtd = {"Resistance", "RTD 385", "RTD 392", "RTD 120", "Cu 10"};
-const Captions FrequencyChannel1 = {"0.040Hz - 99.999Hz", "2.000Hz - 99.999Hz", "0.04Hz - 999.99Hz",
-                                    "2.00Hz - 999.99Hz",  "0.1Hz - 9999.9Hz",   "2.0Hz - 9999.9Hz",
-                                    "1Hz - 99kHz",        "10Hz - 655.35kHz"};
-const Captions FrequencyChannel2 = {"0.040Hz - 99.999Hz", "0.04Hz - 999.99Hz", "1Hz - 99.999kHz",
-                                    "10Hz - 500kHz"};
-const Captions PeriodChannel1 = {"32.766 S", "9.9999 S", "999.99 mS", "99.999 mS"};
-const Captions PeriodChannel2 = {"9.9999 S", "99.999 mS"};
 const Captions CounterChannel1 = {"Counter && 16 bit Prescaler", "",
                                   "Prescaler with Debounce",     "Up / Down Counter with prescaler",
                                   "Stop Watch Hrs:Min:Sec",      "Stop Watch Days:Hrs:Min",
                                   "External 24 hour clock",      "Internal 24 hour clock"};
 const Captions CounterChannel2 = {"Up / Down with prescaler"};
 const Captions RealTimeClock = {"Hrs:Min:Sec", "Hrs:Min", "Up Timer (1 second)", "Down Timer (1 second)"};
-
-// Shows the buttons a type has, captioned, and hides the rest (a type without buttons hides
-// all eight). Checked states are left to the caller.
-void showButtons(const Buttons& buttons, const Captions* captions) {
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const bool shown = captions && i < captions->size() && !(*captions)[i].isEmpty();
-        if (shown) buttons[i]->setCaption((*captions)[i]);
-        buttons[i]->setVisible(shown);
-    }
-}
-
-// Checks button n (1-based) of a group; 0 checks none. The other buttons are unchecked.
-void checkButton(const Buttons& buttons, int n) {
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (int(i) + 1 != n) buttons[i]->setChecked(false);
-    if (n >= 1 && n <= int(buttons.size())) buttons[n - 1]->setChecked(true);
-}
 
 // The number of buttons a type shows (the counter of Channel 1 counts its hidden button 2).
 int buttonCount(const Captions* captions) {
@@ -255,7 +228,7 @@ void TChild::ShowCodeRegister(int index, const QString& value) {
         }
         showButtons(buttons, captions);
         const int n = d3 >= 0 && d3 < buttonCount(captions) ? d3 + 1 : 0;
-        checkButton(buttons, n);
+        checkButton(buttons, n - 1);
     };
 
     switch (index) {
@@ -306,7 +279,7 @@ void TChild::ShowCodeRegister(int index, const QString& value) {
             const bool counter = captions == &CounterChannel1;
             Label47->setVisible(counter);
             Label263->setVisible(counter);
-            checkButton(channel1, d3 >= 1 && d3 <= 7 ? d3 + 1 : 1);
+            checkButton(channel1, d3 >= 1 && d3 <= 7 ? d3 : 0);
             break;
         }
         case 164:  // 132: Channel 1 processing
@@ -376,7 +349,7 @@ void TChild::ShowCodeRegister(int index, const QString& value) {
                 for (size_t i = 0; i < digits.size(); ++i)
                     if (digits[i] == d2) checked = int(i) + 1;
             }
-            checkButton(channel2, checked);
+            checkButton(channel2, checked - 1);
             // Digit 3: Channel 2 processing and its table boxes.
             const std::array<CheckBox*, 5> boxes = {CheckBox134, CheckBox144, CheckBox151, CheckBox158,
                                                     CheckBox149};
