@@ -110,8 +110,6 @@ const std::vector<KnownNotShown> kKnownNotShown = {
     {"series", "ComboBox1", "SW131,",
      "not mended: the rejection combo's third item is empty in the form; its digit reads back as another "
      "item"},
-    {"Cedar|Hazel|Larch|Maple", "ComboBox15", "SW134,0[0-9]3",
-     "not mended: channel 3's 'Smart Input Module' type is not shown back"},
     {"series", "ComboBox93", "SW149,",
      "the baud list names 600 twice (or 19200 twice): the rate chosen is written as its standard index and "
      "shown on that item"},
