@@ -1,10 +1,11 @@
-// The code-register combos on every deliverable of series C, H, L and M, end to end: the
-// real program window uploads the deliverable's simulated meter, a user chooses each item of
-// channel 3's input type combo (register 134, digit 2) in turn; the meter receives the one
-// exact write and its read, and the combo shows the item chosen from the meter's answer.
-// Channel 3's "Smart Input Module" is written as the meter's code 7 where the inputs take a
-// module; the base models take none, and write the item itself, which is how their
-// read-back shows it.
+// The code-register combos of channels 1 and 3 on every deliverable of series C, H, L and M,
+// end to end: the real program window uploads the deliverable's simulated meter, a user
+// chooses each item of the mains rejection combo (register 131, digit 1) and of channel 3's
+// input type combo (register 134, digit 2) in turn; the meter receives the one exact write
+// and its read, and the combo shows the item chosen from the meter's answer. The rejection
+// combo offers only the two rejections the digit holds. Channel 3's "Smart Input Module" is
+// written as the meter's code 7 where the inputs take a module; the base models take none,
+// and write the item itself, which is how their read-back shows it.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -40,8 +41,10 @@ class PluginInputCodesReadBack : public plugintest::EndToEndTest,
 
     void SetUp() override {
         plugintest::EndToEndTest::SetUp();
-        // The code the choices start from: channel 3 with "Square root", input type 0, range
-        // 2. The digits the choices do not change must come back unchanged.
+        // Codes the choices start from: channel 1 at 60 Hz with the 10 ms rate, input type 0,
+        // range 5; channel 3 with "Square root", input type 0, range 2. The digits the
+        // choices do not change must come back unchanged.
+        sim.setRegister(131, "205");
         sim.setRegister(134, "102");
     }
 
@@ -80,9 +83,27 @@ class PluginInputCodesReadBack : public plugintest::EndToEndTest,
     }
 };
 
-TEST_P(PluginInputCodesReadBack, EachChannel3InputTypeChosenIsWrittenAndShownBack) {
+TEST_P(PluginInputCodesReadBack, EachRejectionAndChannel3InputTypeChosenIsWrittenAndShownBack) {
     ASSERT_NO_FATAL_FAILURE(upload());
     plugin::TChild* c = child();
+
+    // Mains rejection (Output && Scaling or Scaling && Communications page).
+    c->PageControl1->userSelect(12);
+    ASSERT_TRUE(settle(30000));
+    EXPECT_EQ(c->ComboBox1->Items(), (QStringList{"60 Hz rejection", "50 Hz rejection"}));
+    const struct {
+        int item;
+        const char* write;
+        const char* shows;
+    } rejections[] = {{1, "SW131,305*", "50 Hz rejection"}, {0, "SW131,205*", "60 Hz rejection"}};
+    for (const auto& r : rejections) {
+        SCOPED_TRACE(r.shows);
+        ASSERT_NO_FATAL_FAILURE(choose(c->ComboBox1, r.item, "SR131*"));
+        EXPECT_EQ(writes(), QList<QByteArray>{r.write});
+        EXPECT_EQ(c->ComboBox1->ItemIndex(), r.item);
+        EXPECT_EQ(c->ComboBox1->Text(), r.shows);
+        EXPECT_EQ(c->ComboBox55->Text(), "10mS");
+    }
 
     // Channel 3's input type.
     c->PageControl1->userSelect(5);
