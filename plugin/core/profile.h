@@ -247,6 +247,17 @@ struct ModelProfile {
     bool variantAResets() const { return variant == Variant::A || variant == Variant::Base; }
     // Channel 2 takes a "Smart Input Module" (variants B and C).
     bool channel2SmartModule() const { return variant == Variant::B || variant == Variant::C; }
+    // Channels 1, 3 and 4 take a "Smart Input Module" (every deliverable but the base models).
+    bool inputSmartModule() const { return variant != Variant::Base; }
+    // Channels 3 and 4 (registers 134, 135): the input-type digit written for an item of the
+    // type combo, and the item a digit read back selects (-1: none). The meter's code for a
+    // Smart Input Module (item 5) is 7; the base models take no module, and their digit is the
+    // item itself, a 7 selecting none. The write and the read-back agree on every item.
+    int channel34TypeDigit(int item) const { return item == 5 && inputSmartModule() ? 7 : item; }
+    int channel34TypeItem(int digit) const {
+        if (digit == 7) return inputSmartModule() ? 5 : -1;
+        return digit;
+    }
 };
 
 // Reads a profile from a resource (":/...") or file path. The form path is resolved

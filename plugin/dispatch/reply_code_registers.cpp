@@ -117,7 +117,7 @@ void displayMode(TChild& c, const QString&) {
 // Register 131: channel 1 rejection and rate, input type and sub-type.
 // Whether the deliverable's inputs take a Smart Input Module (the base models' do not).
 bool hasSmartModule(const TChild& c) {
-    return c.profile().variant != Variant::Base;
+    return c.profile().inputSmartModule();
 }
 
 void channel1Input(TChild& c, const QString&) {
@@ -290,7 +290,7 @@ void channel34Input(TChild& c, const Channel34& ch, bool tableBoxFirst) {
     ch.moduleCaption->Hide();
     const int type = digit(code, 2);
     // Digit 7 is the module (item 5); without the module it selects no item.
-    selectItem(ch.type, type == 7 ? (hasSmartModule(c) ? 5 : -1) : type);
+    selectItem(ch.type, c.profile().channel34TypeItem(type));
     selectItem(ch.processing, digit(code, 1));
     ch.group->setCaption(selectedText(ch.type));
     c.UpdateDigitalInputs();

@@ -114,15 +114,15 @@ void SampleRateChange(TChild& c, Component*) {
 // Channels 1, 3 and 4: digit 2 is the input type, digit 3 the range (the Tag of the range
 // button chosen).
 void measurementChange(TChild& c, Component* sender, int reg, ComboBox* typeCombo, RadioButton* firstButton,
-                       bool smartModuleIsSeven) {
+                       bool channels34) {
     if (c.Updating) return;
     QString* code = cachedCode(c, reg);
     if (!code) return;
     if (sender == typeCombo) {
         int item = typeCombo->ItemIndex();
         if (item < 0) return;
-        // Channels 3 and 4 list "Smart Input Module" as item 5; the meter's code for it is 7.
-        if (smartModuleIsSeven && item == 5) item = 7;
+        // Channels 3 and 4 write the digit their read-back selects the item by.
+        if (channels34) item = c.profile().channel34TypeDigit(item);
         setDigit(*code, 2, item);
         // The first range button is shown checked; its click is held off by Updating. The
         // range digit written stays the cached one.

@@ -105,11 +105,6 @@ const std::vector<KnownNotShown> kKnownNotShown = {
      "the maps of series C, H, L and M hold four-digit format registers (1002, 2002), beyond the three "
      "digits "
      "a format register holds: the format code lands in the middle of them (an awkward meter value)"},
-    {"series", "ComboBox1", "SW131,",
-     "not mended: the rejection combo's third item is empty in the form; its digit reads back as another "
-     "item"},
-    {"Cedar|Hazel|Larch|Maple", "ComboBox15", "SW134,0[0-9]3",
-     "not mended: channel 3's 'Smart Input Module' type is not shown back"},
     {"series", "ComboBox93", "SW149,",
      "the baud list names 600 twice (or 19200 twice): the rate chosen is written as its standard index and "
      "shown on that item"},
