@@ -115,9 +115,6 @@ const std::vector<KnownNotShown> kKnownNotShown = {
     {"Maple|MapleA|MapleB|MapleC", "RadioGroup11", "SW139,",
      "while 'Bar Shows' is on its second item the bar's digit holds no tick marks: 'Tick Marks' shows "
      "what the digit gives"},
-    {"Hazel|HazelA", "CheckBox(5|9[0-2]|209)", "SW73[4-8],10",
-     "not mended: ticking a capture band's 'Enabled' box writes 10, and the read-back leaves the box clear "
-     "on these two deliverables (the cause was not found in the time given)"},
     {"all", "Label(136|120|25|16|378)", "SW73[4-8],",
      "a capture band shows \"OFF\" while its 'Enabled' box is clear, whatever band it holds"},
     {"series", "Label(209|21[0-2]|22[3-6]|23[0-3])", "SW(11[7-9]|120|7[3-9]|8[0-2]),",
