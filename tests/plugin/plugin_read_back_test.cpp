@@ -66,6 +66,9 @@ const std::vector<Coupling> kCouplings = {
     {"all", "ComboBox43", "ComboBox67", "setpoint 1 in PID mode runs no timer: its timer shows no item"},
     {"series", "ComboBox(6[7-9]|7[0-2])", "CheckBox(5[6-9]|6[01])",
      "a timer that is 'OFF' or 'Normal' cannot be inverted: its 'Inverted' box is cleared"},
+    {"series", "ComboBox(6[7-9]|7[0-2])", "RadioGroup([5-9]|10)",
+     "a timer that is 'OFF', 'Normal' or 'One Shot' has no resolution: its 'Resolution' group shows "
+     "'100 mS' whatever bit 6 of the control word holds; 'Pulse' and 'Repeat' show the bit"},
     {"all", "ComboBox7[3-8]", "CheckBox(19|2[0-5])",
      "'Latch OFF' clears the setpoint's 'Manual Relay Reset' box, which it cannot have"},
     {"series", "Label(209|21[0-2])", "ComboBox(99|10[0-3])",
