@@ -155,7 +155,8 @@ struct NumericEditorChanges {
 //   log_memory        255               base_model: value x 4 and "K"; the tables 2-4
 //                                       controls follow TablesTwoToFour
 //   capture_band      766-770           base_model: no "Manual Capture" (series H: a format
-//                                       item above 6 shows "OFF" with "Enabled" cleared)
+//                                       item above 6 shows "OFF" with "Enabled" cleared, and
+//                                       neither the box nor the band can be set there)
 //   log_buffer        169               variant_c: the logged-register combos follow the
 //                                       buffer item alone, one after the other, with no
 //                                       memory test and no time-stamp rule

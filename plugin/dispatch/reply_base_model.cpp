@@ -198,6 +198,7 @@ void finishResetWord(TChild& c, int n) {
 
 struct CaptureBand {
     int source;
+    int formatIndex;  // the index of the input's display format register
     platform::CheckBox* TChild::*enabled;
     platform::Label* TChild::*band;
     platform::Label* TChild::*summary;
@@ -205,22 +206,54 @@ struct CaptureBand {
 };
 
 const CaptureBand CaptureBands[] = {
-    {2, &TChild::CheckBox5, &TChild::Label136, &TChild::Label554, &TChild::ComboBox28},
-    {3, &TChild::CheckBox90, &TChild::Label120, &TChild::Label553, &TChild::ComboBox12},
-    {4, &TChild::CheckBox91, &TChild::Label25, &TChild::Label548, &TChild::ComboBox22},
-    {5, &TChild::CheckBox92, &TChild::Label16, &TChild::Label587, &TChild::ComboBox16},
-    {6, &TChild::CheckBox209, &TChild::Label378, &TChild::Label593, &TChild::ComboBox20},
+    {2, 257, &TChild::CheckBox5, &TChild::Label136, &TChild::Label554, &TChild::ComboBox28},
+    {3, 232, &TChild::CheckBox90, &TChild::Label120, &TChild::Label553, &TChild::ComboBox12},
+    {4, 233, &TChild::CheckBox91, &TChild::Label25, &TChild::Label548, &TChild::ComboBox22},
+    {5, 234, &TChild::CheckBox92, &TChild::Label16, &TChild::Label587, &TChild::ComboBox16},
+    {6, 235, &TChild::CheckBox209, &TChild::Label378, &TChild::Label593, &TChild::ComboBox20},
 };
 
-// Hazel: formats above item 6 are clocks, times and octal, which have no capture band.
+// Series H: formats above item 6 are clocks, times and octal, which have no capture band.
 constexpr int LastBandedFormat = 6;
 
+// Whether the input has a capture band in its display format.
+bool banded(const TChild& c, const CaptureBand& z) {
+    return !isSeriesH(c) || (c.*z.format)->ItemIndex() <= LastBandedFormat;
+}
+
+// Series H: an input without a capture band shows its auto zero "OFF", whatever the meter
+// holds, and the user cannot set it there: a band written for it would never be shown. Its
+// "Enabled" box and band value are usable again once its format has a band. Returns whether
+// the input has a band (always, outside series H).
+bool showBandUsable(TChild& c, const CaptureBand& z) {
+    if (!isSeriesH(c)) return true;
+    const bool hasBand = banded(c, z);
+    (c.*z.enabled)->setEnabled(hasBand);
+    (c.*z.band)->setEnabled(hasBand);
+    if (!hasBand) {
+        (c.*z.enabled)->setChecked(false);
+        reply::plain({c.*z.band, c.*z.summary}, QStringLiteral("OFF"));
+    }
+    return hasBand;
+}
+
 void showCaptureBand(TChild& c, const CaptureBand& z, const QString& value) {
+    if (!showBandUsable(c, z)) return;
     const int band = requireRegisterWord(c.DigitsOnly(value, true, c.TrailingChar(z.source) != 0));
-    bool on = band != 0;
-    if (isSeriesH(c) && (c.*z.format)->ItemIndex() > LastBandedFormat) on = false;
+    const bool on = band != 0;
     (c.*z.enabled)->setChecked(on);
     reply::plain({c.*z.band, c.*z.summary}, on ? value : QStringLiteral("OFF"));
+}
+
+// Series H: a new display format of an input decides whether it has a capture band, so the
+// band is shown again from the register image (a read of the band need not follow the
+// format's: the window reads it again only while its "Enabled" box is ticked). A band not
+// read yet, or one the case cannot read, is left to its own reply.
+void showCaptureBandOfFormat(TChild& c, const CaptureBand& z) {
+    if (!showBandUsable(c, z)) return;
+    const QString cell = c.imageCell(766 + int(&z - CaptureBands));
+    if (cell.isEmpty() || !registerWord(c.DigitsOnly(cell, true, c.TrailingChar(z.source) != 0))) return;
+    showCaptureBand(c, z, cell);
 }
 
 }  // namespace
@@ -296,6 +329,13 @@ void installBaseModelCaseGroup(TChild&, ReplyDispatcher& d, BaseModelCaseGroup g
             for (int i = 0; i < 5; ++i) {
                 const CaptureBand& z = CaptureBands[i];
                 d.setCase(766 + i, [&z](TChild& c, const QString& v) { showCaptureBand(c, z, v); });
+                // Series H: the band follows the input's display format.
+                ReplyDispatcher::Body format = d.caseOf(z.formatIndex);
+                if (!format) continue;
+                d.setCase(z.formatIndex, [&z, format](TChild& c, const QString& v) {
+                    format(c, v);
+                    if (isSeriesH(c)) showCaptureBandOfFormat(c, z);
+                });
             }
             return;
         case BaseModelCaseGroup::Buttons:

@@ -17,6 +17,7 @@
 #include "platform/convert.h"
 #include "platform/dialogs.h"
 #include "plugin/core/child.h"
+#include "plugin/core/number_text.h"
 #include "plugin/core/register_value.h"
 #include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/input_pages.h"
@@ -292,19 +293,26 @@ void ChangeSegmentColor(TChild& c, Component* sender) {
 }
 
 // The exit of the editor over "Bar Nominal": the typed value, clamped to the bar, written
-// as the nearest bar number. Without segments or with a range of no width there is no bar
-// number, and nothing is written.
+// as the nearest bar number. The number is repaired as every editor's is, but keeps the
+// decimals typed: the register holds a bar number, not the value shown, so the decimals the
+// label happens to show do not limit the point typed ("5.3" on a bar of 0 to 10 is bar 53,
+// not bar 50). Without segments or with a range of no width there is no bar number, and
+// nothing is written.
 void ConstrainCentreZero(TChild& c, Component*) {
     platform::Label* edited = c.EditedLabel;
-    if (c.NormaliseNumber() && c.BarCount != 0 && c.BarMax != c.BarMin) {
-        if (const auto typed = platform::tryStrToFloat(c.Edit7->Text())) {
+    QString text = c.Edit7->Text();
+    if (c.Edit7->Tag() != 0 && text.endsWith(QChar(c.Edit7->Tag() & 0xFF))) text.chop(1);
+    const std::optional<QString> repaired = repairNumber(text);
+    c.NumberValid = repaired.has_value();
+    if (repaired && c.BarCount != 0 && c.BarMax != c.BarMin) {
+        if (const auto typed = platform::tryStrToFloat(*repaired)) {
             float v = float(*typed);
             const float low = std::min(c.BarMin, c.BarMax), high = std::max(c.BarMin, c.BarMax);
             v = std::clamp(v, low, high);
             const double b = double(v - c.BarMin) * c.BarCount / double(c.BarMax - c.BarMin);
-            const QString text = QString::number(qint64(std::floor(b + 0.5)));
-            c.Edit7->setText(text);
-            if (edited) c.WriteRegister(QString::number(edited->Tag()), text);
+            const QString bar = QString::number(qint64(std::floor(b + 0.5)));
+            c.Edit7->setText(bar);
+            if (edited) c.WriteRegister(QString::number(edited->Tag()), bar);
         }
     }
     c.Edit7->Hide();

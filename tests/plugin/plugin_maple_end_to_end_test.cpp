@@ -1,7 +1,8 @@
 // Maple end to end: the real program window, run on the build tree's settings, loads the Maple
 // module for its simulated meter. The live bar follows the polled primary display, the band
 // preview shows the setpoints on the bar's source in the meter's colours, and each bargraph
-// setting writes its exact commands and shows the meter's read-back.
+// setting writes its exact commands and shows the meter's read-back. On all four series M
+// windows, the bar's nominal point is written as the bar nearest the value typed.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -222,5 +223,97 @@ TEST_F(PluginMapleEndToEnd, ABarEditedInAnOpenedFileShowsAtOnceAndReachesTheSave
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
+
+// "Bar Nominal" on every series M window, on a bar of 0 to 10 (a tenth a bar): the user types
+// a value into the editor and presses Enter; the nearest bar number is written, and the label
+// shows the meter's bar as a value: the value typed, or the nearest a bar gives. The value
+// keeps its decimals whatever the label showed, and a bargraph source whose values carry a
+// trailing character ("Channel 4", "C") takes none here: every digit typed counts.
+struct MapleWindow {
+    const char* name;
+    const char* map;
+};
+
+void PrintTo(const MapleWindow& w, std::ostream* os) {
+    *os << w.name;
+}
+
+const MapleWindow kMapleWindows[] = {
+    {"Maple", "tests/support/maps/maple.map"},
+    {"MapleA", "tests/support/maps/maplea.map"},
+    {"MapleB", "tests/support/maps/mapleb.map"},
+    {"MapleC", "tests/support/maps/maplec.map"},
+};
+
+class PluginMapleNominal : public plugintest::EndToEndTest,
+                           public ::testing::WithParamInterface<MapleWindow> {
+  protected:
+    PluginMapleNominal() {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(QLatin1String(GetParam().map));
+    }
+
+    // Waits until the host's queue has stayed empty for a moment: every read-back answered.
+    bool settle() {
+        if (!waitFor([&] { return frame->SendQueueCount() == 0; }, 30000)) return false;
+        metersim::MeterSim::pump(50);
+        return waitFor([&] { return frame->SendQueueCount() == 0; }, 30000);
+    }
+};
+
+TEST_P(PluginMapleNominal, TheValueTypedIsWrittenAsTheNearestBarAndShownBack) {
+    sim.setRegister(100, QStringLiteral("10"));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_TRUE(waitFor([&] { return child() && child()->DataLoaded; }, 120000));
+    ASSERT_TRUE(settle());
+    plugin::TChild* c = child();
+    c->PageControl1->userSelect(1);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(c->Bar.Label719->Caption(), "5");  // bar 50 of 100
+
+    const struct {
+        int barSource;  // item of "Bargraph Source" chosen first, -1 to leave it
+        const char* typed;
+        const char* bar;
+        const char* shown;
+    } rows[] = {
+        {-1, "5.3", "53", "5.3"},   // a decimal the label did not show
+        {-1, "7.25", "73", "7.3"},  // 72.5 bars: the half rounds up
+        {-1, "12", "100", "10"},    // beyond the bar: its top
+        {-1, "-1", "0", "0"},       // below it: its bottom
+        {6, "6.5", "65", "6.5"},    // "Channel 4", whose values end in "C"
+        {-1, "4", "40", "4"},       // its last digit typed over, as any other
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        if (r.barSource >= 0) {
+            c->ComboBox92->userSelect(r.barSource);
+            ASSERT_TRUE(settle());
+            ASSERT_EQ(c->ComboBox92->ItemIndex(), r.barSource);
+        }
+        sim.clearTraffic();
+        c->Bar.Label719->DblClick();
+        ASSERT_TRUE(c->Edit7->Visible());
+        c->Edit7->typeText(QLatin1String(r.typed));
+        c->Edit7->typeKey(platform::Key::Return, '\r');
+        ASSERT_TRUE(settle());
+        QList<QByteArray> writes;
+        for (const QByteArray& command : sim.commands())
+            if (command.startsWith("SW")) writes << command;
+        EXPECT_EQ(writes, QList<QByteArray>({QByteArray("SW220,") + r.bar + "*"}));
+        EXPECT_EQ(sim.registerValue(220), QLatin1String(r.bar));
+        EXPECT_EQ(c->Bar.Label719->Caption(), QLatin1String(r.shown));
+        EXPECT_FALSE(c->Edit7->Visible());
+        EXPECT_TRUE(c->Bar.Label719->Visible());
+    }
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, PluginMapleNominal, ::testing::ValuesIn(kMapleWindows),
+                         [](const ::testing::TestParamInfo<MapleWindow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

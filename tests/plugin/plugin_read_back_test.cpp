@@ -6,8 +6,10 @@
 // a control the other check boxes and radio groups of its register are tried too (a timer's
 // "Inverted" box under each timer). The meter stores each write and answers each read-back;
 // the test then checks that
-//  - the control shows what the user chose (an editor's label the value written, or for a
-//    value shown in octal the digits typed, the value written being the number they spell);
+//  - the control shows what the user chose (an editor's label the value written; for a value
+//    shown in octal the digits typed, the value written being the number they spell; the bar's
+//    nominal point of series M, which holds a bar number, the value typed as near as a bar
+//    gives it);
 //  - the other controls of the same register (the same Tag) show what they showed before,
 //    unless the change is one the window makes on purpose (listed below with the reason);
 //  - the meter holds the value written, and nothing was written after the user's action
@@ -23,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -111,16 +115,10 @@ const std::vector<KnownNotShown> kKnownNotShown = {
     {"Maple|MapleA|MapleB|MapleC", "RadioGroup11", "SW139,",
      "while 'Bar Shows' is on its second item the bar's digit holds no tick marks: 'Tick Marks' shows "
      "what the digit gives"},
-    {"Hazel|HazelA", "CheckBox(5|9[0-2]|209)", "SW73[4-8],10",
-     "not mended: ticking a capture band's 'Enabled' box writes 10, and the read-back leaves the box clear "
-     "on these two deliverables (the cause was not found in the time given)"},
     {"all", "Label(136|120|25|16|378)", "SW73[4-8],",
      "a capture band shows \"OFF\" while its 'Enabled' box is clear, whatever band it holds"},
     {"series", "Label(209|21[0-2]|22[3-6]|23[0-3])", "SW(11[7-9]|120|7[3-9]|8[0-2]),",
      "a reset constant or a PID term shows dashes while the setpoint does not use it"},
-    {"Maple|MapleA|MapleB|MapleC", "Label719", "SW220,",
-     "not mended: the bar's nominal point is typed as a value and written as it was typed, but the register "
-     "holds a bar number, shown converted back"},
     {"older", "CheckBox9[12]", "SW72[56],",
      "the logged-register boxes are a chain: a box stays clear while the box before it is clear"},
 };
@@ -491,7 +489,12 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
                     editorsWritingNothing << c->Name();
                     continue;
                 }
-                if (!knownNotShown(c->Name(), lastQueued)) {
+                if (label->Tag() == 220 && GetParam().family == Family::Series) {
+                    EXPECT_TRUE(showsNominal(label->Caption(), typed, *written))
+                        << name << (round == 0 ? " edited" : " edited back") << " to \""
+                        << typed.toStdString() << "\" (sent " << lastQueued.join(' ').toStdString()
+                        << "), shows \"" << label->Caption().toStdString() << "\"";
+                } else if (!knownNotShown(c->Name(), lastQueued)) {
                     // The delay times of series C, H, L and M are written in tenths of a
                     // second and shown in seconds (the PID terms in the same registers are
                     // written with their point).
@@ -507,6 +510,25 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
                 }
             }
         }
+    }
+
+    // The bar's nominal point (register 220 of series M) holds a bar number, 0 up to the
+    // meter's bar count (50 for a model with "51" in its name, else 100), and its label shows
+    // the value that bar stands for on the bar's range (registers 99 and 100). After an edit
+    // the label shows the bar written, and that is the value typed, or the nearest to it
+    // that a bar gives (within half a bar of the value typed, held to the range).
+    bool showsNominal(const QString& shown, const QString& typed, const QString& written) const {
+        const double low = sim.registerValue(99).toDouble(), high = sim.registerValue(100).toDouble();
+        const int bars = sim.registerValue(153).contains(QLatin1String("51")) ? 50 : 100;
+        bool ok = false;
+        const int bar = written.toInt(&ok);
+        if (!ok || bar < 0 || bar > bars || low == high) return false;
+        const double label = shown.toDouble(&ok);
+        if (!ok) return false;
+        const double step = (high - low) / bars, tolerance = std::abs(step) * 1e-6;
+        const double value = std::clamp(typed.toDouble(), std::min(low, high), std::max(low, high));
+        return std::abs(label - (low + step * bar)) <= tolerance &&
+               std::abs(label - value) <= std::abs(step) / 2 + tolerance;
     }
 
     int actions = 0;
