@@ -33,7 +33,9 @@ class PluginCalibrateAnalog : public plugintest::EndToEndTest {
     // throttle is over too (its timer stops once an interval ends with no write held back).
     void settle(platform::Form* dialog = nullptr) {
         auto* throttle = dialog ? part<platform::Timer>(*dialog, "Timer1") : nullptr;
-        if (dialog) ASSERT_NE(throttle, nullptr);
+        if (dialog) {
+            ASSERT_NE(throttle, nullptr);
+        }
         ASSERT_TRUE(waitFor(
             [&] {
                 return (!throttle || !throttle->Enabled()) && frame->SendQueueCount() == 0 &&

@@ -257,7 +257,9 @@ TEST_P(PluginLeavingControls, PassingThroughATrailingCharacterEditTheUserDidNotC
             << typed.join(' ').toStdString();
     }
     ASSERT_NO_FATAL_FAILURE(settle());
-    if (GetParam().family != plugintest::Family::Generic) EXPECT_GT(passed, 0) << "trailing-character edits";
+    if (GetParam().family != plugintest::Family::Generic) {
+        EXPECT_GT(passed, 0) << "trailing-character edits";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDeliverable, PluginLeavingControls, ::testing::ValuesIn(kAllDeliverables),
