@@ -79,14 +79,6 @@ class OlderFamilyEndToEnd : public plugintest::EndToEndTest,
     }
     older_family::TChild* window() const { return static_cast<older_family::TChild*>(childForm()); }
 
-    // Waits until the window has nothing more to send and the meter has answered it all.
-    void settle() {
-        for (int seen = -1; seen != sim.commandCount();) {
-            seen = sim.commandCount();
-            ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 240000));
-            metersim::MeterSim::pump(150);
-        }
-    }
     // Connect, Upload, and every command of the initial read answered.
     void uploadAll() {
         ASSERT_NO_FATAL_FAILURE(connect());

@@ -47,14 +47,6 @@ class OlderFamilySetpointEdits : public plugintest::EndToEndTest,
     }
     older_family::TChild* window() const { return static_cast<older_family::TChild*>(childForm()); }
 
-    // Waits until the window has nothing more to send and the meter has answered it all.
-    void settle() {
-        for (int seen = -1; seen != sim.commandCount();) {
-            seen = sim.commandCount();
-            ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
-            metersim::MeterSim::pump(150);
-        }
-    }
     // Upload (a first one connects), every command answered, the "Setpoints" page shown.
     void upload() {
         if (!frame->PortOpen()) {

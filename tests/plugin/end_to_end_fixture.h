@@ -223,6 +223,16 @@ class EndToEndTest : public ::testing::Test {
         return metersim::MeterSim::waitUntil(cond, timeoutMs);
     }
 
+    // Waits until the window has nothing more to send and the meter has answered it all: the
+    // queue is empty and, given quietMs more, no further command reached the meter.
+    void settle(int quietMs = 150) {
+        for (int seen = -1; seen != sim.commandCount();) {
+            seen = sim.commandCount();
+            ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 240000));
+            metersim::MeterSim::pump(quietMs);
+        }
+    }
+
     // Reads of the registers first to last, in order.
     static QList<QByteArray> reads(int first, int last) {
         QList<QByteArray> out;

@@ -33,15 +33,6 @@ class PluginAllDeliverablesFiles : public plugintest::EndToEndTest,
         mapFile = sourcePath(QLatin1String(GetParam().map));
     }
 
-    // Waits until the window has nothing more to send and the meter has answered it all.
-    void settle() {
-        for (int seen = -1; seen != sim.commandCount();) {
-            seen = sim.commandCount();
-            ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 240000));
-            metersim::MeterSim::pump(150);
-        }
-    }
-
     // Connect, Upload, and every command of the start-up read answered (some 820 to 2000).
     void upload() {
         ASSERT_NO_FATAL_FAILURE(connect());

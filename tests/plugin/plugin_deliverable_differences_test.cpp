@@ -138,15 +138,6 @@ class PluginDeliverableDifferences : public plugintest::EndToEndTest,
         ASSERT_NO_FATAL_FAILURE(settle());
     }
 
-    // Waits until the window has nothing more to send and the meter has answered it all.
-    void settle() {
-        for (int seen = -1; seen != sim.commandCount();) {
-            seen = sim.commandCount();
-            ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 240000));
-            metersim::MeterSim::pump(150);
-        }
-    }
-
     // A user's click on the tab of the page that holds the control.
     void showPageOf(platform::Control* c) {
         platform::PageControl* pages = child()->PageControl1;

@@ -50,15 +50,6 @@ class PluginLeavingControls : public plugintest::EndToEndTest,
             sourcePath(QStringLiteral("plugins/%1/TChild.yaml").arg(QLatin1String(GetParam().name))));
     }
 
-    // Waits until the window has nothing more to send and the meter has answered it all.
-    void settle() {
-        for (int seen = -1; seen != sim.commandCount();) {
-            seen = sim.commandCount();
-            ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 240000));
-            metersim::MeterSim::pump(300);
-        }
-    }
-
     // Connect and Upload; every command of the window's start-up read answered.
     void upload() {
         ASSERT_NO_FATAL_FAILURE(connect());
@@ -66,7 +57,7 @@ class PluginLeavingControls : public plugintest::EndToEndTest,
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_TRUE(
             waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 120000));
-        ASSERT_NO_FATAL_FAILURE(settle());
+        ASSERT_NO_FATAL_FAILURE(settle(300));
         ASSERT_NE(childForm(), nullptr);
         sim.clearTraffic();
     }
@@ -224,7 +215,7 @@ TEST_P(PluginLeavingControls, PassingThroughACombotheUserDidNotChangeWritesNothi
         forgetFocus();
         if (typedWrites.filter(QStringLiteral(",12*")).size() > 0) ++typed;
     }
-    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_NO_FATAL_FAILURE(settle(300));
     EXPECT_GT(passed, 0) << "combos the focus can pass through";
     EXPECT_GT(typed, 0) << "combos that write a typed register when left";
 }
@@ -256,7 +247,7 @@ TEST_P(PluginLeavingControls, PassingThroughATrailingCharacterEditTheUserDidNotC
         EXPECT_EQ(typed.filter(QStringLiteral("SW%1,75*").arg(edit->Tag())).size(), 1)
             << typed.join(' ').toStdString();
     }
-    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_NO_FATAL_FAILURE(settle(300));
     if (GetParam().family != plugintest::Family::Generic) {
         EXPECT_GT(passed, 0) << "trailing-character edits";
     }
