@@ -92,7 +92,7 @@ const NotReadBack kNotReadBack[] = {
 
 // Controls that do not show what the meter holds after their write, by deliverable (as `who`
 // above) and the write (a regular expression on the commands the action sent, joined by
-// blanks); each either does so on purpose or is a known fault not mended here.
+// blanks); each does so on purpose, for the reason given.
 struct KnownNotShown {
     const char* who;
     const char* control;
