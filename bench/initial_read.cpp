@@ -10,10 +10,19 @@
 // thread spent meanwhile is shown as a ratio to the same wire time too (it does not depend on
 // what else the machine runs). The whole upload, with the identification's two exchanges and
 // the loading of the plug-in, is shown beside it. The benchmark waits by running the event
-// loop, as the program does. Run it from the build tree:
+// loop, as the program does.
+//
+// Beside them it prints the ratio of the initial read's time to a bare loop over the same
+// simulator and the same kind of pseudo-terminal, timed in the same run: raw termios, for each
+// register of the initial read "SR<reg>*" out and the reply read up to CR LF, nothing else. A
+// ratio of 1.0 means the program adds nothing to what the line and the meter take. Run it
+// from the build tree:
 //
 //   build/bin/bench_initial_read [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -34,6 +43,46 @@
 namespace {
 
 constexpr int kIdentification = 2;  // the identification asks for model and version first
+
+// The bare loop: the initial read's commands one after the other over raw termios, each
+// reply read up to its CR LF. Returns the seconds it took, or a negative number on failure.
+double bareLoopSeconds(const QString& device, const QList<QByteArray>& commands) {
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return -1;
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::cfsetspeed(&t, B38400);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &t);
+    ::tcflush(fd, TCIOFLUSH);
+    QElapsedTimer timer;
+    timer.start();
+    char buf[4096];
+    for (const QByteArray& command : commands) {
+        if (::write(fd, command.constData(), size_t(command.size())) != command.size()) {
+            ::close(fd);
+            return -1;
+        }
+        // Up to the CR LF that ends the reply.
+        char last = 0;
+        for (bool ended = false; !ended;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(fd);
+                return -1;
+            }
+            for (ssize_t i = 0; i < n; ++i) {
+                if (last == '\r' && buf[i] == '\n') ended = true;
+                last = buf[i];
+            }
+        }
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    ::close(fd);
+    return seconds;
+}
 
 void CedarBInitialRead(benchmark::State& state) {
     QString why;
@@ -62,9 +111,16 @@ void CedarBInitialRead(benchmark::State& state) {
     QStringList errors;
     auto previous = platform::setErrorReporter([&](const QString& m) { errors << m; });
 
-    double uploadSeconds = 0, seconds = 0, wireSeconds = 0, cpuSeconds = 0;
+    double uploadSeconds = 0, seconds = 0, wireSeconds = 0, cpuSeconds = 0, bareSeconds = 0;
     long long exchanges = 0;
     for (auto _ : state) {
+        sim.clearTraffic();
+        const double bare = bareLoopSeconds(sim.devicePath(), read);
+        if (bare <= 0) {
+            state.SkipWithError("the bare loop over the simulator's port failed");
+            break;
+        }
+        bareSeconds += bare;
         sim.clearTraffic();
         auto frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
         frame->Show();
@@ -115,6 +171,9 @@ void CedarBInitialRead(benchmark::State& state) {
         state.counters["time_to_wire"] = seconds / wireSeconds;
         state.counters["cpu_to_wire"] = cpuSeconds / wireSeconds;
         state.counters["upload_ms"] = uploadSeconds * 1000 / double(state.iterations());
+        state.counters["bare_loop_ms"] = bareSeconds * 1000 / double(state.iterations());
+        state.counters["read_to_bare_loop"] = seconds / bareSeconds;
+        state.counters["upload_to_bare_loop"] = uploadSeconds / bareSeconds;
         const double n = double(state.iterations());
         std::printf(
             "CedarB initial read (%.0f exchanges): %.0f exchanges/s; %.1f ms measured against %.1f ms on "
@@ -122,6 +181,10 @@ void CedarBInitialRead(benchmark::State& state) {
             "%.1f ms; CPU %.1f ms (ratio %.3f)\n",
             exchanges / n, exchanges / seconds, seconds * 1000 / n, wireSeconds * 1000 / n,
             seconds / wireSeconds, uploadSeconds * 1000 / n, cpuSeconds * 1000 / n, cpuSeconds / wireSeconds);
+        std::printf(
+            "Bare loop over the same port and simulator (raw termios, send and read to CR LF): %.1f ms; "
+            "initial read to bare loop %.2f, whole upload to bare loop %.2f\n",
+            bareSeconds * 1000 / n, seconds / bareSeconds, uploadSeconds / bareSeconds);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 
 #include "host/TForm2.h"
@@ -147,6 +148,11 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     LogDumpTimer->setInterval(kLogDumpSilence);
     LogDumpTimer->OnTimer = [this](platform::Component* s) { LogDumpSilent(s); };
 
+    SettleTimer = std::make_unique<QTimer>();
+    SettleTimer->setSingleShot(true);
+    QObject::connect(SettleTimer.get(), &QTimer::timeout,
+                     [this] { platform::guarded([this] { Settled(); }); });
+
     OpenDialog1.title = QStringLiteral("Open Quarnel Data File");
     OpenDialog1.defaultExt = QStringLiteral("csv");
     OpenDialog1.filter =
@@ -217,6 +223,7 @@ void TMainFrame::FormCreate(platform::Component*) {
 void TMainFrame::FormDestroy(platform::Component*) {
     if (Timer2) Timer2->setEnabled(false);
     if (LogDumpTimer) LogDumpTimer->setEnabled(false);
+    if (SettleTimer) SettleTimer->stop();
     if (ApdDataPacket) ApdDataPacket->OnString = nullptr;
     if (ApdComPort) {
         try {
@@ -280,6 +287,8 @@ void TMainFrame::ToogleConnection(platform::Component*) {
         // Nothing is in flight on a closed port: its reply timeout must not run on.
         Timer2->setEnabled(false);
         LogDumpTimer->setEnabled(false);
+        stopSettling();
+        foreignMeter_ = false;
     }
     try {
         ApdComPort->setOpen(!wasOpen);
@@ -297,6 +306,7 @@ void TMainFrame::ToogleConnection(platform::Component*) {
 // is identified before anything goes to it (ReidentifyMeter); otherwise the commands that
 // were waiting when the port closed (an identification cut short) go out again.
 void TMainFrame::restartLink() {
+    stopSettling();
     ReadyToSend = true;
     if (PluginLoaded) {
         ReidentifyMeter();
@@ -320,8 +330,23 @@ void TMainFrame::ReidentifyMeter() {
         change();
         SendQueue->OnChange = onChange;
     };
+    const auto writesIn = [](const QStringList& commands) {
+        return int(std::count_if(commands.begin(), commands.end(), [](const QString& c) {
+            return c.startsWith(QLatin1String("SW"), Qt::CaseInsensitive);
+        }));
+    };
     heldCommands_ += SendQueue->list();
     quietly([this] { SendQueue->Clear(); });
+    // A baud and parity change waiting with the writes belongs to one of them: it is not
+    // applied to the port while the meter is identified, and goes only where they go.
+    const bool writesHeld = writesIn(heldCommands_) > 0;
+    const int heldBaud = writesHeld ? std::exchange(PendingBaud, 0) : 0;
+    const unsigned char heldParity = writesHeld ? std::exchange(PendingParity, 0) : 0;
+    const auto restorePending = [&] {
+        if (heldBaud == 0 || PendingBaud != 0) return;
+        PendingBaud = heldBaud;
+        PendingParity = heldParity;
+    };
     holdingCommands_ = true;
     const bool identified = IdentifyMeter();
     holdingCommands_ = false;
@@ -334,32 +359,68 @@ void TMainFrame::ReidentifyMeter() {
             SendQueue->Clear();
             for (const QString& command : waiting) SendQueue->Add(command);
         });
+        restorePending();
         return;
     }
-    const bool serves = servesMeter();
-    MeterLive = serves && ApdComPort->isOpen();
-    if (!serves) {
-        // A write goes only to the meter it was made for; reads may go, their replies only
-        // show what this meter holds.
-        const qsizetype before = waiting.size();
-        waiting.removeIf(
-            [](const QString& c) { return c.startsWith(QLatin1String("SW"), Qt::CaseInsensitive); });
-        const qsizetype dropped = before - waiting.size();
-        if (dropped > 0) {
-            platform::messageBox(
-                platform::MsgKind::Warning,
-                QStringLiteral(
-                    "The meter on the port is not the meter the waiting commands were made for: it "
-                    "reports model \"%1\", version \"%2\".\r\n%3 waiting %4 dropped; nothing "
-                    "was written to this meter.")
-                    .arg(MeterModel, MeterVersion, QString::number(dropped),
-                         dropped == 1 ? QStringLiteral("write was") : QStringLiteral("writes were")),
-                platform::Buttons::OK);
-            if (platform::terminated() || !PluginLoaded || !ApdComPort->isOpen()) return;
-        }
+    if (!servesMeter()) {
+        // Nothing of this window goes to a meter it was not made for: not the writes, nor
+        // the reads, whose replies would show that meter's values in the window, nor the
+        // live values.
+        foreignMeter_ = true;
+        MeterLive = false;
+        const int writes = writesIn(waiting);
+        const int dropped = int(waiting.size());
+        QString text = QStringLiteral(
+                           "The meter on the port is not the meter this window was made for: it reports "
+                           "model \"%1\", version \"%2\".\r\n")
+                           .arg(MeterModel, MeterVersion);
+        if (dropped == 1)
+            text += writes == 1 ? QStringLiteral("1 waiting command (a write) was dropped. ")
+                                : QStringLiteral("1 waiting command (a read) was dropped. ");
+        else if (dropped > 1)
+            text += QStringLiteral("%1 waiting commands were dropped (%2 of them %3). ")
+                        .arg(dropped)
+                        .arg(writes)
+                        .arg(writes == 1 ? QStringLiteral("a write") : QStringLiteral("writes"));
+        text += QStringLiteral(
+            "Nothing is sent to this meter from this window and no live value is read from it.\r\n"
+            "Upload to load this meter's own window, or Connect the meter this window was made "
+            "for.");
+        platform::messageBox(platform::MsgKind::Warning, text, platform::Buttons::OK);
+        if (!platform::terminated() && PluginLoaded) UpdateControls();
+        return;
     }
+    foreignMeter_ = false;
+    MeterLive = ApdComPort->isOpen();
+    const int writes = writesIn(waiting);
+    if (writes > 0 && !SendWaitingWrites(writes)) {
+        // No: nothing left from before goes to this meter, the read-backs of the dropped
+        // writes neither.
+        waiting.clear();
+    } else {
+        restorePending();
+    }
+    if (platform::terminated() || !PluginLoaded || !ApdComPort->isOpen()) return;
     for (const QString& command : waiting) SendQueue->Add(command);
     UpdateControls();
+}
+
+bool TMainFrame::SendWaitingWrites(int Writes) {
+    // Model and version cannot tell two meters of one model apart: the user says whether
+    // this is the meter the writes were made for. Return answers No.
+    const platform::Answer answer = platform::messageBox(
+        platform::MsgKind::Warning,
+        QStringLiteral("%1 %2 for a meter of model \"%3\", version \"%4\" %5 waiting since the port "
+                       "was closed (an interrupted download or edits).\r\nThe meter on the port "
+                       "reports the same model and version, but it may be another meter.\r\n\r\nSend "
+                       "the waiting writes to this meter?\r\nYes sends them. No drops them and every "
+                       "command waiting with them; nothing is written to this meter.")
+            .arg(Writes)
+            .arg(Writes == 1 ? QStringLiteral("write") : QStringLiteral("writes"))
+            .arg(MeterModel, MeterVersion)
+            .arg(Writes == 1 ? QStringLiteral("is") : QStringLiteral("are")),
+        platform::Buttons::YesNo, platform::Answer::No);
+    return answer == platform::Answer::Yes;
 }
 
 void TMainFrame::Exit(platform::Component*) {
@@ -418,6 +479,7 @@ void TMainFrame::SendNext() {
     ProgressBar1->setPosition(count);
 
     LastCommand = (*SendQueue)[0];
+    resent_ = false;
     StatusBar1->setPanelText(1, portStatus() + QStringLiteral("  ") + LastCommand);
 
     bool failed = false;
@@ -474,11 +536,13 @@ int TMainFrame::RegisterIndex(const QString& Register) {
 }
 
 void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
+    if (dropWhileSettling()) return;
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
     ReadyToSend = true;
     if (SendQueue->IsEmpty()) return;
     ReplyCommand = (*SendQueue)[0];
+    settleIfResent();
     SendQueue->Delete(0);
     const QString reg = CommandRegister(ReplyCommand);
     if (reg == QStringLiteral("153")) {
@@ -491,6 +555,7 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
 }
 
 void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
+    if (dropWhileSettling()) return;
     Timer2->setEnabled(false);
     ReadyToSend = true;
 
@@ -510,6 +575,7 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
     LogDumpTimer->setEnabled(false);
     if (SendQueue->IsEmpty()) return;
     ReplyCommand = (*SendQueue)[0];
+    settleIfResent();
     SendQueue->Delete(0);
 
     const std::optional<QString> line = ReceivedLine(ReplyCommand, Data);
@@ -532,13 +598,63 @@ void TMainFrame::LogDumpSilent(platform::Component*) {
     SendQueue->Delete(0);
 }
 
+bool TMainFrame::dropWhileSettling() {
+    if (!settling_) return false;
+    // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
+    // received all at once.
+    SettleTimer->start();
+    ApdDataPacket->setEnabled(true);
+    return true;
+}
+
+void TMainFrame::settleIfResent() {
+    if (!resent_) return;
+    resent_ = false;
+    settling_ = true;
+    // Nothing goes out until the wait is over: the head's removal sends nothing now.
+    ReadyToSend = false;
+    const double scale = std::min(1.0, platform::Timer::timeScale());
+    SettleTimer->start(std::max(1, int(Timer2->Interval() * scale)));
+}
+
+void TMainFrame::stopSettling() {
+    SettleTimer->stop();
+    if (settling_) ReadyToSend = true;
+    settling_ = false;
+    resent_ = false;
+}
+
+void TMainFrame::Settled() {
+    if (!settling_) return;
+    settling_ = false;
+    ReadyToSend = true;
+    // A closed port is not opened again by the wait's end: the next command goes when the
+    // port is open again.
+    if (ApdComPort->isOpen() && SendQueue->OnChange) SendNext();
+}
+
+void TMainFrame::dropWaiting() {
+    if (SendQueue) {
+        auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+        SendQueue->Clear();
+        SendQueue->OnChange = onChange;
+    }
+    heldCommands_.clear();
+    PendingBaud = 0;
+    PendingParity = 0;
+}
+
 void TMainFrame::PortClosedOnError(const QString&) {
     if (reportingPortFailure_ || platform::terminated()) return;  // told already
     // Nothing is in flight on a closed port, and nothing may be sent while the box is up:
     // a queued command would open the gone device again and report a second failure.
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
+    stopSettling();
     if (SendQueue) SendQueue->OnChange = nullptr;
+    // The window closes on this failure and nothing that waits is sent: it is dropped now,
+    // so that nothing shown while the box is up counts on it.
+    dropWaiting();
     reportingPortFailure_ = true;
     platform::showMessage(kPortError);
     reportingPortFailure_ = false;
@@ -587,11 +703,15 @@ void TMainFrame::TimeOut(platform::Component*) {
 
     if (Timer2->Tag() != 0) {
         Timer2->setTag(Timer2->Tag() - 1);
-        LastCommand = (Timer2->Tag() % 2 == 1) ? (*SendQueue)[0] : kResync;
+        const bool resend = Timer2->Tag() % 2 == 1;
+        LastCommand = resend ? (*SendQueue)[0] : kResync;
+        if (resend) resent_ = true;
         try {
             putOnWire(LastCommand);
             Timer2->setEnabled(true);
         } catch (...) {
+            // The window closes on this failure: nothing that waits is promised to anyone.
+            dropWaiting();
             reportingPortFailure_ = true;
             platform::showMessage(kPortError);
             reportingPortFailure_ = false;
@@ -637,7 +757,7 @@ void TMainFrame::TimeOut(platform::Component*) {
         platform::MsgKind::Warning,
         QStringLiteral("Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\n"
                        "Do you want to Quit or Retry communications"),
-        platform::Buttons::YesNoRetry);
+        platform::Buttons::YesNoRetry, platform::Answer::Retry);
     if (answer == platform::Answer::Retry) {
         ApdComPort->setTag(1);
         ApdComPort->setBaud(38400);
@@ -726,12 +846,12 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                     // The old plug-in goes with whatever it still had queued: nothing of it
                     // reaches the meter or the new plug-in later.
                     PluginLoaded = false;
-                    SendQueue->Clear();
-                    heldCommands_.clear();
+                    dropWaiting();
                     ReceiveQueue->Clear();
                     Timer2->setEnabled(false);
                     LogDumpTimer->setEnabled(false);
-                    ReadyToSend = true;
+                    // A second answer to a resent command is still waited out.
+                    if (!settling_) ReadyToSend = true;
                     try {
                         if (_KillChild) _KillChild();
                     } catch (...) {
@@ -744,8 +864,7 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                     showLogo(true);
                 } else {
                     ReceiveQueue->Clear();
-                    SendQueue->Clear();
-                    heldCommands_.clear();
+                    dropWaiting();
                     Timer2->setEnabled(false);
                     LogDumpTimer->setEnabled(false);
                     try {
@@ -806,6 +925,7 @@ bool TMainFrame::IdentifyMeter() {
     // Asks the meter for its model and version through the normal queue, retries and
     // hunt, and waits for both answers while the window keeps running.
     setPacketRoute(PacketRoute::Identify);
+    foreignMeter_ = false;
     modelAnswered_ = false;
     versionAnswered_ = false;
     SendQueue->Add(QStringLiteral("SR153*"));
@@ -851,7 +971,8 @@ void TMainFrame::UpLoad(platform::Component*) {
         if (_Refresh) _Refresh();
     } else {
         MeterLive = false;
-        ReadyToSend = true;
+        // A second answer to a resent command is still waited out.
+        if (!settling_) ReadyToSend = true;
         Timer2->setInterval(kReplyTimeout);
         if (!IdentifyMeter()) return;
         LoadPlugin(FindPackage(MeterModel, MeterVersion));
@@ -862,6 +983,8 @@ void TMainFrame::UpLoad(platform::Component*) {
 void TMainFrame::Download(platform::Component*) {
     if (!IdentifyMeter()) return;
     if (FindPackage(MeterModel, MeterVersion) != LoadedPackage) {
+        // Nothing of this window goes to that meter afterwards either.
+        foreignMeter_ = true;
         platform::messageBox(platform::MsgKind::Warning,
                              QStringLiteral("Incompatable Model && Version.\r\n  Download cancelled."),
                              platform::Buttons::OK);
@@ -875,8 +998,9 @@ void TMainFrame::Download(platform::Component*) {
 
 void TMainFrame::CloseChild(platform::Component*) {
     SendQueue->OnChange = nullptr;
-    SendQueue->Clear();
-    heldCommands_.clear();
+    dropWaiting();
+    stopSettling();
+    foreignMeter_ = false;
     ReceiveQueue->Clear();
     LogDumpTimer->setEnabled(false);
     StatusText = kIdleStatus;
@@ -1125,6 +1249,9 @@ int TMainFrame::SendQueueCount() const {
 
 void TMainFrame::SendQueueAdd(const char* command) {
     if (!SendQueue) return;
+    // A meter the window was not made for gets nothing from it, reads included: their
+    // replies would show another meter's values in the window.
+    if (foreignMeter_) return;
     // While the meter on a reopened port is identified, the plug-in's commands wait behind
     // the ones held from before.
     if (holdingCommands_)

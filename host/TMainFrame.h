@@ -6,6 +6,7 @@
 // through host::HostInterface.
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +77,12 @@ class TMainFrame : public platform::Form, public HostInterface {
     platform::FileDialogOptions SaveDialog1;
     // Ends a log dump whose end line never comes (10 s without a line).
     std::unique_ptr<platform::Timer> LogDumpTimer;
+    // Holds the next command back for one reply timeout after the reply to a resent
+    // command: the meter may answer the command and its resend both, and the second
+    // answer must not be taken for the next command's. It runs on the clock even where a
+    // test stretches the layer's timers to step the timeouts by hand (never longer than the
+    // reply timeout itself).
+    std::unique_ptr<QTimer> SettleTimer;
 
     // The window's own state.
     std::unique_ptr<platform::SettingsStore> AppRegistry;
@@ -123,6 +130,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     void ForwardReply(platform::DataPacket* Packet, const QString& Data);
     void DeliverReceived();
     void LogDumpSilent(platform::Component* Sender);
+    // One reply timeout has passed with no line after the reply to a resent command: the
+    // next command goes.
+    void Settled();
     // The port closed itself on a device failure (unplugged, line gone): reported once
     // as a port error, the plug-in closed, the window shows Disconnected.
     void PortClosedOnError(const QString& Reason);
@@ -137,6 +147,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     // queues meanwhile) go on to a meter the plug-in serves; for any other meter their
     // writes are dropped, and the user is told how many and why.
     void ReidentifyMeter();
+    // The meter on the port reports the model and version the window was made for, and
+    // writes left from before the port closed wait: asks whether they go to this meter.
+    bool SendWaitingWrites(int Writes);
     void Download(platform::Component* Sender);
     void CloseChild(platform::Component* Sender);
     void DataLogging(platform::Component* Sender);
@@ -192,6 +205,16 @@ class TMainFrame : public platform::Form, public HostInterface {
     void showLogo(bool visible);
     void showFileError();
     void restartLink();
+    // A packet that arrives while the link settles after a resent command is a second
+    // answer and is dropped (true); otherwise false.
+    bool dropWhileSettling();
+    // The reply to the head command arrived: when that command was resent, the link settles
+    // before the next command goes.
+    void settleIfResent();
+    void stopSettling();
+    // Every command waiting or held is dropped, and with them a pending baud and parity
+    // change, which belongs to one of their writes.
+    void dropWaiting();
 
     std::unique_ptr<TForm2> ownAboutBox_;
     // A port failure is being reported by the send step or the resend: a close of the
@@ -206,6 +229,13 @@ class TMainFrame : public platform::Form, public HostInterface {
     // Commands held aside while a reopened port's meter is identified.
     bool holdingCommands_ = false;
     QStringList heldCommands_;
+    // The command in flight was put on the wire again by the reply timeout.
+    bool resent_ = false;
+    // The link waits out a second answer to a resent command.
+    bool settling_ = false;
+    // The meter on the port is not one the loaded plug-in serves: nothing the window asks
+    // for is sent to it.
+    bool foreignMeter_ = false;
 };
 
 // The program's window objects, created by main().

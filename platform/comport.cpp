@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QTimer>
 #include <cerrno>
 #include <utility>
 
@@ -24,6 +25,9 @@ namespace {
 // The output buffer the port reports free space against. The kernel and QSerialPort
 // buffer far more; what is still queued in QSerialPort counts against it.
 constexpr int kOutBuffSize = 65536;
+
+// How often bytes are looked for while a handler of received bytes runs a nested event loop.
+constexpr int kNestedWatchMs = 5;
 
 // A packet that never ends is cut back to this size, newest bytes kept.
 constexpr qsizetype kMaxPacket = 1 << 20;
@@ -90,6 +94,9 @@ QByteArray tailOf(const QByteArray& text, qint64 limit) {
 
 ComPort::ComPort() : serial_(std::make_unique<QSerialPort>()) {
     connect(serial_.get(), &QSerialPort::readyRead, this, &ComPort::onReadyRead);
+    nestedWatch_ = new QTimer(this);
+    nestedWatch_->setInterval(kNestedWatchMs);
+    connect(nestedWatch_, &QTimer::timeout, this, &ComPort::watchNested);
     connect(serial_.get(), &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError e) { onError(static_cast<int>(e)); });
 }
@@ -279,26 +286,45 @@ void ComPort::putString(const QString& text) {
     serial_->flush();
 }
 
-void ComPort::onReadyRead() {
+void ComPort::takeReceived() {
     const QByteArray bytes = serial_->readAll();
     if (bytes.isEmpty()) return;
     appendLog('R', bytes);
     received_ += bytes;
-    if (deliveryQueued_) return;
-    deliveryQueued_ = true;
-    const int connection = connection_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, connection] {
-            deliveryQueued_ = false;
-            // Bytes of a connection closed since belong to no command of the open one.
-            if (connection != connection_ || !isOpen()) {
-                received_.clear();
-                return;
-            }
-            deliverReceived();
-        },
-        Qt::QueuedConnection);
+}
+
+void ComPort::onReadyRead() {
+    takeReceived();
+    // Inside a handler's nested event loop the watch hands the bytes on.
+    if (dispatching_ > 0) return;
+    handOn();
+}
+
+// The bytes are handed on at once, inside QSerialPort's readyRead: a reply reaches its
+// handler without waiting for another turn of the event loop. QSerialPort raises no further
+// readyRead while a handler of the last one runs, so while a handler runs the watch looks
+// for bytes every few milliseconds: a handler that shows a box (a nested event loop) hears
+// what the meter answers meanwhile, inside the box's loop. What arrived after the watch's
+// last look is taken once the handler has returned.
+void ComPort::handOn() {
+    QPointer<ComPort> self(this);
+    while (!received_.isEmpty()) {
+        nestedWatch_->start();
+        deliverReceived();
+        if (!self) return;
+        nestedWatch_->stop();
+        if (!isOpen()) {
+            received_.clear();
+            return;
+        }
+        takeReceived();
+    }
+}
+
+void ComPort::watchNested() {
+    if (dispatching_ == 0 || !isOpen()) return;
+    takeReceived();
+    deliverReceived();
 }
 
 void ComPort::deliverReceived() {
@@ -420,7 +446,10 @@ void ComPort::writeLog() {
 DataPacket::DataPacket(ComPort* port) : port_(port) {
     if (port) {
         connect(port, &ComPort::dataReceived, this, &DataPacket::onData);
-        connect(port, &ComPort::opened, this, [this] { buffer_.clear(); });
+        connect(port, &ComPort::opened, this, [this] {
+            buffer_.clear();
+            searched_ = 0;
+        });
     }
 }
 
@@ -437,18 +466,22 @@ void DataPacket::onData(const QByteArray& bytes) {
     // not yet taken is taken by the nested one.
     if (!enabled_) return;  // bytes that arrive while disabled are not collected
     QPointer<DataPacket> self(this);
-    const qsizetype searched = buffer_.size();
+    // Only the bytes known to hold no end string are skipped: inside a handler the packets
+    // the outer call has not taken yet are still at the head of the buffer, and are taken
+    // here first, whole.
     buffer_ += bytes;
-    qsizetype from = std::max<qsizetype>(0, searched - endBytes_.size() + 1);
+    qsizetype from = std::max<qsizetype>(0, searched_ - endBytes_.size() + 1);
     while (enabled_) {
         const qsizetype at = endBytes_.isEmpty() ? -1 : buffer_.indexOf(endBytes_, from);
         if (at < 0) {
             if (buffer_.size() > kMaxPacket) buffer_ = buffer_.right(kMaxPacket);
+            searched_ = buffer_.size();
             return;
         }
         const QString text = QString::fromLatin1(buffer_.left(at));
         buffer_.remove(0, at + endBytes_.size());
         from = 0;
+        searched_ = 0;
         const auto handler = OnString;
         if (handler) guarded([&] { handler(this, text); });
         // The handler may have destroyed this packet or its port, closed the port or
@@ -457,10 +490,12 @@ void DataPacket::onData(const QByteArray& bytes) {
         if (!self) return;
         if (!port_ || !port_->isOpen()) {
             buffer_.clear();
+            searched_ = 0;
             return;
         }
     }
     buffer_.clear();
+    searched_ = 0;
 }
 
 }  // namespace platform

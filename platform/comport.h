@@ -10,6 +10,7 @@
 #include <memory>
 
 class QSerialPort;
+class QTimer;
 
 namespace platform {
 
@@ -78,9 +79,9 @@ class ComPort : public QObject {
     QSerialPort* serial() const { return serial_.get(); }
 
   signals:
-    // Raised on the UI thread from the event loop, outside QSerialPort's own signal, with the
-    // bytes read since the last time. A handler may run a nested event loop (a message box):
-    // bytes that arrive meanwhile are raised inside it.
+    // Raised on the UI thread as soon as bytes are read, with the bytes read since the last
+    // time. A handler may run a nested event loop (a message box): bytes that arrive
+    // meanwhile are raised inside it.
     void dataReceived(const QByteArray& bytes);
     // Raised after each successful open, before any byte of the new connection arrives.
     void opened();
@@ -97,6 +98,9 @@ class ComPort : public QObject {
     void applyLowLatency();
     QByteArray logTime();
     void onReadyRead();
+    void takeReceived();
+    void handOn();
+    void watchNested();
     void deliverReceived();
     void onError(int error);
     void appendLog(char direction, const QByteArray& bytes);
@@ -107,12 +111,12 @@ class ComPort : public QObject {
     bool closePending_ = false;
     int connection_ = 0;   // counts the opens
     int dispatching_ = 0;  // inside dataReceived (nested reads count): a handler may destroy the port
-    // Bytes read and not yet handed on, and whether their hand-over is queued. They are handed
-    // on from the event loop, never inside QSerialPort's readyRead: QSerialPort raises no
-    // further readyRead while a handler of the last one runs, so a handler that shows a box
-    // (a nested event loop) would otherwise hear nothing the meter answers until it closes.
+    // Bytes read and not yet handed on.
     QByteArray received_;
-    bool deliveryQueued_ = false;
+    // Runs while received bytes are handed on: QSerialPort raises no further readyRead while
+    // a handler of the last one runs, so a handler that shows a box (a nested event loop)
+    // would otherwise hear nothing the meter answers until the box closes.
+    QTimer* nestedWatch_ = nullptr;
     QString port_;
     int baud_ = 9600;
     Parity parity_ = Parity::None;
@@ -158,6 +162,8 @@ class DataPacket : public QObject {
     QByteArray endBytes_ = "\r\n";  // the end string as it comes on the wire
     bool enabled_ = true;
     QByteArray buffer_;
+    // How many bytes at the head of buffer_ have been searched and hold no end string.
+    qsizetype searched_ = 0;
 };
 
 }  // namespace platform

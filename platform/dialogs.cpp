@@ -102,7 +102,8 @@ QMessageBox::Icon iconOf(MsgKind kind) {
 
 class InteractiveDialogs : public DialogService {
   public:
-    Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title) override {
+    Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {},
+                   std::optional<Answer> defaultButton = std::nullopt) override {
         QMessageBox box(iconOf(kind), boxTitle(title), text, QMessageBox::NoButton, dialogParent());
         QMessageBox::StandardButtons set;
         switch (buttons) {
@@ -122,6 +123,25 @@ class InteractiveDialogs : public DialogService {
         box.setStandardButtons(set);
         if (buttons == Buttons::OK) box.setEscapeButton(QMessageBox::Ok);
         if (buttons == Buttons::OKCancel) box.setEscapeButton(QMessageBox::Cancel);
+        switch (returnAnswer(buttons, defaultButton)) {
+            case Answer::OK:
+                box.setDefaultButton(QMessageBox::Ok);
+                break;
+            case Answer::Cancel:
+                box.setDefaultButton(QMessageBox::Cancel);
+                break;
+            case Answer::Yes:
+                box.setDefaultButton(QMessageBox::Yes);
+                break;
+            case Answer::No:
+                box.setDefaultButton(QMessageBox::No);
+                break;
+            case Answer::Retry:
+                box.setDefaultButton(QMessageBox::Retry);
+                break;
+            case Answer::Closed:
+                break;
+        }
         box.exec();
         switch (box.standardButton(box.clickedButton())) {
             case QMessageBox::Ok:
@@ -279,6 +299,16 @@ Answer messageBox(MsgKind kind, const QString& text, Buttons buttons, const QStr
     return dialogs().message(kind, text, buttons, title);
 }
 
+Answer messageBox(MsgKind kind, const QString& text, Buttons buttons, Answer defaultButton,
+                  const QString& title) {
+    return dialogs().message(kind, text, buttons, title, defaultButton);
+}
+
+Answer returnAnswer(Buttons buttons, std::optional<Answer> defaultButton) {
+    if (defaultButton) return *defaultButton;
+    return buttons == Buttons::OK || buttons == Buttons::OKCancel ? Answer::OK : Answer::Yes;
+}
+
 void showMessage(const QString& text) {
     messageBox(MsgKind::Plain, text, Buttons::OK);
 }
@@ -286,8 +316,9 @@ void showMessage(const QString& text) {
 // ---------------------------------------------------------------------------------------
 // The scripted service
 
-Answer ScriptedDialogs::message(MsgKind kind, const QString& text, Buttons buttons, const QString& title) {
-    messages.push_back(Shown{kind, text, buttons, title});
+Answer ScriptedDialogs::message(MsgKind kind, const QString& text, Buttons buttons, const QString& title,
+                                std::optional<Answer> defaultButton) {
+    messages.push_back(Shown{kind, text, buttons, title, returnAnswer(buttons, defaultButton)});
     if (onMessage) {
         auto handler = onMessage;
         if (std::optional<Answer> answer = handler(messages.back())) return *answer;

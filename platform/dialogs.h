@@ -33,8 +33,10 @@ struct FileDialogOptions {
 class DialogService {
   public:
     virtual ~DialogService() = default;
-    // A message box; title empty for the application's own title.
-    virtual Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {}) = 0;
+    // A message box; title empty for the application's own title. defaultButton is the
+    // button that Return presses (none given: the box's first, OK or Yes).
+    virtual Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {},
+                           std::optional<Answer> defaultButton = std::nullopt) = 0;
     virtual std::optional<QString> openFile(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> saveFile(const FileDialogOptions& options) = 0;
     // The printer setup dialog on the given printer; false when cancelled.
@@ -53,6 +55,9 @@ std::unique_ptr<DialogService> setDialogs(std::unique_ptr<DialogService> service
 
 // Shorthands.
 Answer messageBox(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {});
+// A box whose Return presses defaultButton.
+Answer messageBox(MsgKind kind, const QString& text, Buttons buttons, Answer defaultButton,
+                  const QString& title = {});
 void showMessage(const QString& text);  // a plain box with OK
 
 // A filter in the form "Desc|*.ext|Desc|*.a;*.b" in Qt's form "Desc (*.ext);;Desc (*.a *.b)".
@@ -62,6 +67,9 @@ QString withDefaultExt(const QString& path, const QString& defaultExt);
 // What a box with these buttons answers when it is closed without a click: OK for an OK
 // box, Cancel for OK/Cancel, Closed for the Yes/No boxes.
 Answer closedAnswer(Buttons buttons);
+// The button Return presses in a box with these buttons: the one given, else the first (OK
+// for the OK boxes, Yes for the Yes/No boxes).
+Answer returnAnswer(Buttons buttons, std::optional<Answer> defaultButton);
 
 // A scripted service for tests: answers are taken from queues, and everything shown is
 // recorded. A missing answer is what closing the dialog gives: closedAnswer() for a message
@@ -73,6 +81,8 @@ class ScriptedDialogs : public DialogService {
         QString text;
         Buttons buttons;
         QString title;
+        // What pressing Return in the box answers.
+        Answer onReturn = Answer::OK;
     };
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> openAnswers;
@@ -92,7 +102,8 @@ class ScriptedDialogs : public DialogService {
     std::vector<QStringList> portRequests;  // the ports offered by each port chooser shown
     int printerSetups = 0;
 
-    Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title) override;
+    Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {},
+                   std::optional<Answer> defaultButton = std::nullopt) override;
     std::optional<QString> openFile(const FileDialogOptions& options) override;
     std::optional<QString> saveFile(const FileDialogOptions& options) override;
     bool printerSetup(QPrinter& printer) override;

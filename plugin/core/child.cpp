@@ -44,6 +44,7 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
       dispatcher_(std::make_unique<ReplyDispatcher>(*this)),
       initialRead_(profile.initialReadCommands()) {
     Now = [] { return QDateTime::currentDateTime(); };
+    livePolling_.watchWith([this] { return meterLive(); });
 
 #define CHILD_CONTROL(Kind, Name) declare(Name, profile_.formName(QStringLiteral(#Name)));
 #include "plugin/core/child_controls.def"

@@ -33,6 +33,8 @@ void TChild::PollMeter(platform::Component*) {
     }
     if (profile_.pollIntervalReset) Timer1->setInterval(PollInterval);
     livePolling_.follow(*Timer1, meterLive());
+    // The reads of the last poll are not answered yet (the meter is silent): none is added.
+    if (portOpen() && livePolling_.previousPollWaits(host_->SendQueueCount(), CommandsQueued())) return;
 
     const struct {
         platform::CheckBox* box;
@@ -52,6 +54,7 @@ void TChild::PollMeter(platform::Component*) {
     }
     // Annunciators, front-panel buttons, pins and inputs, brightness.
     for (const char* read : {"SR163", "SR151", "SR152", "SR148"}) SendCommand(QLatin1String(read));
+    livePolling_.polled(CommandsQueued());
 }
 
 void TChild::GetTime(platform::Component*) {

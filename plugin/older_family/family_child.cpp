@@ -36,6 +36,7 @@ FamilyChild::FamilyChild(host::HostInterface* host)
     : Form("TChild"), ReplyQueue(std::make_unique<platform::StringList>()), host_(host) {
     // The table dialog: tables 2 to 4 can be ticked only on a meter that has them.
     SelectLinTables = [this] { return plugin::SelectLinTables(!SingleTable); };
+    livePolling.watchWith([this] { return meterLive(); });
 }
 
 FamilyChild::~FamilyChild() {
@@ -213,6 +214,7 @@ bool FamilyChild::sendFromCase(const QString& text) {
 bool FamilyChild::transmit(const QString& text) {
     if (!plugin::TChild::CommandSafe(text)) return false;
     if (portOpen()) {
+        ++commandsQueued_;
         host_->SendQueueAdd((text + QLatin1Char('*')).toUtf8().constData());
         return true;
     }

@@ -84,6 +84,8 @@ class FamilyChild : public platform::Form {
     // while no port is open. False when it was not sent: a text that could not travel as one
     // command, or a command asked for while a reply is being shown.
     bool SendCommand(const QString& text);
+    // Commands this window has added to the host's send queue since it opened.
+    qint64 CommandsQueued() const { return commandsQueued_; }
     // Sends a command on behalf of the dispatcher case that is running (its own reads).
     bool sendFromCase(const QString& text);
     // The dispatcher is showing a received line: handlers raised now were raised by it.
@@ -337,6 +339,7 @@ class FamilyChild : public platform::Form {
     bool transmit(const QString& text);
     void dispatchLine(const QString& line);
     host::HostInterface* host_ = nullptr;
+    qint64 commandsQueued_ = 0;
     plugin::ReplyGuard replyGuard_;
     int uploadDepth_ = 0;  // the initial read's backlog is being shown
     static constexpr int BusyBacklog = 20;

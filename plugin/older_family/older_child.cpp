@@ -128,6 +128,8 @@ void TChild::PollEnable(Component*) {
 
 void TChild::PollMeter(Component*) {
     livePolling.follow(*Timer1, meterLive());
+    // The reads of the last poll are not answered yet (the meter is silent): none is added.
+    if (portOpen() && livePolling.previousPollWaits(host()->SendQueueCount(), CommandsQueued())) return;
     const struct {
         platform::CheckBox* box;
         const char* read;
@@ -144,6 +146,7 @@ void TChild::PollMeter(Component*) {
     }
     SendCommand(QStringLiteral("SR163"));
     SendCommand(QStringLiteral("SR152"));
+    livePolling.polled(CommandsQueued());
 }
 
 void TChild::ChangePage(Component*) {

@@ -278,9 +278,12 @@ TEST_F(HostFiles, ReplacedPluginTakesItsWaitingCommandsAlong) {
     EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"}));
     EXPECT_EQ(sim.registerValue(2), QStringLiteral("0"));
     EXPECT_EQ(noPrint.received(), QStringList{QStringLiteral("0*y")});
+    // The meter on the port is of another model than the file's: the new window sends it
+    // nothing either, and gets none of its values.
     noPrint.host()->SendQueueAdd("SR1*");
-    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
-    EXPECT_EQ(noPrint.received(), QStringList({QStringLiteral("0*y"), QStringLiteral("33*11")}));
+    pump(300);
+    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"}));
+    EXPECT_EQ(noPrint.received(), QStringList{QStringLiteral("0*y")});
 }
 
 TEST_F(HostFiles, LogoComesBackWhenTheReplacingPluginCannotBeLoaded) {

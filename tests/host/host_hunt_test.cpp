@@ -140,6 +140,33 @@ TEST_F(HostSerialHunt, RetryStartsAgainAt38400AndYesQuits) {
     EXPECT_EQ(afterRetry, expected);
 }
 
+// The "Cannot contact meter" box answered with Return: the program does not quit (an
+// unsaved configuration would be lost with it); it retries at 38400 baud, no parity.
+TEST_F(HostSerialHunt, ReturnInTheCannotContactBoxRetries) {
+    sim.setSilent(true);
+    makeFrame();
+    stepTimeoutsByHand();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    size_t exchangesAtFirstBox = 0;
+    dialogs->onMessage =
+        [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        if (shown.text != kCannotContact) return std::nullopt;
+        if (exchangesAtFirstBox == 0) {
+            exchangesAtFirstBox = sim.exchanges().size();
+            return shown.onReturn;
+        }
+        return platform::Answer::No;
+    };
+    frame->UpLoad(nullptr);
+
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(dialogs->messages[0].onReturn, platform::Answer::Retry);
+    EXPECT_EQ(terminations, 0);
+    const auto all = settingsOf(sim, "SR153*");
+    ASSERT_GT(all.size(), exchangesAtFirstBox);
+    EXPECT_EQ(all[exchangesAtFirstBox], (Setting{38400, LineParity::None}));
+}
+
 // The meter was lost with a write left in the queue, and the user chose Retry with another
 // meter on the line meanwhile: that meter is identified before anything else goes to it, and
 // the write left for the lost one is dropped, with a word to the user.
@@ -167,12 +194,15 @@ TEST_F(HostSerialHunt, RetryWithAPluginUpIdentifiesTheMeterBeforeTheCommandsLeft
     EXPECT_EQ(afterRetry, bytesList({"SR153*", "SR154*"}));
     EXPECT_EQ(settingsOf(sim, "SR153*"), (std::vector<Setting>{{38400, LineParity::None}}));
     EXPECT_EQ(sim.registerValue(1), QStringLiteral("0"));
-    EXPECT_EQ(messageTexts(),
-              QStringList({kCannotContact,
-                           QStringLiteral(
-                               "The meter on the port is not the meter the waiting commands were made for: "
-                               "it reports model \"DP5-NOPRINT\", version \"V1.00\".\r\n1 waiting write "
-                               "was dropped; nothing was written to this meter.")}));
+    EXPECT_EQ(
+        messageTexts(),
+        QStringList(
+            {kCannotContact,
+             QStringLiteral("The meter on the port is not the meter this window was made for: it reports "
+                            "model \"DP5-NOPRINT\", version \"V1.00\".\r\n1 waiting command (a write) was "
+                            "dropped. Nothing is sent to this meter from this window and no live value is "
+                            "read from it.\r\nUpload to load this meter's own window, or Connect the meter "
+                            "this window was made for.")}));
     EXPECT_FALSE(frame->MeterLive);
     EXPECT_TRUE(frame->PortOpen());
     EXPECT_EQ(terminations, 0);

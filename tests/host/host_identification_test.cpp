@@ -142,9 +142,10 @@ TEST_F(HostIdentification, DownloadWritesOnlyToTheSameModelAndVersion) {
 }
 
 // Commands left in the queue when the port closed go only to the meter they were made for:
-// when the port opens again the meter on it is identified first. The plug-in's own meter
-// gets the rest; another model gets the reads but none of the writes, and the user is told
-// how many writes were dropped. Upload then offers that meter's own plug-in.
+// when the port opens again the meter on it is identified first. A meter of the plug-in's
+// model gets the rest once the user says it is the meter they were made for; another model
+// gets none of them, reads neither, and the user is told how many were dropped and what to
+// do. Upload then offers that meter's own plug-in.
 TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWereMadeFor) {
     struct Case {
         const char* what;
@@ -157,15 +158,21 @@ TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWere
         {"the same meter",
          kModel,
          bytesList({"SR153*", "SR154*", "SW1,5*", "SR2*", "SW3,7*", "SR4*"}),
-         {},
+         {QStringLiteral(
+             "2 writes for a meter of model \"DP5-TEST\", version \"V1.00\" are waiting since the "
+             "port was closed (an interrupted download or edits).\r\nThe meter on the port reports "
+             "the same model and version, but it may be another meter.\r\n\r\nSend the waiting "
+             "writes to this meter?\r\nYes sends them. No drops them and every command waiting "
+             "with them; nothing is written to this meter.")},
          true},
         {"another model",
          kOtherModel,
-         bytesList({"SR153*", "SR154*", "SR2*", "SR4*"}),
+         bytesList({"SR153*", "SR154*"}),
          {QStringLiteral(
-             "The meter on the port is not the meter the waiting commands were made for: it reports "
-             "model \"DP5-NOPRINT\", version \"V1.00\".\r\n2 waiting writes were dropped; nothing "
-             "was written to this meter.")},
+             "The meter on the port is not the meter this window was made for: it reports model "
+             "\"DP5-NOPRINT\", version \"V1.00\".\r\n4 waiting commands were dropped (2 of them writes). "
+             "Nothing is sent to this meter from this window and no live value is read from it.\r\nUpload "
+             "to load this meter's own window, or Connect the meter this window was made for.")},
          false},
     };
     for (const Case& c : cases) {
@@ -198,6 +205,8 @@ TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWere
             if (e.command == "SR153*")
                 QMetaObject::invokeMethod(f.window(), [&] { plugin.host()->SendQueueAdd("SR4*"); });
         });
+        // The same model asks whether the writes go to this meter: it is the one.
+        if (c.live) dialogs->answers.push_back(platform::Answer::Yes);
         ASSERT_NO_FATAL_FAILURE(connect());
         ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }, 30000));
         sim.setTrafficHook(nullptr);

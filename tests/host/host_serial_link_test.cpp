@@ -179,6 +179,46 @@ TEST_F(HostSerialLink, LogDumpOfManyLinesReachesThePluginLineByLine) {
     EXPECT_EQ(sim.resyncCount(), 0);
 }
 
+// The plug-in shows a box on the first line of a log dump that arrives in pieces: the lines
+// that were already read behind it and those that arrive while the box is up each reach the
+// plug-in whole, once and in order.
+TEST_F(HostSerialLink, LogDumpArrivingWhileABoxIsUpReachesThePluginLineByLine) {
+    QStringList log;
+    for (int i = 0; i < 60; ++i) log << QStringLiteral("%1,12:00:%2,%3").arg(i).arg(i % 60).arg(i * 7);
+    sim.setLogLines(log);
+    sim.setRegister(1, QStringLiteral("after"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    const int before = plugin.received().size();
+    const QString boxed = QStringLiteral("759*") + log[0];
+    plugin.setReceiveShowsBoxOn(boxed);
+    // The box stays up until the meter has sent the whole dump.
+    dialogs->onMessage =
+        [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        if (shown.text == QStringLiteral("The test plug-in shows ") + boxed) {
+            waitFor(
+                [&] {
+                    const auto ex = sim.exchanges();
+                    return !ex.empty() && ex.back().command == "SR727*" && ex.back().answered;
+                },
+                30000);
+            pump(100);
+        }
+        return std::nullopt;
+    };
+    sim.splitReply(12, 15, 1, "SR727*");
+    plugin.setRefreshCommands(QStringLiteral("SR727*\nSR1*"));
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return frame->SendQueueCount() == 0 && frame->ReceiveQueue->Count() == 0; }, 30000));
+
+    QStringList expected;
+    for (const QString& l : log) expected << QStringLiteral("759*") + l;
+    expected << QStringLiteral("759*End Of Log Data\n") << QStringLiteral("33*after");
+    EXPECT_EQ(plugin.received().mid(before), expected);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("The test plug-in shows ") + boxed});
+}
+
 TEST_F(HostSerialLink, LineAfterTheEndOfALogDumpIsALogLineAndHoldsNothingUp) {
     sim.setLogLines({QStringLiteral("only line")});
     sim.setRegister(1, QStringLiteral("after"));

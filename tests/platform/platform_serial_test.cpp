@@ -329,6 +329,46 @@ TEST_F(SerialLink, HandlerMayStopThePacketOrThePortMidRead) {
     }
 }
 
+// A handler that runs a nested event loop (a box shown while a reply is handled) hears the
+// packets that end meanwhile inside it: each whole and in order, whether the outer read had
+// more packets waiting or not, and however the later bytes are cut.
+TEST_F(SerialLink, PacketsStayWholeAndInOrderWhenAHandlerNests) {
+    struct Case {
+        const char* name;
+        QByteArray first;             // the read whose first packet shows the box
+        QList<QByteArray> meanwhile;  // reads that arrive while the box is up
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"packets left in the outer read", "A\r\nB\r\n", {"C\r\n"}, {"A", "B", "C"}},
+        {"a part packet left in the outer read", "A\r\nB", {"1\r\nC\r\n"}, {"A", "B1", "C"}},
+        {"an end string cut in two", "A\r\nB\r", {"\nC\r", "\n"}, {"A", "B", "C"}},
+        {"nothing left in the outer read", "A\r\n", {"B\r\nC", "\r\n"}, {"A", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        packets.clear();
+        bool boxShown = false;
+        packet->OnString = [&](DataPacket*, const QString& text) {
+            packets << text;
+            if (boxShown) return;
+            boxShown = true;
+            // The box's event loop: the later bytes arrive and are collected inside it.
+            for (const QByteArray& bytes : c.meanwhile) {
+                const int before = reads;
+                sim.sendRaw(bytes);
+                MeterSim::waitUntil([&] { return reads > before; }, 5000);
+            }
+            MeterSim::pump(30);
+        };
+        sim.sendRaw(c.first);
+        waitPackets(int(c.expected.size()), 5000);
+        MeterSim::pump(30);
+        EXPECT_EQ(packets, c.expected);
+        EXPECT_TRUE(packet->pending().isEmpty()) << packet->pending().constData();
+    }
+}
+
 TEST_F(SerialLink, BytesThatArriveWhileClosedAreNotCollected) {
     port->close();
     sim.sendRaw("STALE\r\nPART");

@@ -352,9 +352,15 @@ TEST_F(PluginBulkTransfers, AnInterruptedDownloadSaysSo) {
                 .arg(n);
         if (waiting)
             text +=
-                "\r\nThe commands still waiting go to this meter when the port is opened again and the meter "
+                "\r\nThe commands still waiting are sent when the port is opened again and the meter on it "
                 "is "
-                "identified; another meter gets none of their writes.";
+                "identified: a meter of another model gets none of them, and a meter of this model gets "
+                "their "
+                "writes only if you say so when asked.";
+        else
+            text +=
+                "\r\nThe commands that were still waiting were dropped: nothing more of the configuration is "
+                "sent.";
         return text;
     };
     const struct {
@@ -736,9 +742,11 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
         if (!frame->PluginLoaded) {
             ASSERT_NO_FATAL_FAILURE(uploadAll());
         } else {
-            // Connected again, the host sends what was left waiting in its queue: the rest of
-            // the download, down to its last command.
+            // Connected again, the host asks whether the writes left waiting go to this meter
+            // of the same model; on Yes it sends the rest of the download, down to its last
+            // command.
             sim.clearTraffic();
+            dialogs->answers.push_back(platform::Answer::Yes);
             ASSERT_NO_FATAL_FAILURE(connect());
             ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
             EXPECT_TRUE(
@@ -752,7 +760,11 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
         const qint64 before = c->CommandsQueued();
         frame->Download(nullptr);
         const int total = int(c->CommandsQueued() - before);
-        ASSERT_GT(total, 2000);
+        ASSERT_GT(total, 2000) << [&] {
+            QStringList texts;
+            for (const auto& m : dialogs->messages) texts << m.text;
+            return texts.join("\n--\n").toStdString();
+        }();
         ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 300; }, 30000));
         if (k.silent) {
             sim.setSilent(true);
@@ -772,9 +784,9 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
         const QRegularExpression pattern(
             "^The download of the configuration was interrupted: the meter has not answered (\\d+) of its "
             "(\\d+) commands.\r\nThe meter may hold only part of the configuration.\r\nThe commands still "
-            "waiting go to this meter when the port is opened again and the meter is identified; another "
-            "meter "
-            "gets none of their writes.$");
+            "waiting are sent when the port is opened again and the meter on it is identified: a meter of "
+            "another model gets none of them, and a meter of this model gets their writes only if you say so "
+            "when asked.$");
         const QRegularExpressionMatch m = pattern.match(shown);
         ASSERT_TRUE(m.hasMatch()) << qPrintable(shown);
         EXPECT_EQ(m.captured(2).toInt(), total);
@@ -790,6 +802,40 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
                                 [](const auto& m) { return m.text.startsWith("The download"); }),
                   1);
     }
+}
+
+// The line goes away in the middle of a download (the device is gone): the program reports
+// the port error, closes the window and drops every command that waited. No box promises
+// that those commands still go to the meter; the download's own box says they were dropped.
+TEST_F(PluginBulkTransfersEndToEnd, ADownloadCutByAFailedPortPromisesNothing) {
+    ASSERT_NO_FATAL_FAILURE(uploadAll());
+    plugin::TChild* c = child();
+    ASSERT_NE(c, nullptr);
+    c->PageControl1->setActivePageIndex(1);
+    dialogs->messages.clear();
+    sim.clearTraffic();
+    // The port error box runs its own event loop until the user closes it: the window's
+    // timers run meanwhile.
+    dialogs->onMessage =
+        [](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        if (shown.text.startsWith(QStringLiteral("Error using COM port"))) metersim::MeterSim::pump(1000);
+        return std::nullopt;
+    };
+    frame->Download(nullptr);
+    ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 300; }, 30000));
+    sim.stop();  // the other end of the line goes away
+    ASSERT_TRUE(waitFor([&] { return !frame->PluginLoaded; }, 30000));
+    QStringList texts;
+    for (const auto& m : dialogs->messages) texts << m.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Error using COM port,   Error using COM port")))
+        << qPrintable(texts.join("\n--\n"));
+    const auto download = std::find_if(texts.begin(), texts.end(),
+                                       [](const QString& t) { return t.startsWith("The download"); });
+    ASSERT_NE(download, texts.end()) << qPrintable(texts.join("\n--\n"));
+    EXPECT_TRUE(download->endsWith(QStringLiteral(
+        "\r\nThe commands that were still waiting were dropped: nothing more of the configuration is sent.")))
+        << qPrintable(*download);
+    EXPECT_EQ(frame->SendQueueCount(), 0);
 }
 
 }  // namespace
