@@ -3,6 +3,7 @@
 // (the family's clock handlers show the PC's time, read the meter clock twice a second and
 // set it from the PC's clock on request).
 
+#include "host/host_interface.h"
 #include "platform/convert.h"
 #include "plugin/generic/generic_child.h"
 

@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include "host/host_interface.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/formdesc.h"

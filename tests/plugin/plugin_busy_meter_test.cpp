@@ -66,7 +66,9 @@ TEST_P(PluginBusyMeter, UploadWithAPauseMidWayEndsWithEveryValueTheMeters) {
 
     int checked = 0;
     QStringList wrong;
-    for (const metersim::Exchange& e : exchanges) {
+    // The identification's two exchanges come before the window.
+    for (size_t i = 2; i < exchanges.size(); ++i) {
+        const metersim::Exchange& e = exchanges[i];
         const int index = readIndex(e.command);
         if (index < 0 || !e.answered || !e.reply.endsWith("\r\n")) continue;
         const QByteArray value = e.reply.chopped(2);

@@ -194,7 +194,10 @@ TEST_P(PluginReconnectNextMeter,
         const int index = reg[0].isLetter() ? reg[0].unicode() - 'A' : reg.toInt() + 32;
         ++writes;
         // The download's own bracket, and live values the window may have shown since.
-        if (reg == QStringLiteral("160") || index >= kImage || polled.count(index)) continue;
+        // Text registers travel with their line breaks changed; the clock is set from the PC.
+        const int r = reg.toInt();
+        if (index < 26 || r == 160 || (r >= 213 && r <= 219) || index >= kImage || polled.count(index))
+            continue;
         if (value != image[index] || sim.registerValue(reg) != image[index]) ++wrong;
     }
     EXPECT_GT(writes, 1000);
