@@ -362,9 +362,12 @@ TEST_P(PluginReconnectLiveValues, TickedValueIsReadAgainOnceTheSameMeterIsIdenti
     ASSERT_TRUE(waitFor([&] { return label->Caption() != QStringLiteral("-----"); }, 30000));
     const QString before = label->Caption();
 
+    // File, Disconnect: the next poll finds no live meter and the polling waits.
+    auto* pollTimer = control<platform::Timer>(QStringLiteral("Timer1"));
+    ASSERT_NE(pollTimer, nullptr);
     frame->ToogleConnection(nullptr);
     ASSERT_FALSE(frame->PortOpen());
-    metersim::MeterSim::pump(200);
+    ASSERT_TRUE(waitFor([&] { return !pollTimer->Enabled(); }, 30000));
     sim.setRegister(2, QStringLiteral("4321"));
     sim.clearTraffic();
     slowReplyTimeout();
