@@ -51,6 +51,37 @@ class ExpectedWrites {
         return generic(c, choice);
     }
 
+    // The writes of leaving the combo `c` after the user chose `item` in it: a "Register: "
+    // item left with no number typed writes register 2 (and the reset constant's own rules).
+    QStringList onExit(platform::ComboBox* c, int item) const {
+        const int tag = c->Tag();
+        const bool last = item == c->ItemCount() - 1;
+        const int n = nameNumber(c);
+        const bool series = d_.family == Family::Series;
+        const bool sourceList = (series && (named(c, "ComboBox", {2, 92, 60, 86, 9, 10, 87, 88}) ||
+                                            named(c, "ComboBox", 61, 66) || named(c, "ComboBox", 56, 59))) ||
+                                (d_.family == Family::OlderFamily && tag >= 170 && tag <= 190 &&
+                                 !named(c, "ComboBox", {31, 33, 34, 35, 36, 37})) ||
+                                (d_.family == Family::Generic && named(c, "ComboBox", {2, 9, 10}));
+        if (sourceList) return last ? QStringList{sw(tag, QStringLiteral("2"))} : QStringList{};
+        if (series && named(c, "ComboBox", {31, 33, 34, 35, 36, 37}))
+            return last ? QStringList{sw(tag, QStringLiteral("2")),
+                                      sw(tag - 37, digitSet(code3(tag - 37), 2, 0))}
+                        : QStringList{};
+        if (series && named(c, "ComboBox", 97, 102) && is("CedarB|CedarC|HazelB|HazelC") && item >= 0 &&
+            item <= 12)
+            return {sw(tag, long(resetCode(item)))};
+        const bool variantA = is("CedarA|MapleA|HazelA|LarchA|Cedar|Hazel|Larch|Maple");
+        if (variantA && named(c, "ComboBox", 80, 85) && last) {
+            const int k = n - 80;
+            QStringList w{sw(115 + k, QStringLiteral("2"))};
+            const long word = this->word(775 + k);
+            if (((word >> 3) & 3) != 3) w << sw(775 + k, (word & 0xE7) + 24);
+            return w;
+        }
+        return {};
+    }
+
     // The writes of an in-place editor of `label` confirmed with `typed` in `editor`.
     Expected ofEditor(platform::Label* label, platform::Control* editor, const QString& typed) const;
 
@@ -156,7 +187,8 @@ class ExpectedWrites {
 
 // The register of a value label's in-place editor: the label's Tag, but for the name labels,
 // which the text editor writes to the text register of the letter "A" + Tag.
-inline bool isNameLabel(const platform::Label* label) {
+inline bool isNameLabel(const platform::Label* label, Family family) {
+    if (family == Family::Generic) return false;  // its labels with Tags 7-11 are setpoint values
     static const QRegularExpression names(
         QStringLiteral("^Label([1-9]|10|11|20|21|30|31|32|33|34|41|46|118|131|16[6-9]|17[01])$"));
     return label->Tag() >= 7 && label->Tag() <= 22 && names.match(label->Name()).hasMatch();
@@ -183,7 +215,7 @@ inline Expected ExpectedWrites::ofEditor(platform::Label* label, platform::Contr
         return writes("delay time: tenths of seconds", {sw(tag, timeInTenths(typed))});
     auto* edit = dynamic_cast<platform::Edit*>(editor);
     if (!edit) return {};
-    if (isNameLabel(label)) {
+    if (isNameLabel(label, d_.family)) {
         QString text = typed;
         while (text.size() < edit->MaxLength()) text.prepend(QLatin1Char(' '));
         return writes("name: the text register of the letter A + Tag, padded to the display digits",
@@ -225,7 +257,37 @@ inline Expected ExpectedWrites::ofEditor(platform::Label* label, platform::Contr
         while (t.size() < 4) t.prepend(QLatin1Char('0'));
         return writes("a table date: four digits", {sw(tag, t)});
     }
-    return writes("a value: the text typed", {sw(tag, digits)});
+    // The registers whose values carry their source's trailing character: the editor keeps it
+    // (its Tag, the character's code) out of the number and writes it after it. In any other
+    // register a character after the digits makes the text no number.
+    const auto within = [&](std::initializer_list<std::pair<int, int>> ranges) {
+        for (const auto& [from, to] : ranges)
+            if (tag >= from && tag <= to) return true;
+        return false;
+    };
+    const bool carries =
+        d_.family == Family::Series
+            ? within({{6, 11}, {27, 29}, {104, 105}, {115, 120}, {734, 748}, {761, 770}, {99, 100}})
+            : within({{6, 11}, {27, 29}, {104, 105}});
+    // The older family's setpoint bands (65-70) take a value shown in octal as the octal digits
+    // typed.
+    static const QRegularExpression octalShown(QStringLiteral("^0[0-7]+$")),
+        octalTyped(QStringLiteral("^[0-7]+$"));
+    if (d_.family == Family::OlderFamily && tag >= 65 && tag <= 70 &&
+        octalShown.match(label->Caption().trimmed()).hasMatch() && octalTyped.match(digits).hasMatch())
+        return writes("a value shown in octal: the number the octal digits spell",
+                      {sw(tag, digits.toLong(nullptr, 8))});
+    QString value = digits;
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (!carries || editor->Tag() == 0) {
+        if (!plain.match(value).hasMatch())
+            return none("a text with a character after the number writes nothing");
+    } else {
+        const QChar trailing = QChar(editor->Tag() & 0xFF);
+        if (value.endsWith(trailing)) value.chop(1);
+        value += trailing;
+    }
+    return writes("a value: the text typed, then its trailing character", {sw(tag, value)});
 }
 
 inline Expected ExpectedWrites::setpointSource(int tag, int item, const QString& rule) const {
@@ -403,9 +465,10 @@ inline Expected ExpectedWrites::series(platform::Control* c, const Choice& ch) c
     }
     if (box && named(c, "CheckBox", 171, 206)) {
         // A pin of the "Setpoint Source" grid: the setpoint's source becomes that pin, or OFF.
+        // Six boxes (setpoints 1-6) to a pin: Lock, Hold, Capture, Digital Input 1-3, the list's
+        // items 20-25.
         const int setpoint = tag;
-        const auto* group = c->Parent();
-        const int item = ch.checked ? (group ? group->Tag() : -1) : 0;
+        const int item = ch.checked ? 20 + (n - 171) / 6 : 0;
         return setpointSource(178 + setpoint, item, QStringLiteral("setpoint source from the pin grid"));
     }
     // Code registers.
@@ -450,10 +513,18 @@ inline Expected ExpectedWrites::series(platform::Control* c, const Choice& ch) c
     }
     if (combo && named(c, "ComboBox", {24}))
         return writes("channel 2 processing: digit 3 of 133", {sw(133, digitSet(code3(133), 3, ch.item))});
-    if (combo && named(c, "ComboBox", {18, 26}))
-        return writes("channel 3/4 processing: digit 1", {sw(tag, digitSet(code3(tag), 1, ch.item))});
-    if (combo && named(c, "ComboBox", {15, 19}))
-        return writes("channel 3/4 input type: digit 2", {sw(tag, digitSet(code3(tag), 2, ch.item))});
+    if (combo && named(c, "ComboBox", {18, 26})) {
+        const int reg = n == 18 ? 134 : 135;
+        return writes("channel 3/4 processing: digit 1", {sw(reg, digitSet(code3(reg), 1, ch.item))});
+    }
+    if (combo && named(c, "ComboBox", {15, 19})) {
+        // The meter's code for a Smart Input Module on channels 3 and 4 is 7 (the digit its
+        // read-back selects the item by); the base models take no module.
+        const int reg = n == 15 ? 134 : 135;
+        const bool base = is("Cedar|Hazel|Larch|Maple");
+        const int digit = ch.item == 5 && !base ? 7 : ch.item;
+        return writes("channel 3/4 input type: digit 2", {sw(reg, digitSet(code3(reg), 2, digit))});
+    }
     if (dynamic_cast<platform::RadioButton*>(c) &&
         (named(c, "RadioButton", 31, 38) || named(c, "RadioButton", 41, 48))) {
         const int reg = n < 40 ? 134 : 135;
@@ -497,8 +568,15 @@ inline Expected ExpectedWrites::series(platform::Control* c, const Choice& ch) c
                 return writes("table box: the processing item's digit",
                               {sw(input.reg, digitSet(code3(input.reg), input.digit, chosen))});
             }
-            const int digit = ch.checked ? tag : 0;
-            return writes("table box: its tag into the input's table digit",
+            static const std::pair<int, int> digits[] = {
+                {133, 1}, {140, 2}, {147, 3}, {154, 4}, {142, 5}, {136, 6}, {2, 1},   {138, 2}, {145, 3},
+                {152, 4}, {148, 5}, {137, 6}, {134, 1}, {144, 2}, {151, 3}, {158, 4}, {149, 5}, {150, 3},
+                {139, 0}, {146, 3}, {132, 0}, {153, 3}, {143, 0}, {135, 0}, {157, 3}};
+            int boxDigit = 0;
+            for (const auto& [b, d] : digits)
+                if (b == n) boxDigit = d;
+            const int digit = ch.checked ? boxDigit : 0;
+            return writes("table box: its table into the input's table digit",
                           {sw(input.reg, digitSet(code3(input.reg), input.digit, digit))});
         }
     }
@@ -548,22 +626,48 @@ inline Expected ExpectedWrites::series(platform::Control* c, const Choice& ch) c
             if (page != n) continue;
             const QString g = QStringLiteral("CheckBox%1").arg(grid);
             if (ticked(g) == ch.checked) return none("view mode mirror: the grid box already shows it");
-            return writes("view mode mirror: the grid box's bit", {sw(707, viewMask(g, ch.checked))});
+            const long always = d_.family == Family::OlderFamily ? 1L << 15 : 0;
+            return writes("view mode mirror: the grid box's bit",
+                          {sw(707, viewMask(g, ch.checked) | always)});
         }
     }
     // Tare, pins and program button.
+    // The pin functions a tare box chooses are written at once with the other pins' (test x 100
+    // + hold x 10 + lock), as a click on the pin groups writes them: the groups show the
+    // meter's functions.
+    const auto pins = [&](int hold, int lock) {
+        const int test = groupItem("RadioGroup3");
+        if (hold < 0) hold = groupItem("RadioGroup1");
+        if (lock < 0) lock = groupItem("RadioGroup2");
+        return sw(138, long(test * 100 + hold * 10 + lock));
+    };
     static const int program[] = {68, 1, 71, 74, 77}, holdSet[] = {70, 6, 73, 76, 79};
     for (int i = 0; i < 5; ++i) {
         if (box && named(c, "CheckBox", {program[i]})) {
             bool any = false;
             for (int k = 0; k < 5; ++k)
                 any |= tickedAfter(QStringLiteral("CheckBox%1").arg(program[k]), c, ch.checked);
-            if (!any) return writes("program button: no tare", {sw(129, QStringLiteral("000"))});
+            if (!any) {
+                // With no program button left, the input's "Set Tare from:" hold pin box clears
+                // with it, and the hold pin leaves "Set Tare".
+                QStringList w;
+                if (ticked(QStringLiteral("CheckBox%1").arg(holdSet[i])) && groupItem("RadioGroup1") == 6)
+                    w << pins(0, -1);
+                w << sw(129, QStringLiteral("000"));
+                return writes("program button: no tare", w);
+            }
             if (!ch.checked) return none("program button: another input keeps the tare");
             return writes("program button: tare of the input", {sw(129, QStringLiteral("01%1").arg(i))});
         }
         if (box && named(c, "CheckBox", {holdSet[i]})) {
-            if (!ch.checked) return none("set tare from the hold pin: cleared, nothing written");
+            if (!ch.checked) {
+                bool all = true;
+                for (int k = 0; k < 5; ++k)
+                    all &= tickedAfter(QStringLiteral("CheckBox%1").arg(holdSet[k]), c, false);
+                if (all) return none("set tare from the hold pin: cleared while all five are set");
+                return writes("set tare from the hold pin: cleared, the hold pin shows its first function",
+                              {pins(0, -1)});
+            }
             QStringList w;
             bool state[5];
             for (int k = 0; k < 5; ++k) state[k] = ticked(QStringLiteral("CheckBox%1").arg(program[k]));
@@ -578,10 +682,17 @@ inline Expected ExpectedWrites::series(platform::Control* c, const Choice& ch) c
                 else if (want)
                     w << sw(129, QStringLiteral("01%1").arg(k));
             }
-            return writes("set tare from the hold pin: the program button follows", w);
+            w << pins(6, -1);
+            return writes(
+                "set tare from the hold pin: the program button follows, the hold pin sets the tare", w);
         }
     }
-    if (box && named(c, "CheckBox", 161, 170)) return none("clear tare from a pin: shown, not written");
+    if (box && named(c, "CheckBox", 161, 170)) {
+        const bool hold = n % 2 == 1;
+        const int function = ch.checked ? 5 : 0;
+        return writes("clear tare from a pin: the pin's function",
+                      {hold ? pins(function, -1) : pins(-1, function)});
+    }
     if (dynamic_cast<platform::RadioGroup*>(c) && named(c, "RadioGroup", 1, 3)) {
         const int t = n == 3 ? ch.item : groupItem("RadioGroup3"),
                   h = n == 1 ? ch.item : groupItem("RadioGroup1"),
@@ -589,8 +700,10 @@ inline Expected ExpectedWrites::series(platform::Control* c, const Choice& ch) c
         return writes("pin functions: test x 100 + hold x 10 + lock", {sw(138, long(t * 100 + h * 10 + l))});
     }
     {
-        const QString function = is("MapleB|MapleC") ? "ComboBox104" : "ComboBox103";
-        const QString input = is("MapleB|MapleC") ? "ComboBox105" : "ComboBox104";
+        // The series M forms other than Maple's carry the function and input combos as
+        // ComboBox104 and ComboBox105.
+        const QString function = is("MapleA|MapleB|MapleC") ? "ComboBox104" : "ComboBox103";
+        const QString input = is("MapleA|MapleB|MapleC") ? "ComboBox105" : "ComboBox104";
         if (combo && (c->Name() == function || c->Name() == input)) {
             const int f = c->Name() == function ? ch.item : comboItem(function);
             const int i = c->Name() == input ? ch.item : comboItem(input);
@@ -617,14 +730,23 @@ inline Expected ExpectedWrites::series(platform::Control* c, const Choice& ch) c
             if (page != n) continue;
             const QString s = QStringLiteral("CheckBox%1").arg(setpoints);
             if (ticked(s) == ch.checked) return none("trigger grid: the setpoint's box already shows it");
-            const int k = setpoints >= 50 ? setpoints - 50 : setpoints - 44;
-            const long w = setpoints >= 50 ? (word(775 + k) & 191) | (ch.checked ? 64 : 0)
-                                           : (word(775 + k) & 127) | (ch.checked ? 128 : 0);
-            return writes("trigger grid: the setpoint's print or log bit", {sw(775 + k, w)});
+            // The register of the setpoint's box (its reset word; the older family's print
+            // bit is in the control word).
+            auto* target = find<platform::CheckBox>(s);
+            const int reg = target ? target->Tag() : 0;
+            const long w = setpoints >= 50 ? (word(reg) & 191) | (ch.checked ? 64 : 0)
+                                           : (word(reg) & 127) | (ch.checked ? 128 : 0);
+            return writes("trigger grid: the setpoint's print or log bit", {sw(reg, w)});
         }
     }
     if (combo && named(c, "ComboBox", {93, 94})) {
-        const int baud = n == 93 ? ch.item : comboItem("ComboBox93");
+        // The baud index of the rate the item names (with a macro option fitted the first item
+        // names 600, as the second does): the meter and the host change to the same rate.
+        auto* bauds = find<platform::ComboBox>("ComboBox93");
+        const int item = n == 93 ? ch.item : comboItem("ComboBox93");
+        static const QStringList rates = {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
+        const int standard = bauds ? int(rates.indexOf(bauds->Items().value(item))) : -1;
+        const int baud = standard >= 0 ? standard : item;
         const int parity = n == 94 ? ch.item : comboItem("ComboBox94");
         return writes("serial port: parity x 16 + baud", {sw(149, long(parity * 16 + baud))});
     }
@@ -683,6 +805,17 @@ inline Expected ExpectedWrites::older(platform::Control* c, const Choice& ch) co
         if (code < 0) return none("source list: \"Register: \" writes on exit");
         return writes("source list: the source code", {sw(tag, long(code))});
     }
+    if (box && named(c, "CheckBox", 171, 206)) {
+        // A pin of the "Setpoint Source" grid: source code 0 with the pin's input digit, or OFF.
+        // Six boxes (setpoints 1-6) to a pin: Lock, Hold, Capture, Digital Input 1-3.
+        static const int pinDigit[] = {7, 6, 2, 3, 4, 5};
+        const int row = (n - 171) / 6;
+        const int setpoint = tag;
+        const int input = ch.checked ? pinDigit[row] : 0;
+        return writes(
+            "setpoint source from the pin grid: code 0 and the pin's input digit",
+            {sw(178 + setpoint, 0L), sw(141 + setpoint, digitSet(code3(141 + setpoint), 2, input))});
+    }
     if (combo && named(c, "ComboBox", 43, 48))
         return writes("setpoint mode: bits 4-5", {sw(tag, (word(tag) & ~0x30L) | (long(ch.item) << 4))});
     if (combo && (named(c, "ComboBox", {32}) || named(c, "ComboBox", 38, 42)))
@@ -731,23 +864,19 @@ inline Expected ExpectedWrites::older(platform::Control* c, const Choice& ch) co
         return writes("result processing: digits 1-2 of 136",
                       {sw(136, digitSet(digitSet(code3(136), 1, d1), 2, d2))});
     }
-    if (combo && named(c, "ComboBox", {5, 28, 12, 22, 16, 20, 4, 7, 8, 29, 13, 23, 17, 25, 3, 6}) &&
-        tag == 225) {
-        static const char* formatCodes[] = {"00", "06", "05", "04", "03", "02",
-                                            "07", "25", "35", "11", "31", "70"};
-        QString t = code3(tag);
-        if (named(c, "ComboBox", {28}) && ch.item >= 0 && ch.item <= 11) {
-            t[1] = QLatin1Char(formatCodes[ch.item][0]);
-            t[2] = QLatin1Char(formatCodes[ch.item][1]);
-        } else if (named(c, "ComboBox", {29})) {
-            t = digitSet(before(tag), 1, ch.item);
-        }
-        if (t.size() < 3) return none("result format: no text");
-        return writes("result format: its digits as one octal number",
-                      {sw(tag, long(t[0].digitValue() * 64 + t[1].digitValue() * 8 + t[2].digitValue()))});
-    }
+    // The result's format register (225) holds its three digits as every other format register
+    // does, the way the dispatcher reads it back: the series rules below.
     if (box && tag >= 723 && tag <= 726)
         return writes("logged register box: 2 or 0", {sw(tag, ch.checked ? 2L : 0L)});
+    if (box && named(c, "CheckBox", {72, 80, 81, 75, 78, 82})) {
+        // The trigger grid's "Log" box of a setpoint: bit 7 of its reset word 164-169.
+        static const int order[] = {72, 80, 81, 75, 78, 82};
+        const int k = int(std::find(std::begin(order), std::end(order), n) - std::begin(order));
+        const QString mirrored = QStringLiteral("CheckBox%1").arg(50 + k);
+        if (ticked(mirrored) == ch.checked) return none("trigger grid: the setpoint's box already shows it");
+        return writes("trigger grid: the setpoint's log bit 7",
+                      {sw(164 + k, (word(164 + k) & ~0x80L) | (ch.checked ? 0x80 : 0))});
+    }
     if (box && (named(c, "CheckBox", 93, 99) || named(c, "CheckBox", 112, 117) || named(c, "CheckBox", {18})))
         return writes("view mode: the boxes' bits and bit 15",
                       {sw(707, viewMask(c->Name(), ch.checked) | (1L << 15))});

@@ -117,10 +117,17 @@ const std::vector<KnownNotShown> kKnownNotShown = {
      "marks: 'Tick Marks' shows what the digit gives"},
     {"all", "Label(136|120|25|16|378)", "^SW73[4-8],[0-9]+\\*$", "OFF",
      "a capture band shows \"OFF\" while its 'Enabled' box is clear, whatever band it holds"},
-    {"series", "Label(209|21[0-2])", "^SW(11[7-9]|120),", "-+",
+    {"all", "ComboBox(2|92|60|86|9|10|87|88|6[1-6]|5[5-9]|3[1-7])", "^SW(1[7-9][0-9]|72[3-6]),2\\*$",
+     "item 1 \"(Primary Display|Display|Default Source)\"",
+     "\"Register: \" left with no number typed writes register 2, the primary display's live value, which "
+     "the list shows as \"Primary Display\""},
+    {"series", "Label(209|21[0-2])", "^SW(11[7-9]|120),[0-9]+\\*$", "-+",
      "setpoints 3-6 have no PID mode: their span labels always show dashes"},
     {"series", "Label(22[3-6]|23[0-3])", "^SW(7[3-9]|8[0-2]),[0-9]+\\.[0-9]\\*$", "-+",
      "setpoints 3-6 have no PID mode: their integral and derivative labels always show dashes"},
+    {"series", "ComboBox93", "^SW149,[0-9]*[13579]\\*$", "item 1 \"600\"",
+     "with a macro option fitted the baud list's first item names 600, as the second does: the rate is "
+     "written as 600's index and shown on the second item"},
     {"older", "CheckBox9[12]", "^SW72[56],", "clear",
      "the logged-register boxes are a chain: a box stays clear while the box before it is clear"},
 };
@@ -137,7 +144,47 @@ struct OutOfReach {
     const char* reason;
 };
 
-const std::vector<OutOfReach> kOutOfReach = {};
+const std::vector<OutOfReach> kOutOfReach = {
+    {"all", "not usable", "CheckBox129", "the \"Code 10\" box of the access matrix is hidden in the form"},
+    {"all", "not usable", "RadioButton(1[1-8]|2[1-8]|3[1-8]|4[1-8])",
+     "a channel shows only the range buttons of its input type; the others are hidden"},
+    {"all", "not usable",
+     "ComboBox(4[2-8]|5[0-4]|6[1-9]|7[0-8]|8[0-5]|9[7-9]|10[0-2])|RadioGroup([5-9]|10)|"
+     "CheckBox(19|2[0-9]|3[0-9]|4[0-9]|5[0-9]|6[0-7]|131|141|155|156|159|160)|"
+     "Label(16[5-9]|17[0-9]|18[0-8]|19[0-6]|20[0-9]|21[0-9]|22[0-9]|23[0-9]|24[0-3])",
+     "the window enables a setpoint's controls by its source and mode: a setpoint without a source, the PID "
+     "terms outside PID mode, the delay times in PID mode, the resolution of a timer without one, "
+     "'Inverted' for a timer below 'One Shot'; each map holds one such state per setpoint"},
+    {"all", "not usable", "CheckBox(72|75|78|8[0-9])|ComboBox(58|59|90)|CheckBox69",
+     "the logging page enables its trigger grid and its third and fourth logged registers by the buffer "
+     "mode, the time stamp and the setpoints' triggers"},
+    {"all", "not usable", "CheckBox(13[2-9]|143|150|153)",
+     "the linearization page's boxes for tables a channel cannot use are disabled in the form or by the "
+     "option flags"},
+    {"all", "not usable", "CheckBox(189|19[0-9]|20[0-6])",
+     "the digital inputs are usable only while channel 1 measures \"Voltage / Current\" and channels 2-4 "
+     "are \"Disabled\""},
+    {"all", "not usable",
+     "Label(8|12|14|16|19|23|25|28|44|45|47|88|120|123|125|136|138|254|255|256|264|324|326|327|363|378)",
+     "a prescaler, module, capture-band or totaliser value is shown only for the input type, capture or "
+     "source that uses it"},
+    {"series", "not usable", "ComboBox(60|92|96)",
+     "a display source or totaliser control the model does not have is disabled"},
+    {"Cedar|Hazel|Larch|Alder|Birch", "no editor", "Label(40|45)",
+     "a totaliser's K factor label opens the K factor dialog, not an in-place editor"},
+    {"Cedar|Hazel|Larch|Alder|Birch", "no encoding", "Label(40|45)",
+     "a totaliser's K factor label opens the K factor dialog, not an in-place editor"},
+    {"Alder|Birch", "no editor", "Label20[0-5]",
+     "the older family's reset constant labels open no in-place editor"},
+    {"Alder|Birch", "no encoding", "Label20[0-5]",
+     "the older family's reset constant labels open no in-place editor"},
+    {"Hazel|HazelA", "not usable", "CheckBox(5|92|209)",
+     "the auto zero 'Enabled' boxes of the result and channels 3 and 4 are disabled on these maps"},
+    {"Maple|MapleA|MapleB|MapleC", "not tried", "Panel1[3-9]",
+     "a bar colour panel cycles its band's colour on a click; the bargraph tests check its writes"},
+    {"MapleB|MapleC", "not usable", "ComboBox103",
+     "the 'Reset Constant' combo of setpoint 6 (ComboBox98-103 on these forms) follows the setpoint's state"},
+};
 
 bool concerns(const char* who, const AnyDeliverable& d) {
     const QString w = QLatin1String(who);
@@ -377,6 +424,13 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
                  plugintest::Expected* expected) {
         const QString what = c->Name() + ": " + does;
         ++actions;
+        // The focus leaves what the action before put it on (a trailing-character edit steps on
+        // to the next control), which writes nothing: the user changed nothing there.
+        form()->setActiveControl(nullptr);
+        for (const QString& q : frame->SendQueue->list())
+            EXPECT_FALSE(q.startsWith(QLatin1String("SW")))
+                << what.toStdString() << ": leaving the focus wrote " << q.toStdString();
+        ASSERT_TRUE(settle(30000));
         const SettingsShown before = c->Tag() != 0 ? settingsShown(c->Tag()) : SettingsShown();
         sim.clearTraffic();
         unexpectedBoxes.clear();
@@ -387,7 +441,7 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             if (q.startsWith(QLatin1String("SW"))) sentWrites << q;
         if (expected && expected->known) {
             ++checkedActions;
-            EXPECT_EQ(sentWrites, expected->writes)
+            EXPECT_TRUE(sentWrites == expected->writes)
                 << what.toStdString() << " (" << expected->rule.toStdString() << "): sent "
                 << sentWrites.join(' ').toStdString() << ", expected "
                 << expected->writes.join(' ').toStdString();
@@ -441,9 +495,18 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             for (int i : items) {
                 if (!usable(combo) || i >= combo->ItemCount()) break;
                 const QString item = combo->Items().value(i);
+                // The user clicks into the combo, chooses the item and clicks elsewhere: the
+                // change's writes, then those of leaving the combo.
                 plugintest::Expected e = expect(c, {.item = i});
+                e.writes << plugintest::ExpectedWrites(GetParam(), form(), sim).onExit(combo, i);
                 ASSERT_NO_FATAL_FAILURE(perform(
-                    c, QStringLiteral("item %1 \"%2\"").arg(i).arg(item), [&] { combo->userSelect(i); }, &e));
+                    c, QStringLiteral("item %1 \"%2\"").arg(i).arg(item),
+                    [&] {
+                        form()->setActiveControl(combo);
+                        combo->userSelect(i);
+                        form()->setActiveControl(nullptr);
+                    },
+                    &e));
                 if (!knownNotShown(c, lastQueued)) {
                     EXPECT_EQ(combo->ItemIndex(), i)
                         << name << " chose item " << i << " \"" << item.toStdString() << "\" (sent "
@@ -481,7 +544,10 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             if (original >= 0) items << original;
             for (int i : items) {
                 if (!usable(group)) break;
-                plugintest::Expected e = expect(c, {.item = i});
+                // Choosing the item a group already shows raises nothing.
+                plugintest::Expected e = group->ItemIndex() == i
+                                             ? plugintest::Expected{true, {}, "the item shown already"}
+                                             : expect(c, {.item = i});
                 ASSERT_NO_FATAL_FAILURE(perform(
                     c, QStringLiteral("item %1").arg(i), [&] { group->userSelect(i); }, &e));
                 if (!knownNotShown(c, lastQueued)) {
@@ -507,8 +573,13 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
                 ASSERT_NO_FATAL_FAILURE(perform(
                     c, "typed \"" + text + "\"",
                     [&] {
+                        // The user selects what the edit holds and types over it (or deletes it).
                         form()->setActiveControl(edit);
-                        edit->setText(text);
+                        edit->SelectAll();
+                        if (text.isEmpty())
+                            edit->typeKey(platform::Key::Delete, 0);
+                        else
+                            edit->typeKey(text.at(0).unicode(), text.at(0).toLatin1());
                         form()->SelectNext();
                     },
                     &e));
@@ -557,7 +628,9 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
                     written = writtenTo(lastQueued, w.mid(2, w.indexOf(QLatin1Char(',')) - 2));
                 }
                 if (!written) {
-                    editorsWritingNothing << c->Name();
+                    // A text that is no number (dashes, "OFF") typed back writes nothing, as the
+                    // table says; an editor the table expects a write of is a failure.
+                    if (!e.writes.isEmpty() || !e.known) editorsWritingNothing << c->Name();
                     continue;
                 }
                 if (label->Tag() == 220 && GetParam().family == Family::Series) {
