@@ -84,10 +84,10 @@ TEST_F(PluginDispatchDisplay, EveryControlShowsTheMetersValue) {
         // Display formats: rounding, format, summary
         {231, "ComboBox8", Shown::Item, "1"},
         {231, "ComboBox5", Shown::Item, "5"},
-        {231, "Label663", Shown::Caption, "1002"},
+        {231, "Label663", Shown::Caption, "102"},
         {232, "ComboBox13", Shown::Item, "2"},
         {232, "ComboBox12", Shown::Item, "5"},
-        {232, "Label647", Shown::Caption, "2002"},
+        {232, "Label647", Shown::Caption, "202"},
         {233, "ComboBox23", Shown::Item, "0"},
         {233, "ComboBox22", Shown::Item, "1"},
         {233, "Label648", Shown::Caption, "6"},  // as sent; read as "006"

@@ -1,11 +1,14 @@
-// What a control writes, it reads back the same, on every deliverable: the real program
-// window uploads the deliverable's simulated meter, then a user changes every control of the
-// window that carries a handler (every item of each combo, each state of each check box, each
-// radio button and each item of each radio group, the brightness bar, each trailing-character
-// edit and each in-place editor with a value of its kind), page by page; under each choice of
-// a control the other check boxes and radio groups of its register are tried too (a timer's
-// "Inverted" box under each timer). The meter stores each write and answers each read-back;
-// the test then checks that
+// What a control writes, it writes in the meter's encoding and reads back the same, on every
+// deliverable: the real program window uploads the deliverable's simulated meter, then a user
+// changes every control of the window that carries a handler (every item of each combo, each
+// state of each check box, each radio button and each item of each radio group, the
+// brightness bar, each trailing-character edit and each in-place editor with a value of its
+// kind), page by page; under each choice of a control the other check boxes and radio groups
+// of its register are tried too (a timer's "Inverted" box under each timer). The meter stores
+// each write and answers each read-back; the test then checks that
+//  - the action wrote exactly what the table of encodings (expected_writes.h) gives for that
+//    control and choice, worked out from the meter's values before it: the register, the
+//    code, the digit or bits changed and no other write;
 //  - the control shows what the user chose (an editor's label the value written; for a value
 //    shown in octal the digits typed, the value written being the number they spell; the bar's
 //    nominal point of series M, which holds a bar number, the value typed as near as a bar
@@ -17,9 +20,10 @@
 //  - no box was shown but those listed (a question is confirmed).
 // The controls are found by walking the form and taking those with a handler bound, so the
 // handler tables and the form descriptions decide what is covered, not a list in this test.
-// Buttons (a command or a dialog, no setting) are listed with the reason; controls a user
-// cannot reach on the meter's map (disabled or hidden there) and editors that open a dialog
-// are printed with the counts of each row.
+// A control the test cannot drive (not usable on the meter's map, an editor that does not
+// open or writes nothing, a control with no rule in the table of encodings) fails the test
+// unless it is listed below with the reason; buttons (a command or a dialog, no setting) are
+// listed with theirs.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -35,6 +39,7 @@
 
 #include "all_deliverables.h"
 #include "end_to_end_fixture.h"
+#include "expected_writes.h"
 
 namespace {
 
@@ -91,36 +96,94 @@ const NotReadBack kNotReadBack[] = {
 };
 
 // Controls that do not show what the meter holds after their write, by deliverable (as `who`
-// above) and the write (a regular expression on the commands the action sent, joined by
-// blanks); each does so on purpose, for the reason given.
+// above), the write (a regular expression that one of the commands the action sent matches)
+// and what the control shows then (a regular expression on a label's caption or on the
+// setting shown); each does so on purpose, for the reason given, and only in that case.
 struct KnownNotShown {
     const char* who;
     const char* control;
     const char* sent;
+    const char* shows;
     const char* reason;
 };
 
 const std::vector<KnownNotShown> kKnownNotShown = {
-    {"all", "CheckBox(19|2[0-5])", "SW14[2-7],[0-9]04",
+    {"all", "CheckBox(19|2[0-5])", "^SW14[2-7],[0-9][0-9]4\\*$", "clear",
      "with 'Latch OFF' chosen the 'Manual Relay Reset' box cannot be ticked: the handler clears it again"},
-    {"all", "CheckBox22[2-6]", "SW73[4-8],255",
+    {"all", "CheckBox22[2-6]", "^SW73[4-8],255\\*$", "ticked|clear",
      "'Manual Capture' starts a capture: the meter keeps a band, not the box"},
-    {"series", "ComboBox(5|12)", "SW(199|200),[0-9]{4}",
-     "the maps of series C, H, L and M hold four-digit format registers (1002, 2002), beyond the three "
-     "digits "
-     "a format register holds: the format code lands in the middle of them (an awkward meter value)"},
-    {"series", "ComboBox93", "SW149,",
-     "the baud list names 600 twice (or 19200 twice): the rate chosen is written as its standard index and "
-     "shown on that item"},
-    {"Maple|MapleA|MapleB|MapleC", "RadioGroup11", "SW139,",
-     "while 'Bar Shows' is on its second item the bar's digit holds no tick marks: 'Tick Marks' shows "
-     "what the digit gives"},
-    {"all", "Label(136|120|25|16|378)", "SW73[4-8],",
+    {"Maple|MapleA|MapleB|MapleC", "RadioGroup11", "^SW139,[0-9]4[0-9]\\*$", "item [0-9]",
+     "while 'Bar Shows' is on its second item (digit 2 of the bar's word is 4) the digit holds no tick "
+     "marks: 'Tick Marks' shows what the digit gives"},
+    {"all", "Label(136|120|25|16|378)", "^SW73[4-8],[0-9]+\\*$", "OFF",
      "a capture band shows \"OFF\" while its 'Enabled' box is clear, whatever band it holds"},
-    {"series", "Label(209|21[0-2]|22[3-6]|23[0-3])", "SW(11[7-9]|120|7[3-9]|8[0-2]),",
-     "a reset constant or a PID term shows dashes while the setpoint does not use it"},
-    {"older", "CheckBox9[12]", "SW72[56],",
+    {"all", "ComboBox(2|92|60|86|9|10|87|88|6[1-6]|5[5-9]|3[1-7])", "^SW(1[7-9][0-9]|72[3-6]),2\\*$",
+     "item 1 \"(Primary Display|Display|Default Source)\"",
+     "\"Register: \" left with no number typed writes register 2, the primary display's live value, which "
+     "the list shows as \"Primary Display\""},
+    {"series", "Label(209|21[0-2])", "^SW(11[7-9]|120),[0-9]+\\*$", "-+",
+     "setpoints 3-6 have no PID mode: their span labels always show dashes"},
+    {"series", "Label(22[3-6]|23[0-3])", "^SW(7[3-9]|8[0-2]),[0-9]+\\.[0-9]\\*$", "-+",
+     "setpoints 3-6 have no PID mode: their integral and derivative labels always show dashes"},
+    {"series", "ComboBox93", "^SW149,[0-9]*[13579]\\*$", "item 1 \"600\"",
+     "with a macro option fitted the baud list's first item names 600, as the second does: the rate is "
+     "written as 600's index and shown on the second item"},
+    {"older", "CheckBox9[12]", "^SW72[56],", "clear",
      "the logged-register boxes are a chain: a box stays clear while the box before it is clear"},
+};
+
+// Controls the suite cannot drive on a deliverable's map, each with the reason: `what` is
+// "not usable" (disabled or hidden when its page is shown), "no editor" (a double click opens
+// no in-place editor), "writes nothing" (the editor closes without a write), "not tried" (a
+// handler on a kind of control the suite does not drive) or "no encoding" (no rule of the
+// table of encodings). Anything else of these kinds fails the suite.
+struct OutOfReach {
+    const char* who;
+    const char* what;
+    const char* control;
+    const char* reason;
+};
+
+const std::vector<OutOfReach> kOutOfReach = {
+    {"all", "not usable", "CheckBox129", "the \"Code 10\" box of the access matrix is hidden in the form"},
+    {"all", "not usable", "RadioButton(1[1-8]|2[1-8]|3[1-8]|4[1-8])",
+     "a channel shows only the range buttons of its input type; the others are hidden"},
+    {"all", "not usable",
+     "ComboBox(4[2-8]|5[0-4]|6[1-9]|7[0-8]|8[0-5]|9[7-9]|10[0-2])|RadioGroup([5-9]|10)|"
+     "CheckBox(19|2[0-9]|3[0-9]|4[0-9]|5[0-9]|6[0-7]|131|141|155|156|159|160)|"
+     "Label(16[5-9]|17[0-9]|18[0-8]|19[0-6]|20[0-9]|21[0-9]|22[0-9]|23[0-9]|24[0-3])",
+     "the window enables a setpoint's controls by its source and mode: a setpoint without a source, the PID "
+     "terms outside PID mode, the delay times in PID mode, the resolution of a timer without one, "
+     "'Inverted' for a timer below 'One Shot'; each map holds one such state per setpoint"},
+    {"all", "not usable", "CheckBox(72|75|78|8[0-9])|ComboBox(58|59|90)|CheckBox69",
+     "the logging page enables its trigger grid and its third and fourth logged registers by the buffer "
+     "mode, the time stamp and the setpoints' triggers"},
+    {"all", "not usable", "CheckBox(13[2-9]|143|150|153)",
+     "the linearization page's boxes for tables a channel cannot use are disabled in the form or by the "
+     "option flags"},
+    {"all", "not usable", "CheckBox(189|19[0-9]|20[0-6])",
+     "the digital inputs are usable only while channel 1 measures \"Voltage / Current\" and channels 2-4 "
+     "are \"Disabled\""},
+    {"all", "not usable",
+     "Label(8|12|14|16|19|23|25|28|44|45|47|88|120|123|125|136|138|254|255|256|264|324|326|327|363|378)",
+     "a prescaler, module, capture-band or totaliser value is shown only for the input type, capture or "
+     "source that uses it"},
+    {"series", "not usable", "ComboBox(60|92|96)",
+     "a display source or totaliser control the model does not have is disabled"},
+    {"Cedar|Hazel|Larch|Alder|Birch", "no editor", "Label(40|45)",
+     "a totaliser's K factor label opens the K factor dialog, not an in-place editor"},
+    {"Cedar|Hazel|Larch|Alder|Birch", "no encoding", "Label(40|45)",
+     "a totaliser's K factor label opens the K factor dialog, not an in-place editor"},
+    {"Alder|Birch", "no editor", "Label20[0-5]",
+     "the older family's reset constant labels open no in-place editor"},
+    {"Alder|Birch", "no encoding", "Label20[0-5]",
+     "the older family's reset constant labels open no in-place editor"},
+    {"Hazel|HazelA", "not usable", "CheckBox(5|92|209)",
+     "the auto zero 'Enabled' boxes of the result and channels 3 and 4 are disabled on these maps"},
+    {"Maple|MapleA|MapleB|MapleC", "not tried", "Panel1[3-9]",
+     "a bar colour panel cycles its band's colour on a click; the bargraph tests check its writes"},
+    {"MapleB|MapleC", "not usable", "ComboBox103",
+     "the 'Reset Constant' combo of setpoint 6 (ComboBox98-103 on these forms) follows the setpoint's state"},
 };
 
 bool concerns(const char* who, const AnyDeliverable& d) {
@@ -227,12 +290,6 @@ std::optional<QString> writtenTo(const QStringList& commands, const QString& reg
     return out;
 }
 
-// The register a label's tag names: a text register's letter for the name labels (tags
-// 7-22), else the number.
-QString registerOfTag(int tag) {
-    return tag >= 0 && tag < 26 && tag >= 7 && tag <= 22 ? QString(QChar('A' + tag)) : QString::number(tag);
-}
-
 class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithParamInterface<AnyDeliverable> {
   protected:
     PluginReadBack() {
@@ -307,13 +364,32 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
         return {};
     }
 
-    bool knownNotShown(const QString& name, const QStringList& sent) const {
-        const QString commands = sent.join(QLatin1Char(' '));
-        for (const KnownNotShown& k : kKnownNotShown)
-            if (concerns(k.who, GetParam()) && matches(k.control, name) &&
-                QRegularExpression(QLatin1String(k.sent)).match(commands).hasMatch())
-                return true;
+    bool knownNotShown(const platform::Control* c, const QStringList& sent) const {
+        const auto* label = dynamic_cast<const platform::Label*>(c);
+        const QString shown = label ? label->Caption() : settingOf(c);
+        for (const KnownNotShown& k : kKnownNotShown) {
+            if (!concerns(k.who, GetParam()) || !matches(k.control, c->Name()) ||
+                !matches(k.shows, shown.trimmed()))
+                continue;
+            const QRegularExpression write(QLatin1String(k.sent));
+            for (const QString& command : sent)
+                if (write.match(command).hasMatch()) return true;
+        }
         return false;
+    }
+
+    // The writes a choice on a control must make, by the table of encodings.
+    plugintest::Expected expect(platform::Control* c, const plugintest::Choice& choice) {
+        return plugintest::ExpectedWrites(GetParam(), form(), sim).of(c, choice);
+    }
+
+    // The reason a control is out of the suite's reach in the way named, or empty.
+    QString outOfReach(const char* what, const QString& name) const {
+        for (const OutOfReach& o : kOutOfReach)
+            if (concerns(o.who, GetParam()) && QLatin1String(o.what) == QLatin1String(what) &&
+                matches(o.control, name))
+                return QLatin1String(o.reason);
+        return {};
     }
 
     // Whether a user can change the control now.
@@ -339,14 +415,41 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
     // meter holds the values written, no box shown but those listed, and every other control
     // of the same register (the same Tag) shows what it showed before. The caller checks what
     // the control itself shows.
-    void perform(platform::Control* c, const QString& does, const std::function<void()>& act) {
+    //
+    // `expected` holds the writes the action must make, worked out before it from the meter's
+    // values and the window's state (an editor's action fills it in once the text is typed);
+    // the writes queued must be exactly those, in that order: a wrong code, a wrong digit or
+    // a write to another register differs.
+    void perform(platform::Control* c, const QString& does, const std::function<void()>& act,
+                 plugintest::Expected* expected) {
         const QString what = c->Name() + ": " + does;
         ++actions;
+        // The focus leaves what the action before put it on (a trailing-character edit steps on
+        // to the next control), which writes nothing: the user changed nothing there.
+        form()->setActiveControl(nullptr);
+        for (const QString& q : frame->SendQueue->list())
+            EXPECT_FALSE(q.startsWith(QLatin1String("SW")))
+                << what.toStdString() << ": leaving the focus wrote " << q.toStdString();
+        ASSERT_TRUE(settle(30000));
         const SettingsShown before = c->Tag() != 0 ? settingsShown(c->Tag()) : SettingsShown();
         sim.clearTraffic();
         unexpectedBoxes.clear();
         act();
         const QStringList queued = frame->SendQueue->list();
+        QStringList sentWrites;
+        for (const QString& q : queued)
+            if (q.startsWith(QLatin1String("SW"))) sentWrites << q;
+        if (expected && expected->known) {
+            ++checkedActions;
+            EXPECT_TRUE(sentWrites == expected->writes)
+                << what.toStdString() << " (" << expected->rule.toStdString() << "): sent "
+                << sentWrites.join(' ').toStdString() << ", expected "
+                << expected->writes.join(' ').toStdString();
+        } else if (expected && expected->open) {
+            ++openActions;
+        } else if (!notEncoded.contains(c->Name())) {
+            notEncoded << c->Name();
+        }
         ASSERT_TRUE(settle(30000)) << what.toStdString() << ": the meter never answered everything";
         // The meter received what the action queued and no more: a read-back writes nothing.
         QStringList writesAfter;
@@ -392,9 +495,19 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             for (int i : items) {
                 if (!usable(combo) || i >= combo->ItemCount()) break;
                 const QString item = combo->Items().value(i);
-                ASSERT_NO_FATAL_FAILURE(perform(c, QStringLiteral("item %1 \"%2\"").arg(i).arg(item),
-                                                [&] { combo->userSelect(i); }));
-                if (!knownNotShown(c->Name(), lastQueued)) {
+                // The user clicks into the combo, chooses the item and clicks elsewhere: the
+                // change's writes, then those of leaving the combo.
+                plugintest::Expected e = expect(c, {.item = i});
+                e.writes << plugintest::ExpectedWrites(GetParam(), form(), sim).onExit(combo, i);
+                ASSERT_NO_FATAL_FAILURE(perform(
+                    c, QStringLiteral("item %1 \"%2\"").arg(i).arg(item),
+                    [&] {
+                        form()->setActiveControl(combo);
+                        combo->userSelect(i);
+                        form()->setActiveControl(nullptr);
+                    },
+                    &e));
+                if (!knownNotShown(c, lastQueued)) {
                     EXPECT_EQ(combo->ItemIndex(), i)
                         << name << " chose item " << i << " \"" << item.toStdString() << "\" (sent "
                         << lastQueued.join(' ').toStdString() << "), shows \"" << combo->Text().toStdString()
@@ -406,8 +519,10 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             for (int round = 0; round < 2; ++round) {
                 if (!usable(box)) break;
                 const bool want = !box->Checked();
-                ASSERT_NO_FATAL_FAILURE(perform(c, want ? "ticked" : "cleared", [&] { box->Click(); }));
-                if (!knownNotShown(c->Name(), lastQueued)) {
+                plugintest::Expected e = expect(c, {.checked = want});
+                ASSERT_NO_FATAL_FAILURE(perform(
+                    c, want ? "ticked" : "cleared", [&] { box->Click(); }, &e));
+                if (!knownNotShown(c, lastQueued)) {
                     EXPECT_EQ(box->Checked(), want) << name << (want ? " ticked" : " cleared") << " (sent "
                                                     << lastQueued.join(' ').toStdString() << ")";
                 }
@@ -416,7 +531,9 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
         } else if (auto* radio = dynamic_cast<platform::RadioButton*>(c)) {
             if (radio->Checked()) return;
             // The button chosen before is tried in its turn; the last of the group stays chosen.
-            ASSERT_NO_FATAL_FAILURE(perform(c, "chosen", [&] { radio->Click(); }));
+            plugintest::Expected e = expect(c, {.checked = true});
+            ASSERT_NO_FATAL_FAILURE(perform(
+                c, "chosen", [&] { radio->Click(); }, &e));
             EXPECT_TRUE(radio->Checked())
                 << name << " chosen (sent " << lastQueued.join(' ').toStdString() << ")";
         } else if (auto* group = dynamic_cast<platform::RadioGroup*>(c)) {
@@ -427,9 +544,13 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             if (original >= 0) items << original;
             for (int i : items) {
                 if (!usable(group)) break;
-                ASSERT_NO_FATAL_FAILURE(
-                    perform(c, QStringLiteral("item %1").arg(i), [&] { group->userSelect(i); }));
-                if (!knownNotShown(c->Name(), lastQueued)) {
+                // Choosing the item a group already shows raises nothing.
+                plugintest::Expected e = group->ItemIndex() == i
+                                             ? plugintest::Expected{true, {}, "the item shown already"}
+                                             : expect(c, {.item = i});
+                ASSERT_NO_FATAL_FAILURE(perform(
+                    c, QStringLiteral("item %1").arg(i), [&] { group->userSelect(i); }, &e));
+                if (!knownNotShown(c, lastQueued)) {
                     EXPECT_EQ(group->ItemIndex(), i) << name << " chose item " << i << " (sent "
                                                      << lastQueued.join(' ').toStdString() << ")";
                 }
@@ -438,8 +559,9 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
         } else if (auto* bar = dynamic_cast<platform::TrackBar*>(c)) {
             const int original = bar->Position();
             for (int p : {original == bar->Min() ? bar->Max() : bar->Min(), original}) {
-                ASSERT_NO_FATAL_FAILURE(
-                    perform(c, QStringLiteral("moved to %1").arg(p), [&] { bar->setPosition(p); }));
+                plugintest::Expected e = expect(c, {.position = p});
+                ASSERT_NO_FATAL_FAILURE(perform(
+                    c, QStringLiteral("moved to %1").arg(p), [&] { bar->setPosition(p); }, &e));
                 EXPECT_EQ(bar->Position(), p) << name;
             }
         } else if (auto* edit = dynamic_cast<platform::Edit*>(c)) {
@@ -447,11 +569,20 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             const QString original = edit->Text();
             for (const QString& text :
                  {original == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C"), original}) {
-                ASSERT_NO_FATAL_FAILURE(perform(c, "typed \"" + text + "\"", [&] {
-                    form()->setActiveControl(edit);
-                    edit->setText(text);
-                    form()->SelectNext();
-                }));
+                plugintest::Expected e = expect(c, {.text = text});
+                ASSERT_NO_FATAL_FAILURE(perform(
+                    c, "typed \"" + text + "\"",
+                    [&] {
+                        // The user selects what the edit holds and types over it (or deletes it).
+                        form()->setActiveControl(edit);
+                        edit->SelectAll();
+                        if (text.isEmpty())
+                            edit->typeKey(platform::Key::Delete, 0);
+                        else
+                            edit->typeKey(text.at(0).unicode(), text.at(0).toLatin1());
+                        form()->SelectNext();
+                    },
+                    &e));
                 EXPECT_EQ(edit->Text(), text)
                     << name << " (sent " << lastQueued.join(' ').toStdString() << ")";
             }
@@ -463,30 +594,43 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
             for (int round = 0; round < 2; ++round) {
                 bool opened = false;
                 QString typed;
-                ASSERT_NO_FATAL_FAILURE(perform(c, round == 0 ? "edited" : "edited back", [&] {
-                    label->DblClick();
-                    auto* editor = form()->ActiveControl();
-                    auto* e = dynamic_cast<platform::Edit*>(editor);
-                    auto* m = dynamic_cast<platform::Memo*>(editor);
-                    if (!editor || (!e && !m) || !editor->Visible()) return;
-                    opened = true;
-                    const QString text = e ? e->Text() : m->Text();
-                    if (round == 0) original = text;
-                    typed = round == 0 ? changedText(text) : original;
-                    if (e)
-                        e->setText(typed);
-                    else
-                        m->setText(typed);
-                    editor->typeKey(platform::Key::Return, '\r');
-                }));
+                plugintest::Expected e;
+                ASSERT_NO_FATAL_FAILURE(perform(
+                    c, round == 0 ? "edited" : "edited back",
+                    [&] {
+                        label->DblClick();
+                        auto* editor = form()->ActiveControl();
+                        auto* edit = dynamic_cast<platform::Edit*>(editor);
+                        auto* memo = dynamic_cast<platform::Memo*>(editor);
+                        if (!editor || (!edit && !memo) || !editor->Visible()) return;
+                        opened = true;
+                        const QString text = edit ? edit->Text() : memo->Text();
+                        if (round == 0) original = text;
+                        typed = round == 0 ? changedText(text) : original;
+                        if (edit)
+                            edit->setText(typed);
+                        else
+                            memo->setText(typed);
+                        e = plugintest::ExpectedWrites(GetParam(), form(), sim)
+                                .ofEditor(label, editor, typed);
+                        editor->typeKey(platform::Key::Return, '\r');
+                    },
+                    &e));
                 if (!opened) {
                     editorsNotOpened << c->Name();
                     return;
                 }
                 ++edits;
-                const std::optional<QString> written = writtenTo(lastQueued, registerOfTag(label->Tag()));
+                // The value of the editor's write (the register as the editor's rule gives it).
+                std::optional<QString> written;
+                if (!e.writes.isEmpty()) {
+                    const QString w = e.writes.first();
+                    written = writtenTo(lastQueued, w.mid(2, w.indexOf(QLatin1Char(',')) - 2));
+                }
                 if (!written) {
-                    editorsWritingNothing << c->Name();
+                    // A text that is no number (dashes, "OFF") typed back writes nothing, as the
+                    // table says; an editor the table expects a write of is a failure.
+                    if (!e.writes.isEmpty() || !e.known) editorsWritingNothing << c->Name();
                     continue;
                 }
                 if (label->Tag() == 220 && GetParam().family == Family::Series) {
@@ -494,7 +638,7 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
                         << name << (round == 0 ? " edited" : " edited back") << " to \""
                         << typed.toStdString() << "\" (sent " << lastQueued.join(' ').toStdString()
                         << "), shows \"" << label->Caption().toStdString() << "\"";
-                } else if (!knownNotShown(c->Name(), lastQueued)) {
+                } else if (!knownNotShown(c, lastQueued)) {
                     // The delay times of series C, H, L and M are written in tenths of a
                     // second and shown in seconds (the PID terms in the same registers are
                     // written with their point).
@@ -537,6 +681,9 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
     QStringList lastQueued;
     QStringList unexpectedBoxes;
     QStringList editorsNotOpened;
+    QStringList notEncoded;
+    int checkedActions = 0;
+    int openActions = 0;  // choices whose encoding is left open
     QStringList editorsWritingNothing;
 };
 
@@ -603,11 +750,24 @@ TEST_P(PluginReadBack, WhatEachControlWritesItReadsBackTheSame) {
     }
     RecordProperty("actions", actions);
     RecordProperty("writes", writes);
-    std::cout << GetParam().name << ": " << actions << " actions, " << writes << " writes, " << edits
-              << " edits\n  not usable: " << unusable.join(' ').toStdString()
-              << "\n  no editor: " << editorsNotOpened.join(' ').toStdString()
-              << "\n  editors writing nothing: " << editorsWritingNothing.join(' ').toStdString()
-              << "\n  not tried: " << notTried.join(' ').toStdString() << std::endl;
+    std::cout << GetParam().name << ": " << actions << " actions (" << checkedActions
+              << " checked against their encoding, " << openActions << " with an encoding left open), "
+              << writes << " writes, " << edits << " edits" << std::endl;
+    // Every control with a handler is driven, opens its editor, writes, and has its encoding
+    // in the table, but those listed with their reason.
+    const std::pair<const char*, const QStringList*> left[] = {
+        {"not usable", &unusable},
+        {"no editor", &editorsNotOpened},
+        {"writes nothing", &editorsWritingNothing},
+        {"not tried", &notTried},
+        {"no encoding", &notEncoded},
+    };
+    for (const auto& [what, names] : left) {
+        QStringList unexplained;
+        for (const QString& name : *names)
+            if (outOfReach(what, name).isEmpty()) unexplained << name;
+        EXPECT_TRUE(unexplained.isEmpty()) << what << ": " << unexplained.join(' ').toStdString();
+    }
     EXPECT_GT(writes, 0);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
