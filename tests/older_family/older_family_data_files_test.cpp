@@ -203,6 +203,41 @@ TEST_P(OlderFamilyDataFiles, AFileThatIsNoWholeTableIsRefusedAndFeedsNothing) {
     }
 }
 
+// A table's date and serial number take one range when a file is read and when it is saved:
+// a file that opens saves again the same, and one whose date or serial number the save would
+// refuse does not open.
+TEST_P(OlderFamilyDataFiles, ADateOrSerialNumberOpensOnlyWhenTheSaveTakesItToo) {
+    const struct {
+        const char* date;
+        const char* serial;
+        bool opens;
+    } cases[] = {
+        {"0712", "123", true},    {"65535", "0", true},    {"", "", true},       {"70000", "123", false},
+        {"0712", "65536", false}, {"8388607", "1", false}, {"-1", "123", false}, {"0712", "-5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + "," + c.serial);
+        QString text = table1File();
+        text.replace(QLatin1String("0712,123"), QStringLiteral("%1,%2").arg(c.date, c.serial));
+        FamilyWindow w(GetParam());
+        w.loadModel();
+        w.child->SingleTable = true;
+        platform::ScopedScriptedDialogs dialogs;
+        w.child->SelectLinTables = [] { return 1; };
+        w.child->LoadLinTable(text);
+        if (!c.opens) {
+            ASSERT_EQ(dialogs->messages.size(), 1u);
+            EXPECT_EQ(dialogs->messages[0].text, "Error reading Linearization table file.");
+            EXPECT_EQ(w.child->imageCell(743), "");
+            continue;
+        }
+        EXPECT_TRUE(dialogs->messages.empty());
+        WrittenFile again;
+        EXPECT_NO_THROW(again.write([&](int fd) { w.child->SaveLinTable(fd); }));
+        EXPECT_EQ(platform::fileText(again.bytes()), text);
+    }
+}
+
 TEST_P(OlderFamilyDataFiles, SavingTablesSavesTheLowestTickedAndSaysSoAndNoneTickedSavesNothing) {
     FamilyWindow w(GetParam());
     w.loadModel();
