@@ -43,7 +43,7 @@ TEST_P(OlderFamilyDataFiles, AConfigurationFileHoldsTheHeaderTheNotesAndEveryRow
     w.loadModel();
     w.child->Memo1->addLine(QStringLiteral("First note"));
     w.child->Memo1->addLine(QStringLiteral("Second note, with a comma"));
-    w.cells({{0, "NAME"}, {22, "EF\r\nGH"}, {23, "AB\n\rCD"}, {63, "5"}});
+    w.cells({{0, "NAME"}, {23, "AB\n\rCD\r\nEF"}, {63, "5"}});
     WrittenFile file;
     const QByteArray bytes = file.write([&](int fd) { w.child->SaveConfiguration(fd); });
     const QByteArray expected =
@@ -52,10 +52,17 @@ TEST_P(OlderFamilyDataFiles, AConfigurationFileHoldsTheHeaderTheNotesAndEveryRow
         "Second note, with a comma\r\n"
         "DATA START\r\n"
         "0,NAME,,,,,,,\r\n"
-        "2,,,,,,,EF\aGH,AB\aCD\r\n"  // a line break, in either order, is one BEL
-        "7,,,,,,,,5\r\n"             // a row with only its last cell set
+        "2,,,,,,,,AB\aCD\aEF\r\n"  // a line break, in either order, is one BEL
+        "7,,,,,,,,5\r\n"           // a row with only its last cell set
         "23,,AL-5,1.07,,,,,\r\n";
     EXPECT_EQ(bytes, expected);
+
+    // Only the print string (X) travels with line breaks: a file holding one in another text
+    // register could never be downloaded, and the save says so.
+    w.cells({{22, "EF\r\nGH"}});
+    WrittenFile refused;
+    EXPECT_THROW(refused.write([&](int fd) { w.child->SaveConfiguration(fd); }), platform::Error);
+    EXPECT_TRUE(refused.bytes().isEmpty());
 }
 
 TEST_P(OlderFamilyDataFiles, AConfigurationFileOpenedByTheHostAndSavedAgainIsTheSameFile) {
