@@ -1,11 +1,35 @@
 // The memo: lines of text, as typed or as added from code.
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "platform/controls.h"
 #include "platform/errors.h"
 
 namespace platform {
+
+namespace {
+
+// The memo's text with its line breaks as LF, every other character as it was typed or added:
+// the widget's own plain text would turn a no-break space into a blank.
+QString memoText(const QPlainTextEdit* ed) {
+    QString t = ed->document()->toRawText();
+    for (QChar& c : t) {
+        switch (c.unicode()) {
+            case 0xfdd0:  // the beginning and end of a text frame
+            case 0xfdd1:
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+                c = QLatin1Char('\n');
+                break;
+            default:
+                break;
+        }
+    }
+    return t;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Memo
@@ -29,7 +53,7 @@ void Memo::changed() {
 }
 
 QString Memo::Text() const {
-    QString t = static_cast<QPlainTextEdit*>(widget_)->toPlainText();
+    QString t = memoText(static_cast<QPlainTextEdit*>(widget_));
     t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return t;
 }
@@ -38,7 +62,7 @@ void Memo::setText(const QString& t) {
     QString plain = t;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     auto* ed = static_cast<QPlainTextEdit*>(widget_);
-    if (ed->toPlainText() == plain) return;
+    if (memoText(ed) == plain) return;
     silent_ = true;
     ed->setPlainText(plain);
     silent_ = false;
@@ -46,7 +70,7 @@ void Memo::setText(const QString& t) {
 }
 
 QStringList Memo::Lines() const {
-    const QString t = static_cast<QPlainTextEdit*>(widget_)->toPlainText();
+    const QString t = memoText(static_cast<QPlainTextEdit*>(widget_));
     if (t.isEmpty()) return {};
     QStringList lines = t.split(QLatin1Char('\n'));
     if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
@@ -56,7 +80,7 @@ QStringList Memo::Lines() const {
 void Memo::addLine(const QString& line) {
     // As the edit control does: every added line ends with a line break.
     auto* ed = static_cast<QPlainTextEdit*>(widget_);
-    const QString t = ed->toPlainText();
+    const QString t = memoText(ed);
     QString add = line;
     add.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     add = (t.isEmpty() || t.endsWith(QLatin1Char('\n'))) ? add + QLatin1Char('\n') : QLatin1Char('\n') + add;
@@ -87,7 +111,7 @@ void Memo::setReadOnly(bool r) {
 }
 
 int Memo::textLength() const {
-    const QString t = static_cast<QPlainTextEdit*>(widget_)->toPlainText();
+    const QString t = memoText(static_cast<QPlainTextEdit*>(widget_));
     return int(t.size() + t.count(QLatin1Char('\n')));
 }
 
@@ -96,7 +120,7 @@ void Memo::acceptChar(char ch, unsigned short key, unsigned) {
     QTextCursor cur = ed->textCursor();
     if (ch == 0 && key != Key::Delete) return;  // caret keys: the widget's own business
     if (ReadOnly()) return;
-    const QString plain = ed->toPlainText();
+    const QString plain = memoText(ed);
     int a = cur.selectionStart(), b = cur.selectionEnd();
     QString ins;
     if (ch == 0) {  // Delete

@@ -42,7 +42,8 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
       host_(host),
       codeLine_(makeCodeLine(profile.codeLine)),
       dispatcher_(std::make_unique<ReplyDispatcher>(*this)),
-      initialRead_(profile.initialReadCommands()) {
+      initialRead_(profile.initialReadCommands()),
+      fileFeed_(widget(), [this] { return ConfigurationSettings(); }) {
     Now = [] { return QDateTime::currentDateTime(); };
     livePolling_.watchWith([this] { return meterLive(); });
 

@@ -21,6 +21,7 @@
 #include "platform/stringlist.h"
 #include "plugin/core/live_polling.h"
 #include "plugin/core/profile.h"
+#include "plugin/pages/config_file_feed.h"
 
 namespace host {
 class HostInterface;
@@ -155,6 +156,17 @@ class TChild : public platform::Form {
     // one of them can be sent to a live meter; otherwise it tells the user why (a warning
     // box) and sends nothing. False when nothing was queued.
     bool DownloadConfiguration(int bound);
+    // The writes (each with its read-back) that a configuration download sends from the
+    // register image: the macro areas, the text registers, the numeric settings below bound.
+    // The save checks the same list, so that what it keeps can be downloaded.
+    QStringList ConfigurationWrites(int bound) const;
+    // The register-image indexes of the model's settings: what the start-up read reads and a
+    // configuration download writes.
+    std::set<int> ConfigurationSettings() const;
+    // A line the host feeds from a configuration file, before the intake takes it.
+    void ConfigFileLine() {
+        fileFeed_.fileLine();
+    }
     bool DownloadLinTables();
     bool DownloadProgram();
     // The commands of one linearization table, taken from the page (table 1-4).
@@ -433,6 +445,8 @@ class TChild : public platform::Form {
     std::map<QString, RescaleStep> rescaleSteps_;
     qint64 commandsQueued_ = 0;
     LivePolling livePolling_;
+    // Which of the model's settings a configuration file opened here held.
+    ConfigFileFeed fileFeed_;
     // Reads of the shared code words queued for the meter and not answered yet (the host
     // answers them in the order they were queued), and how many of the first of them were
     // queued before a later write of the same word; by register index.

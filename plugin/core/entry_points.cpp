@@ -3,10 +3,12 @@
 #include <QPrinter>
 #include <optional>
 
+#include "host/host_interface.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "plugin/core/child.h"
 #include "plugin/core/profile.h"
+#include "plugin/pages/file_text.h"
 
 namespace plugin {
 
@@ -83,12 +85,16 @@ bool _ShowChild(host::HostInterface* window, const char* model, const char* vers
     return true;
 }
 
-// A line break inside a text register's value arrives as BEL; it is kept as LF CR.
+// A line break inside a text register's value arrives as BEL; it is kept as LF CR. A notes
+// line of a configuration file is the user's own text and is kept as it stands. With the
+// host's port closed the lines come from a configuration file.
 void _ReceiveData(const char* line) {
     if (!ChildForm || !line) return;
     plugin::entry([&] {
         QString text = QString::fromUtf8(line);
-        text.replace(QChar(7), QStringLiteral("\n\r"));
+        if (!plugin::isNotesLine(text)) text.replace(QChar(7), QStringLiteral("\n\r"));
+        if (ChildForm->hostInterface() && !ChildForm->hostInterface()->PortOpen())
+            ChildForm->ConfigFileLine();
         ChildForm->ReceiveReply(text);
     });
 }

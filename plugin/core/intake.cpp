@@ -38,6 +38,7 @@ void TChild::ReceiveReply(const QString& line) {
     // Nothing below the notes lines or beyond the highest register the window reads is kept:
     // a damaged file must neither grow the image without bound nor write outside it.
     if (index < -1 || index > profile_.highestIndex) return;
+    fileFeed_.took(index);
     const QString value = line.mid(star + 1);
     // A stale read-back of a shared code word is kept in the image (it is what the meter
     // answered) but changes neither the cached word nor the controls: the read-back of the

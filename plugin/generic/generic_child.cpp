@@ -159,7 +159,7 @@ bool TChild::UploadFromMeter() {
 bool TChild::DownloadToMeter() {
     if (ShowingReply()) return false;
     if (PageControl1->ActivePageIndex() == LinearizationPage) return downloadLinTables();
-    return downloadConfiguration(std::min(RegisterLimit, 770));
+    return downloadConfiguration(configurationHighest());
 }
 
 void TChild::SaveFile(int fileHandle) {

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,13 @@ class TChild : public older_family::FamilyChild {
     }
     void DispatchReply(int index, const QString& value) override;
     bool loadByKind(const QString& kind, const QString& text) override;
+    QStringList startUpReads() const override {
+        return ReadAllCommands();
+    }
+    // Registers up to the register limit, and never above 770.
+    int configurationHighest() const override {
+        return std::min(RegisterLimit, 770);
+    }
 
   private:
     void publishHandlers();

@@ -61,6 +61,10 @@ bool FamilyChild::CheckNumberText(const QString& text, double largest, double sm
     return ok && value <= largest && value >= smallest;
 }
 
+bool FamilyChild::linHeaderValue(const QString& text) {
+    return CheckNumberText(text, LinHeaderMax, 0);
+}
+
 int FamilyChild::linTableStart(int table) {
     return 225 + 64 * table;
 }
@@ -96,7 +100,7 @@ FamilyChild::LinTable FamilyChild::linTableToWrite(int table) const {
 // serial number that is neither empty nor a number, a point that is no number from -8388608
 // to 8388607. Empty when every value is one.
 QString FamilyChild::linTableFault(int table, const LinTable& t) {
-    const auto header = [](const QString& v) { return v.isEmpty() || CheckNumberText(v, 65535, 0); };
+    const auto header = [](const QString& v) { return v.isEmpty() || linHeaderValue(v); };
     if (!header(t.date))
         return QStringLiteral("Table %1's date \"%2\" is no number.").arg(table).arg(shown(t.date));
     if (!header(t.serial))
@@ -154,6 +158,9 @@ void FamilyChild::SaveConfiguration(int fileHandle) {
         }
         if (any) text += line + CrLf;
     }
+    // What a download of this file would send: refused now, naming the register, rather than
+    // at every download of the file.
+    plugin::checkDownloadableForFile(configurationCommands(configurationHighest()));
     platform::writeFileText(fileHandle, text);
 }
 
@@ -207,7 +214,8 @@ std::optional<QStringList> FamilyChild::linFileNumbers(const QString& text) {
         if (!values || numbers.size() >= TableNumbers) return std::nullopt;
         for (const QString& v : {values->first, values->second}) {
             const bool headerValue = numbers.size() < 2;
-            if (!(headerValue && v.isEmpty()) && !CheckNumberText(v, LinMax, LinMin)) return std::nullopt;
+            if (headerValue ? !(v.isEmpty() || linHeaderValue(v)) : !CheckNumberText(v, LinMax, LinMin))
+                return std::nullopt;
             numbers << v;
         }
     }

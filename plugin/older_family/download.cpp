@@ -53,6 +53,9 @@ QStringList FamilyChild::configurationCommands(int highestRegister) const {
     for (char letter = 'A'; letter <= 'X'; ++letter) {
         const QString reg(QLatin1Char{letter});
         QString cell = imageCell(letter - 'A');
+        // A text register that a configuration file opened here lacked, and that nothing has
+        // given a value since, is left to the meter.
+        if (cell.isEmpty() && fileFeed_.lacks(letter - 'A')) continue;
         if (letter == 'X') cell = printStringOnWire(cell);
         commands << QStringLiteral("SW") + reg + QLatin1Char(',') + cell << QStringLiteral("SR") + reg;
     }
@@ -63,6 +66,16 @@ QStringList FamilyChild::configurationCommands(int highestRegister) const {
         commands << QStringLiteral("SW%1,%2").arg(reg).arg(cell) << QStringLiteral("SR%1").arg(reg);
     }
     return commands;
+}
+
+std::set<int> FamilyChild::configurationSettings() const {
+    std::set<int> settings;
+    for (int index : plugin::indexesRead(startUpReads())) {
+        const int reg = index - 32;
+        if (index < 24 || (reg >= 1 && reg <= configurationHighest() && !neverDownloaded(reg)))
+            settings.insert(index);
+    }
+    return settings;
 }
 
 // The tables to move: table 1 on a meter with one table, else those ticked in the table
@@ -127,7 +140,7 @@ bool TChild::DownloadToMeter() {
         case MacroPage:
             break;
         default:
-            downloadConfiguration(770);
+            downloadConfiguration(configurationHighest());
             break;
     }
     return true;

@@ -33,7 +33,10 @@ constexpr qint64 MaxDataFileBytes = 16 * 1024 * 1024;
 }  // namespace
 
 FamilyChild::FamilyChild(host::HostInterface* host)
-    : Form("TChild"), ReplyQueue(std::make_unique<platform::StringList>()), host_(host) {
+    : Form("TChild"),
+      ReplyQueue(std::make_unique<platform::StringList>()),
+      host_(host),
+      fileFeed_(widget(), [this] { return configurationSettings(); }) {
     // The table dialog: tables 2 to 4 can be ticked only on a meter that has them.
     SelectLinTables = [this] { return plugin::SelectLinTables(!SingleTable); };
     livePolling.watchWith([this] { return meterLive(); });
@@ -254,6 +257,7 @@ void FamilyChild::storeReply(int index, const QString& value) {
     // Negative indexes (notes lines) and indexes beyond the image are never stored: a damaged
     // file must not write outside the image.
     setImageCell(index, value);
+    fileFeed_.took(index);
 }
 
 void FamilyChild::enablePagesByBacklog() {

@@ -25,6 +25,7 @@
 #include "platform/stringlist.h"
 #include "plugin/core/live_polling.h"
 #include "plugin/core/reply_guard.h"
+#include "plugin/pages/config_file_feed.h"
 #include "plugin/pages/linearization_page.h"
 
 namespace host {
@@ -203,6 +204,10 @@ class FamilyChild : public platform::Form {
     static bool CheckNumberText(const QString& text, double largest = LinMax, double smallest = LinMin);
     static constexpr double LinMax = 8388607;  // the range of a linearization table value
     static constexpr double LinMin = -8388608;
+    // A table's date (YYWW) or serial number, as a file, the save and the meter take it: a
+    // number from 0 to 65535 (registers 711-718 hold 16 bits).
+    static bool linHeaderValue(const QString& text);
+    static constexpr double LinHeaderMax = 65535;
 
     // ---- download and table choice shared with Default (download.cpp) ---------------------
     // Registers a configuration download never writes: the model and version, the log dump
@@ -226,6 +231,13 @@ class FamilyChild : public platform::Form {
     // Downloads the configuration up to highestRegister once the meter's settings are all
     // read; before that it says so and sends nothing. False when nothing was queued.
     bool downloadConfiguration(int highestRegister);
+    // The highest register a configuration download writes.
+    virtual int configurationHighest() const = 0;
+    // The register-image indexes of the model's settings: what the start-up read reads and a
+    // configuration download writes.
+    std::set<int> configurationSettings() const;
+    // A line the host feeds from a configuration file, before the intake takes it.
+    void ConfigFileLine() { fileFeed_.fileLine(); }
 
     // A linearization table as it is written to a file or the meter: the date and serial
     // number of the register image and the points as the page's grid shows them.
@@ -321,6 +333,8 @@ class FamilyChild : public platform::Form {
     virtual int completionIndex() const { return 770; }
     // Shows one received line: the window's reply dispatcher.
     virtual void DispatchReply(int index, const QString& value) = 0;
+    // The reads of the window's start-up read.
+    virtual QStringList startUpReads() const = 0;
     // Chooses the reader for a file's kind word; true when one was chosen.
     virtual bool loadByKind(const QString& kind, const QString& text) = 0;
 
@@ -342,6 +356,8 @@ class FamilyChild : public platform::Form {
     qint64 commandsQueued_ = 0;
     plugin::ReplyGuard replyGuard_;
     int uploadDepth_ = 0;  // the initial read's backlog is being shown
+    // Which of the model's settings a configuration file opened here held.
+    plugin::ConfigFileFeed fileFeed_;
     static constexpr int BusyBacklog = 20;
 };
 

@@ -1,9 +1,11 @@
 #include "plugin/older_family/family_entry_points.h"
 
+#include "host/host_interface.h"
 #include "platform/errors.h"
 #include "plugin/base_model/k_factor_dialog.h"
 #include "plugin/core/entry_points.h"
 #include "plugin/older_family/older_child.h"
+#include "plugin/pages/file_text.h"
 
 namespace older_family {
 
@@ -48,12 +50,15 @@ bool _ShowChild(host::HostInterface* window, const char* model, const char* vers
     return true;
 }
 
-// A line break inside a text register's value arrives as BEL; it is kept as LF CR.
+// A line break inside a text register's value arrives as BEL; it is kept as LF CR. A notes
+// line of a configuration file is the user's own text and is kept as it stands. With the
+// host's port closed the lines come from a configuration file.
 void _ReceiveData(const char* line) {
     if (!ChildForm || !line) return;
     platform::guarded([&] {
         QString text = QString::fromUtf8(line);
-        text.replace(QChar(7), QStringLiteral("\n\r"));
+        if (!plugin::isNotesLine(text)) text.replace(QChar(7), QStringLiteral("\n\r"));
+        if (ChildForm->host() && !ChildForm->portOpen()) ChildForm->ConfigFileLine();
         ChildForm->ReceiveReply(text);
     });
 }

@@ -231,6 +231,12 @@ class TChild : public FamilyChild {
 
   protected:
     bool loadByKind(const QString& kind, const QString& text) override;
+    QStringList startUpReads() const override {
+        return InitialReadCommands();
+    }
+    int configurationHighest() const override {
+        return 770;
+    }
 
   private:
     // ---- frame ----

@@ -15,6 +15,7 @@
 #include "host/host_interface.h"
 #include "platform/dialogs.h"
 #include "plugin/core/child.h"
+#include "plugin/pages/config_file_feed.h"
 
 namespace plugin {
 
@@ -225,12 +226,8 @@ bool TChild::queueTransfer(const QStringList& commands, const QString& what) {
 
 // ---- The downloads -----------------------------------------------------------------------
 
-bool TChild::DownloadConfiguration(int bound) {
-    const QString what = QStringLiteral("configuration");
-    if (!meterConnected(*this) || !settingsReadForDownload(DataLoaded)) return false;
+QStringList TChild::ConfigurationWrites(int bound) const {
     QStringList commands;
-    commands << write(OptionFlagsRegister, QString::number(OptionFlags | MacrosStopped));
-
     // The macro areas go back as the image holds them, without read-backs. A word the image
     // does not hold is not written: the meter keeps its own.
     if (MacroLength != 0) {
@@ -244,10 +241,12 @@ bool TChild::DownloadConfiguration(int bound) {
         area(SecondAreaFirst, SecondAreaLast);
     }
 
-    // Every text register, also an empty one.
+    // Every text register, also an empty one; but not one that a configuration file opened
+    // here lacked and that nothing has given a value since: the meter keeps its own.
     for (char letter = 'A'; letter <= 'X'; ++letter) {
         const QString reg(QLatin1Char{letter});
         QString cell = imageCell(letter - 'A');
+        if (cell.isEmpty() && fileFeed_.lacks(letter - 'A')) continue;
         if (letter == 'X') cell = printStringOnWire(cell);
         commands << write(reg, cell) << read(reg);
     }
@@ -259,7 +258,25 @@ bool TChild::DownloadConfiguration(int bound) {
         if (cell.isEmpty()) continue;
         commands << write(r, cell) << read(r);
     }
+    return commands;
+}
 
+std::set<int> TChild::ConfigurationSettings() const {
+    std::set<int> settings;
+    for (int index : indexesRead(initialRead_)) {
+        const int reg = index - 32;
+        if (index < 24 || (reg >= 1 && reg < profile_.downloadBound && !neverWritten(reg)))
+            settings.insert(index);
+    }
+    return settings;
+}
+
+bool TChild::DownloadConfiguration(int bound) {
+    const QString what = QStringLiteral("configuration");
+    if (!meterConnected(*this) || !settingsReadForDownload(DataLoaded)) return false;
+    QStringList commands;
+    commands << write(OptionFlagsRegister, QString::number(OptionFlags | MacrosStopped));
+    commands << ConfigurationWrites(bound);
     commands << ClockCommands();
     // Only bit 4 is cleared: every other flag goes back as it was.
     commands << write(OptionFlagsRegister, QString::number(OptionFlags & ~MacrosStopped));

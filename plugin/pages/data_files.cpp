@@ -217,6 +217,9 @@ void TChild::SaveConfiguration(int fileHandle) {
         }
         if (any) text += line + CrLf;
     }
+    // What a download of this file would send: refused now, naming the register, rather than
+    // at every download of the file.
+    checkDownloadableForFile(ConfigurationWrites(profile().downloadBound));
     platform::writeFileText(fileHandle, text);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/textfile.h"
+#include "plugin/core/child.h"
 
 namespace plugin {
 
@@ -86,6 +87,26 @@ void checkNotesLineForFile(const QString& line) {
             QStringLiteral(
                 "The notes hold the %1, which a configuration file cannot keep. Nothing was saved.")
                 .arg(characterInMessage(*c)));
+}
+
+bool isNotesLine(const QString& line) {
+    return line.startsWith(QLatin1String("-1*"));
+}
+
+void checkDownloadableForFile(const QStringList& writes) {
+    QStringList refused;
+    for (const QString& command : writes) {
+        if (TChild::CommandSafe(command)) continue;
+        const QString rest = command.mid(2);
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        refused << (comma < 0 ? rest : rest.left(comma));
+    }
+    if (refused.isEmpty()) return;
+    refused.removeDuplicates();
+    throw platform::Error(
+        QStringLiteral("Register %1 holds a \"*\" or a control character, which a download cannot send "
+                       "to the meter: a file saved with it could never be downloaded. Nothing was saved.")
+            .arg(refused.join(QStringLiteral(", "))));
 }
 
 QString memoLine(const QString& received) {

@@ -42,6 +42,15 @@ void checkCellForFile(int index, const QString& cell);
 // "DATA START", which would end the notes there, or a character the file cannot hold.
 void checkNotesLineForFile(const QString& line);
 
+// Whether a received line is a notes line of a configuration file ("-1*<line>").
+bool isNotesLine(const QString& line);
+
+// Refuses (platform::Error, naming the registers) a configuration whose download would be
+// refused: writes, built from the register image as the download builds them, that a
+// command cannot carry ("*" or a control character; TChild::CommandSafe). What a save keeps
+// can thus always be downloaded.
+void checkDownloadableForFile(const QStringList& writes);
+
 // A line the host or the meter delivered as a memo line: without the line end it came with
 // (the memo ends every line itself) and with each inner line break as one.
 QString memoLine(const QString& received);

@@ -43,7 +43,7 @@ TEST_P(OlderFamilyDataFiles, AConfigurationFileHoldsTheHeaderTheNotesAndEveryRow
     w.loadModel();
     w.child->Memo1->addLine(QStringLiteral("First note"));
     w.child->Memo1->addLine(QStringLiteral("Second note, with a comma"));
-    w.cells({{0, "NAME"}, {22, "EF\r\nGH"}, {23, "AB\n\rCD"}, {63, "5"}});
+    w.cells({{0, "NAME"}, {23, "AB\n\rCD\r\nEF"}, {63, "5"}});
     WrittenFile file;
     const QByteArray bytes = file.write([&](int fd) { w.child->SaveConfiguration(fd); });
     const QByteArray expected =
@@ -52,10 +52,17 @@ TEST_P(OlderFamilyDataFiles, AConfigurationFileHoldsTheHeaderTheNotesAndEveryRow
         "Second note, with a comma\r\n"
         "DATA START\r\n"
         "0,NAME,,,,,,,\r\n"
-        "2,,,,,,,EF\aGH,AB\aCD\r\n"  // a line break, in either order, is one BEL
-        "7,,,,,,,,5\r\n"             // a row with only its last cell set
+        "2,,,,,,,,AB\aCD\aEF\r\n"  // a line break, in either order, is one BEL
+        "7,,,,,,,,5\r\n"           // a row with only its last cell set
         "23,,AL-5,1.07,,,,,\r\n";
     EXPECT_EQ(bytes, expected);
+
+    // Only the print string (X) travels with line breaks: a file holding one in another text
+    // register could never be downloaded, and the save says so.
+    w.cells({{22, "EF\r\nGH"}});
+    WrittenFile refused;
+    EXPECT_THROW(refused.write([&](int fd) { w.child->SaveConfiguration(fd); }), platform::Error);
+    EXPECT_TRUE(refused.bytes().isEmpty());
 }
 
 TEST_P(OlderFamilyDataFiles, AConfigurationFileOpenedByTheHostAndSavedAgainIsTheSameFile) {
@@ -200,6 +207,41 @@ TEST_P(OlderFamilyDataFiles, AFileThatIsNoWholeTableIsRefusedAndFeedsNothing) {
         EXPECT_FALSE(asked);
         EXPECT_EQ(w.child->imageCell(289), "7");
         EXPECT_EQ(w.child->imageCell(743), "");
+    }
+}
+
+// A table's date and serial number take one range when a file is read and when it is saved:
+// a file that opens saves again the same, and one whose date or serial number the save would
+// refuse does not open.
+TEST_P(OlderFamilyDataFiles, ADateOrSerialNumberOpensOnlyWhenTheSaveTakesItToo) {
+    const struct {
+        const char* date;
+        const char* serial;
+        bool opens;
+    } cases[] = {
+        {"0712", "123", true},    {"65535", "0", true},    {"", "", true},       {"70000", "123", false},
+        {"0712", "65536", false}, {"8388607", "1", false}, {"-1", "123", false}, {"0712", "-5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + "," + c.serial);
+        QString text = table1File();
+        text.replace(QLatin1String("0712,123"), QStringLiteral("%1,%2").arg(c.date, c.serial));
+        FamilyWindow w(GetParam());
+        w.loadModel();
+        w.child->SingleTable = true;
+        platform::ScopedScriptedDialogs dialogs;
+        w.child->SelectLinTables = [] { return 1; };
+        w.child->LoadLinTable(text);
+        if (!c.opens) {
+            ASSERT_EQ(dialogs->messages.size(), 1u);
+            EXPECT_EQ(dialogs->messages[0].text, "Error reading Linearization table file.");
+            EXPECT_EQ(w.child->imageCell(743), "");
+            continue;
+        }
+        EXPECT_TRUE(dialogs->messages.empty());
+        WrittenFile again;
+        EXPECT_NO_THROW(again.write([&](int fd) { w.child->SaveLinTable(fd); }));
+        EXPECT_EQ(platform::fileText(again.bytes()), text);
     }
 }
 

@@ -1,9 +1,11 @@
 // Files and downloads of every deliverable, whatever its code family, one row each, through
 // the real program window and the simulated meter:
 // - the configuration file: notes and meter texts that a file can hold are saved, opened with
-//   no port and saved again byte for byte, and the notes come back as they were; a text it
-//   cannot hold (a control character, DEL) refuses the save, naming the register or the
-//   notes, and leaves no file behind, so that every saved file opens again;
+//   no port and saved again byte for byte, and the notes come back as they were (a no-break
+//   space, a BEL, a tab among them); a text it cannot hold (a control character, DEL) refuses
+//   the save, naming the register or the notes, and leaves no file behind, so that every
+//   saved file opens again; so does a text the file holds but a download could not send to
+//   the meter (a tab, a "*"), so that every saved file can be downloaded;
 // - a Download asked for while the start-up read is still running is refused with the same
 //   words in every window, and nothing is written to the meter.
 // A new deliverable is one more row in tests/plugin/all_deliverables.h.
@@ -21,9 +23,13 @@ using plugintest::AnyDeliverable;
 using plugintest::kAllDeliverables;
 using plugintest::sourcePath;
 
-// A meter text that a configuration file holds: a character of one byte beyond ASCII, a tab.
-const QString kHoldableText = QStringLiteral("25\u00B0C\tA");
-const QStringList kNotes = {QStringLiteral("Pump house, north wall"), QStringLiteral("Checked 2026-03-14")};
+// A meter text that a configuration file holds and a download sends: a character of one byte
+// beyond ASCII.
+const QString kHoldableText = QStringLiteral("25\u00B0C A");
+// Notes with the characters a file holds beside the printable ones: a no-break space, BEL,
+// tab, vertical tab and form feed.
+const QStringList kNotes = {QStringLiteral("Pump house,\u00A0north wall"),
+                            QStringLiteral("Checked\a 2026-03-14\t\v\fok")};
 
 class PluginAllDeliverablesFiles : public plugintest::EndToEndTest,
                                    public ::testing::WithParamInterface<AnyDeliverable> {
@@ -95,6 +101,18 @@ TEST_P(PluginAllDeliverablesFiles, TextsAFileHoldsOpenAgainByteForByteAndOthersR
          {},
          QStringLiteral("Register C holds the text \"x y\", whose control character 1 a configuration file "
                         "cannot keep. Nothing was saved.")},
+        {"a tab in a text register, which a download cannot send",
+         QStringLiteral("tab\there"),
+         {},
+         QStringLiteral(
+             "Register C holds a \"*\" or a control character, which a download cannot send to the "
+             "meter: a file saved with it could never be downloaded. Nothing was saved.")},
+        {"a star in a text register, which a download cannot send",
+         QStringLiteral("a*b"),
+         {},
+         QStringLiteral(
+             "Register C holds a \"*\" or a control character, which a download cannot send to the "
+             "meter: a file saved with it could never be downloaded. Nothing was saved.")},
         {"DEL at the start of the notes",
          {},
          QStringLiteral("\x7fPump house"),
@@ -127,7 +145,7 @@ TEST_P(PluginAllDeliverablesFiles, TextsAFileHoldsOpenAgainByteForByteAndOthersR
     EXPECT_TRUE(saved.contains(notesBytes)) << saved.left(200).constData();
     EXPECT_TRUE(
         saved.contains(",25\xB0"
-                       "C\tA,"))
+                       "C A,"))
         << "register C as the meter holds it";
 
     for (int round = 0; round < 2; ++round) {

@@ -511,8 +511,8 @@ TEST_F(PluginBulkTransfersEndToEnd, ConfigurationDownloadWritesTheImageBack) {
 }
 
 // A configuration file opened with no port open, then downloaded to the meter: the file's
-// cells go, in order, and nothing the file does not hold is written; the meter then holds
-// the file.
+// cells go, in order, and nothing the file does not hold is written (opening it said how many
+// settings it lacks), not even an empty text; the meter then holds the file.
 TEST_F(PluginBulkTransfersEndToEnd, AConfigurationFileIsDownloadedAsItStands) {
     QByteArray file = "Quarnel " + kModel.toLatin1() + " " + kVersion.toLatin1() + " Configuration\r\n";
     file += "Pump station 3\r\nDATA START\r\n";
@@ -534,13 +534,20 @@ TEST_F(PluginBulkTransfersEndToEnd, AConfigurationFileIsDownloadedAsItStands) {
     plugin::TChild* c = child();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(waitFor([&] { return c->DataLoaded; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialogs->messages.empty(); }, 5000));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(QLatin1String("The file lacks ")))
+        << qPrintable(dialogs->messages[0].text);
+    dialogs->messages.clear();
     c->Now = fixedNow;
     c->PageControl1->setActivePageIndex(1);
     EXPECT_EQ(c->OptionFlags, 17);
+    sim.setRegister(QStringLiteral("I"), QStringLiteral("Meter's own"));
     ASSERT_NO_FATAL_FAILURE(connect());
 
+    // Row 0 holds A to H (C to H empty); the file holds no text register from I on.
     QList<QByteArray> expected{"SR153*", "SR154*", "SW160,17*", "SWA,Tank 1*", "SRA*", "SWB,Tank 2*", "SRB*"};
-    for (char l = 'C'; l <= 'X'; ++l) expected << QByteArray("SW") + l + ",*" << QByteArray("SR") + l + "*";
+    for (char l = 'C'; l <= 'H'; ++l) expected << QByteArray("SW") + l + ",*" << QByteArray("SR") + l + "*";
     expected << "SW1,11*"
              << "SR1*"
              << "SW2,22.5*"
@@ -568,6 +575,7 @@ TEST_F(PluginBulkTransfersEndToEnd, AConfigurationFileIsDownloadedAsItStands) {
     EXPECT_EQ(sim.registerValue(781), "5");
     EXPECT_EQ(sim.registerValue(160), "1");
     EXPECT_EQ(sim.registerValue(153), kModel);
+    EXPECT_EQ(sim.registerValue("I"), "Meter's own");
 }
 
 // Tables 1 and 3 chosen in the table dialog: 132 commands each, from the page; the meter then

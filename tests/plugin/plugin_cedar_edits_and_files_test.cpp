@@ -172,7 +172,11 @@ TEST_F(PluginCedarEditsAndFiles, AFileWithTheSecondsAtZeroShowsEveryLaterCase) {
         EXPECT_EQ(saved.at(246), r.minutes);
         EXPECT_EQ(sim.commandCount(), 0);
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
-        EXPECT_TRUE(dialogs->messages.empty());
+        // The only box is the one that says how many settings this bench file lacks.
+        for (const auto& m : dialogs->messages)
+            EXPECT_TRUE(m.text.startsWith(QLatin1String("The file lacks "))) << qPrintable(m.text);
+        EXPECT_LE(dialogs->messages.size(), 1u);
+        dialogs->messages.clear();
     }
 }
 
