@@ -31,13 +31,6 @@ int xWidth(const platform::Form& form) {
     return QFontMetrics(form.Font()).horizontalAdvance(QLatin1Char('X'));
 }
 
-// Left edge of an editor of the given width over a label: a right-justified label keeps its
-// right edge.
-int editorLeft(const platform::Label* label, int width) {
-    return label->getAlignment() == platform::Alignment::Right ? label->Left() + label->Width() - width
-                                                               : label->Left();
-}
-
 // The delay-time registers hold tenths of seconds as an unsigned 16-bit number: 1:49:13.5
 // is the longest delay they keep.
 constexpr qint64 MaxDelayTenths = 65535;
@@ -91,14 +84,8 @@ void TChild::OnDblClickNumericEdit(Component* Sender) {
         Edit7->OnKeyDown = [this](Component* s, unsigned short& k, unsigned sh) { EditTrapDel(s, k, sh); };
     else
         Edit7->OnKeyDown = nullptr;
-    const int width = xWidth(*this) * (Edit7->MaxLength() + 1);
-    Edit7->setFont(label->Font());
-    Edit7->setBounds(editorLeft(label, width), label->Top(), width, label->Height());
-    Edit7->setText(label->Caption());
     EditedCaption = {label, label->Caption()};
-    Edit7->Show();
-    label->Hide();
-    Edit7->SetFocus();
+    showEditorOverLabel(*Edit7, *label, xWidth(*this) * (Edit7->MaxLength() + 1));
 }
 
 // Chooses the limit handler, key filter, maximum length and trailing character of the

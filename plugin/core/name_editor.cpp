@@ -6,6 +6,17 @@
 
 namespace plugin {
 
+void showEditorOverLabel(platform::Edit& editor, platform::Label& label, int width) {
+    const int left = label.getAlignment() == platform::Alignment::Right ? label.Left() + label.Width() - width
+                                                                        : label.Left();
+    editor.setFont(label.Font());
+    editor.setBounds(left, label.Top(), width, label.Height());
+    editor.setText(label.Caption());
+    editor.Show();
+    label.Hide();
+    editor.SetFocus();
+}
+
 void showNameEditor(platform::Edit& editor, platform::Label& label, int displayDigits,
                     platform::NotifyEvent exit, platform::KeyPressEvent keyPress) {
     editor.setTag(0);
@@ -14,15 +25,7 @@ void showNameEditor(platform::Edit& editor, platform::Label& label, int displayD
     editor.OnKeyPress = std::move(keyPress);
     editor.setMaxLength(displayDigits);
     constexpr int Width = 80;
-    // A right-justified label keeps its right edge under the editor.
-    const int left = label.getAlignment() == platform::Alignment::Right ? label.Left() + label.Width() - Width
-                                                                        : label.Left();
-    editor.setFont(label.Font());
-    editor.setBounds(left, label.Top(), Width, label.Height());
-    editor.setText(label.Caption());
-    editor.Show();
-    label.Hide();
-    editor.SetFocus();
+    showEditorOverLabel(editor, label, Width);
     editor.SelectAll();
 }
 

@@ -13,6 +13,11 @@
 
 namespace plugin {
 
+// Lays the shared edit box over a label (its parent already the label's) with the label's font,
+// place and text, `width` wide (a right-justified label keeps its right edge), shows it in
+// place of the label and gives it the focus.
+void showEditorOverLabel(platform::Edit& editor, platform::Label& label, int width);
+
 // Lays the editor over the label (its parent already the label's) and gives it the focus,
 // its whole text selected; exit and keyPress become its handlers. It carries no trailing
 // character and takes at most `displayDigits` characters.

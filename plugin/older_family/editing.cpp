@@ -26,12 +26,6 @@ int xWidth(const platform::Form& form) {
     return QFontMetrics(form.Font()).horizontalAdvance(QLatin1Char('X'));
 }
 
-// A right-justified label keeps its right edge under the editor.
-int editorLeft(const platform::Label* label, int width) {
-    return label->getAlignment() == platform::Alignment::Right ? label->Left() + label->Width() - width
-                                                               : label->Left();
-}
-
 }  // namespace
 
 // ---- Opening the editor --------------------------------------------------------------------
@@ -64,14 +58,8 @@ void FamilyChild::OnDblClickNumericEdit(Component* Sender) {
         };
     else
         Edit7->OnKeyDown = nullptr;
-    const int width = xWidth(*this) * (Edit7->MaxLength() + 1);
-    Edit7->setFont(label->Font());
-    Edit7->setBounds(editorLeft(label, width), label->Top(), width, label->Height());
-    Edit7->setText(label->Caption());
     EditedCaption = {label, label->Caption()};
-    Edit7->Show();
-    label->Hide();
-    Edit7->SetFocus();
+    plugin::showEditorOverLabel(*Edit7, *label, xWidth(*this) * (Edit7->MaxLength() + 1));
     // The number is selected without its trailing character, which typing cannot replace.
     if (trailing && !Edit7->Text().isEmpty()) {
         Edit7->setSelStart(0);
