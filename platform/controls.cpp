@@ -634,6 +634,23 @@ void Control::MouseDown(MouseButton button, unsigned shift, int x, int y) {
 // ---------------------------------------------------------------------------------------
 // WinControl
 
+// ---------------------------------------------------------------------------------------
+// KeepUserEdits
+
+namespace {
+int keepUserEditsDepth = 0;
+}
+
+KeepUserEdits::KeepUserEdits() {
+    ++keepUserEditsDepth;
+}
+KeepUserEdits::~KeepUserEdits() {
+    --keepUserEditsDepth;
+}
+bool KeepUserEdits::active() {
+    return keepUserEditsDepth > 0;
+}
+
 bool WinControl::Focused() const {
     FormSite* f = site();
     return f && f->ActiveControl() == this;

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -73,6 +74,21 @@ constexpr unsigned short Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 1
 namespace Shift {
 constexpr unsigned Shift = 1, Alt = 2, Ctrl = 4;
 }
+
+// While a scope lives, the window is showing what the meter sent (a reply, a line of a
+// configuration file). Code that then sets the text or item of the edit or combo the user is
+// editing (it has the focus and differs from what it held when it got the focus) leaves what
+// the user typed: leaving the control writes the user's value, not the meter's. A control
+// that has the focus but is as it was when it got it takes the new value, which becomes the
+// value it had at the focus: passing on from it writes nothing. Scopes nest.
+class KeepUserEdits {
+  public:
+    KeepUserEdits();
+    ~KeepUserEdits();
+    KeepUserEdits(const KeepUserEdits&) = delete;
+    KeepUserEdits& operator=(const KeepUserEdits&) = delete;
+    static bool active();
+};
 
 enum class Align { None, Top, Bottom, Left, Right, Client };
 enum class Alignment { Left, Right, Center };
@@ -322,10 +338,11 @@ class Edit : public WinControl {
     // Selects the whole text when the edit receives the focus (default on).
     bool AutoSelect() const { return autoSelect_; }
     void setAutoSelect(bool a) { autoSelect_ = a; }
-    // The user changed the text (typing, a paste, a cut) since the edit last got the focus;
-    // a text set from code does not count. A handler of leaving the edit writes only then.
-    // Code may set it, as when it stands in for the user's typing.
-    bool Modified() const { return modified_; }
+    // The user changed the text (typing, a paste, a cut) since the edit last got the focus,
+    // and it now differs from the text it had then: a text changed and put back is not
+    // modified, nor is a text set from code. A handler of leaving the edit writes only then.
+    // Code may set the flag, as when it stands in for the user's typing.
+    bool Modified() const { return modified_ && (!focusText_ || Text() != *focusText_); }
     void setModified(bool m) { modified_ = m; }
     NotifyEvent OnChange;
 
@@ -342,6 +359,7 @@ class Edit : public WinControl {
     int maxLength_ = 0;
     bool autoSelect_ = true;
     bool modified_ = false;
+    std::optional<QString> focusText_;  // the text when the edit last got the focus
 };
 
 // An edit with an input mask (the delay-time editor: "!0:00:00.0;1;").
@@ -403,9 +421,9 @@ class ComboBox : public WinControl {
     void addItem(const QString& text);
     int ItemCount() const;
     int ItemIndex() const;
-    void setItemIndex(int i);  // no OnChange
+    void setItemIndex(int i);  // no OnChange (see KeepUserEdits)
     QString Text() const;
-    void setText(const QString& t);  // no OnChange; selects the matching item, if any
+    void setText(const QString& t);  // no OnChange; selects the matching item, if any (see KeepUserEdits)
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int m);
     // The caret and the selection of an editable combo's text: SelStart is the selection's
@@ -421,9 +439,10 @@ class ComboBox : public WinControl {
     // A user's typing of a whole text in an editable combo: raises OnChange.
     void userType(const QString& text);
     // The user changed the text or chose an item (typing, a choice from the list, userSelect,
-    // userType) since the combo last got the focus; text and items set from code do not
-    // count. A handler of leaving the combo writes only then.
-    bool Modified() const { return modified_; }
+    // userType) since the combo last got the focus, and its text or item now differs from
+    // the one it had then: a change put back does not count, nor do text and items set from
+    // code. A handler of leaving the combo writes only then.
+    bool Modified() const;
 
   protected:
     void acceptChar(char ch, unsigned short key, unsigned shift) override;
@@ -435,10 +454,19 @@ class ComboBox : public WinControl {
     int findExact(const QString& text) const;
     void showIndex(int i);
     void hookLineEdit();
+    // Whether a change from code keeps the user's edit instead (and the value at the focus
+    // follows a change that is made).
+    bool keepsUserEdit();
+    void applyIndex(int i);
     Style style_ = DropDown;
     int maxLength_ = 0;
     int itemIndex_ = -1;
     bool modified_ = false;
+    struct FocusValue {
+        QString text;
+        int index;
+    };
+    std::optional<FocusValue> focusValue_;  // text and item when the combo last got the focus
 };
 
 class CheckBox : public WinControl {

@@ -127,8 +127,25 @@ void ComboBox::showIndex(int i) {
 
 void ComboBox::setItemIndex(int i) {
     if (i < -1 || i >= ItemCount()) i = -1;
+    if (keepsUserEdit()) return;
+    applyIndex(i);
+    if (focusValue_ && KeepUserEdits::active() && Focused()) focusValue_ = FocusValue{Text(), itemIndex_};
+}
+
+void ComboBox::applyIndex(int i) {
     itemIndex_ = i;
     showIndex(i);
+}
+
+// A value shown while the user is editing the combo leaves what they typed or chose.
+bool ComboBox::keepsUserEdit() {
+    return KeepUserEdits::active() && Focused() && Modified();
+}
+
+bool ComboBox::Modified() const {
+    if (!modified_) return false;
+    if (!focusValue_) return true;
+    return itemIndex_ != focusValue_->index || Text() != focusValue_->text;
 }
 
 int ComboBox::findExact(const QString& text) const {
@@ -145,12 +162,16 @@ QString ComboBox::Text() const {
 }
 
 void ComboBox::setText(const QString& t) {
+    if (keepsUserEdit()) return;
     auto* cb = static_cast<QComboBox*>(widget_);
     const int i = findExact(t);
     itemIndex_ = i;
-    QSignalBlocker block(cb);
-    cb->setCurrentIndex(i);
-    if (cb->isEditable()) cb->setEditText(t);
+    {
+        QSignalBlocker block(cb);
+        cb->setCurrentIndex(i);
+        if (cb->isEditable()) cb->setEditText(t);
+    }
+    if (focusValue_ && KeepUserEdits::active() && Focused()) focusValue_ = FocusValue{Text(), itemIndex_};
 }
 
 int ComboBox::SelStart() const {
@@ -206,11 +227,12 @@ void ComboBox::applyTypingLimit() {
 
 void ComboBox::entered() {
     modified_ = false;
+    focusValue_ = FocusValue{Text(), itemIndex_};
 }
 
 void ComboBox::userSelect(int index) {
     if (!EnabledToForm()) return;
-    setItemIndex(index);
+    applyIndex(index < -1 || index >= ItemCount() ? -1 : index);
     modified_ = true;
     if (OnChange) OnChange(this);
 }
@@ -238,7 +260,7 @@ void ComboBox::acceptChar(char ch, unsigned short key, unsigned) {
             const int i = (std::max(itemIndex_, -1) + k) % n;
             if (cb->itemText(i).startsWith(c, Qt::CaseInsensitive)) {
                 if (i != itemIndex_) {
-                    setItemIndex(i);
+                    applyIndex(i);
                     modified_ = true;
                     if (OnChange) OnChange(this);
                 }

@@ -30,6 +30,11 @@ QString Edit::Text() const {
 }
 
 void Edit::setText(const QString& t) {
+    // A value shown while the user is editing the edit: what they typed stays.
+    if (KeepUserEdits::active() && Focused()) {
+        if (Modified()) return;
+        focusText_ = t;
+    }
     changeText(t, 0);
 }
 
@@ -95,6 +100,7 @@ void Edit::setBorderNone(bool b) {
 
 void Edit::entered() {
     modified_ = false;
+    focusText_ = Text();
     if (autoSelect_) SelectAll();
 }
 

@@ -101,6 +101,13 @@ class TChild : public platform::Form {
     // The value label under the in-place editor (kept after the editor closes); only the
     // editors set it, the reply dispatcher's cases never touch it.
     platform::Label* EditedLabel = nullptr;
+    // The value the label showed when the numeric editor opened over it: the edited number
+    // takes its decimals. A reply shown while the editor is open may change the label, not the
+    // edit the user started.
+    struct OpenedCaption {
+        const platform::Label* label = nullptr;
+        QString caption;
+    } EditedCaption;
     std::unique_ptr<platform::StringList> ReplyQueue;  // received lines waiting for the dispatcher
     platform::CheckBox* ActiveCheckBox = nullptr;
     platform::ComboBox* ActiveComboBox = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/textfile.h"
 #include "plugin/core/child.h"
 #include "plugin/core/edit_rules.h"
+#include "plugin/core/name_editor.h"
 #include "plugin/core/numeric_editors.h"
 #include "plugin/core/value_format.h"
 
@@ -28,13 +29,6 @@ const QColor ButtonFace(0xf0, 0xf0, 0xf0);
 
 int xWidth(const platform::Form& form) {
     return QFontMetrics(form.Font()).horizontalAdvance(QLatin1Char('X'));
-}
-
-// Left edge of an editor of the given width over a label: a right-justified label keeps its
-// right edge.
-int editorLeft(const platform::Label* label, int width) {
-    return label->getAlignment() == platform::Alignment::Right ? label->Left() + label->Width() - width
-                                                               : label->Left();
 }
 
 // The delay-time registers hold tenths of seconds as an unsigned 16-bit number: 1:49:13.5
@@ -90,13 +84,8 @@ void TChild::OnDblClickNumericEdit(Component* Sender) {
         Edit7->OnKeyDown = [this](Component* s, unsigned short& k, unsigned sh) { EditTrapDel(s, k, sh); };
     else
         Edit7->OnKeyDown = nullptr;
-    const int width = xWidth(*this) * (Edit7->MaxLength() + 1);
-    Edit7->setFont(label->Font());
-    Edit7->setBounds(editorLeft(label, width), label->Top(), width, label->Height());
-    Edit7->setText(label->Caption());
-    Edit7->Show();
-    label->Hide();
-    Edit7->SetFocus();
+    EditedCaption = {label, label->Caption()};
+    showEditorOverLabel(*Edit7, *label, xWidth(*this) * (Edit7->MaxLength() + 1));
 }
 
 // Chooses the limit handler, key filter, maximum length and trailing character of the
@@ -145,46 +134,16 @@ void TChild::DblClickTextEdit(Component* Sender) {
     auto* label = dynamic_cast<platform::Label*>(Sender);
     if (!label) return;
     openEditor(Edit7, label);
-    Edit7->OnExit = [this](Component* s) { LabelEditExit(s); };
-    Edit7->OnKeyDown = nullptr;
-    Edit7->OnKeyPress = [this](Component* s, char& k) { TextLabelKeyPress(s, k); };
-    Edit7->setMaxLength(DisplayDigits);
-    constexpr int Width = 80;
-    Edit7->setFont(label->Font());
-    Edit7->setBounds(editorLeft(label, Width), label->Top(), Width, label->Height());
-    Edit7->setText(label->Caption());
-    Edit7->Show();
-    label->Hide();
-    Edit7->SetFocus();
-    Edit7->SelectAll();
+    showNameEditor(
+        *Edit7, *label, DisplayDigits, [this](Component* s) { LabelEditExit(s); },
+        [this](Component* s, char& k) { TextLabelKeyPress(s, k); });
 }
 
-// Enter writes the name, right-aligned in the display's width, to its text register (the
-// letter "A" + the label's tag) and moves on. A name the meter could not take as one
-// command (a "*", a control character) is refused and stays in the editor; so is a name with
-// a comma, which a configuration file could not keep, or with a character no single byte
-// holds, with a box that says so.
 void TChild::TextLabelKeyPress(Component*, char& Key) {
-    if (Key == '\r') {
-        Key = 0;
-        QString text = Edit7->Text();
-        if (text.isEmpty()) return;
-        if (RefuseText(text)) return;
-        const int t = EditedLabel ? EditedLabel->Tag() : -1;
-        const QString reg = t >= 7 && t <= 22 ? QString(QChar('A' + t)) : QStringLiteral("A");
-        if (!CommandSafe(WriteCommand(reg, text))) {
-            platform::beep();
-            return;
-        }
-        while (text.size() < DisplayDigits) text.prepend(QLatin1Char(' '));
-        platform::Label* label = EditedLabel;
-        label->setCaption(text);
-        if (t >= 7 && t <= 22) WriteRegister(reg, text);
-        closeEditor(Edit7);
-        SelectNext();
-        return;
-    }
-    if (Key != '\b' && Edit7->SelLength() == 0 && Edit7->Text().size() >= DisplayDigits) Key = 0;
+    nameEditorKeyPress(
+        *Edit7, EditedLabel, DisplayDigits, Key,
+        [this](const QString& reg, const QString& name) { WriteRegister(reg, name); },
+        [this] { closeEditor(Edit7); });
 }
 
 // A text for the meter with a character no single byte holds would reach the meter as "?";

@@ -66,10 +66,10 @@ QString TChild::FormatForSource(platform::ComboBox* sourceCombo) {
 }
 
 // The register holds the character's code as a decimal number; only the low 8 bits count. A
-// value that is no register word (an unset cell, a meter's odd value) is no trailing
+// value that is no whole number (an unset cell, a meter's odd value) is no trailing
 // character: the values of the source are still shown.
 int TChild::TrailingChar(int source) const {
-    return registerWord(imageCell(TrailingRegister(source) + 32)).value_or(0) & 0xFF;
+    return trailingCharacterCode(imageCell(TrailingRegister(source) + 32)).value_or(0);
 }
 
 QString TChild::ConvertTime(const QString& text) const {

@@ -28,6 +28,8 @@ int setpointOf(int index, int first) {
 }  // namespace
 
 void TChild::ReceiveReply(const QString& line) {
+    // What the intake shows leaves a control the user is editing as they typed it.
+    const platform::KeepUserEdits keepUserEdits;
     PageControl1->setEnabled(!host_ || host_->SendQueueCount() < BusyBacklog);
 
     const int star = line.indexOf('*');

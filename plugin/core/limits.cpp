@@ -72,9 +72,12 @@ bool TChild::NormaliseNumber() {
     return true;
 }
 
-// The edited number gets as many decimals as the value shown in the label.
+// The edited number gets as many decimals as the value the label showed when the editor
+// opened.
 void TChild::PadDecimals() {
-    const QString caption = EditedLabel ? EditedLabel->Caption() : QString();
+    const QString caption = !EditedLabel                         ? QString()
+                            : EditedLabel == EditedCaption.label ? EditedCaption.caption
+                                                                 : EditedLabel->Caption();
     Edit7->setText(padDecimalsTo(Edit7->Text(), caption, Edit7->Tag() != 0));
 }
 

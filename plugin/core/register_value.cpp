@@ -1,5 +1,7 @@
 #include "plugin/core/register_value.h"
 
+#include <limits>
+
 #include "platform/errors.h"
 
 namespace plugin {
@@ -29,6 +31,12 @@ std::optional<qint64> registerNumber(const QString& value, qint64 low, qint64 hi
 std::optional<int> registerWord(const QString& value) {
     const auto v = registerNumber(value, 0, RegisterWordMax);
     return v ? std::optional<int>(int(*v)) : std::nullopt;
+}
+
+std::optional<int> trailingCharacterCode(const QString& value) {
+    const auto v =
+        registerNumber(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    return v ? std::optional<int>(int(*v & 0xFF)) : std::nullopt;
 }
 
 int requireRegisterWord(const QString& value) {

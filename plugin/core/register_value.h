@@ -20,6 +20,11 @@ std::optional<qint64> registerNumber(const QString& value, qint64 low, qint64 hi
 // A register word: a whole number 0..65535.
 std::optional<int> registerWord(const QString& value);
 
+// The character code a trailing-character register holds: the low 8 bits of the whole decimal
+// number it holds, of either sign ("-189" is 67, "C"); nothing for a value that is no whole
+// number.
+std::optional<int> trailingCharacterCode(const QString& value);
+
 // The register word of a value, for a reply case: a value that is no word throws
 // platform::Error naming it, and the dispatcher abandons the case with its controls as
 // they were.

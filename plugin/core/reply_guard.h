@@ -6,7 +6,10 @@
 // keeps one ReplyGuard: its dispatcher marks the time it shows a line (a Showing scope), and
 // the window's command channel asks mayHandlersSend before it queues anything. Only the case
 // that is showing the line may send, through sendFromCase: its own reads (the clock's
-// roll-over, the program upload).
+// roll-over, the program upload). While a line is shown, the edit or combo the user is
+// editing keeps what they typed (platform::KeepUserEdits).
+#include "platform/controls.h"
+
 namespace plugin {
 
 class ReplyGuard {
@@ -23,6 +26,7 @@ class ReplyGuard {
 
       private:
         ReplyGuard& guard_;
+        platform::KeepUserEdits keepUserEdits_;
     };
 
     // A line is being shown: a handler raised now was raised by a reply.

@@ -77,7 +77,9 @@ void showDisplayFormat(TChild& child, const FormatControls& c, const QString& va
 // low 8 bits, as the meter keeps it); a code of 0 is no character: the edit is empty and the
 // summary says "OFF".
 void showTrailingChar(TChild& child, const TrailingControls& c, const QString& value) {
-    const int code = requireRegisterWord(value) & 0xFF;
+    const auto read = trailingCharacterCode(value);
+    if (!read) throw platform::Error(QStringLiteral("'%1' is not a character code").arg(value));
+    const int code = *read;
     const QString character = code == 0 ? QString() : QString(QChar(code));
     (child.*c.edit)->setText(character);
     (child.*c.summary)->setCaption(code == 0 ? QStringLiteral("OFF") : character);

@@ -87,6 +87,8 @@ void TChild::Update() {
 // ---- Reply intake ----------------------------------------------------------------------
 
 void TChild::ReceiveReply(const QString& line) {
+    // What the intake shows leaves a control the user is editing as they typed it.
+    const platform::KeepUserEdits keepUserEdits;
     enablePagesByBacklog();
     int index = 0;
     QString value;

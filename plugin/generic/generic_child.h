@@ -74,17 +74,14 @@ class TChild : public older_family::FamilyChild {
     bool DownloadToMeter() override;
 
     // What the window's access-matrix, source and table handlers ask of it: a setpoint has a
-    // source; the source code a setpoint made editable without one is given; whether the
-    // "Code 10" box has a bit of its own; the source code of a source combo's item (-1: none,
+    // source; the source code a setpoint made editable without one is given; the source code
+    // of a source combo's item (-1: none,
     // "Register: " waits for the typed number); the page of the linearization tables.
     bool setpointHasSource(int k) const override {
         return k >= 0 && k < 6 && SetpointActive[k];
     }
     QString editableSetpointSource() const override {
         return QStringLiteral("1");
-    }
-    bool writesCode10() const override {
-        return true;
     }
     int SourceItemCode(int item) const override;
     int linearizationPage() const override {

@@ -66,8 +66,8 @@ bool TChild::SetUpNumericEdit() {
     };
     // The trailing character a source's values end with (0 for none).
     const auto trailing = [this](int source) {
-        return plugin::registerWord(imageCell(plugin::TChild::TrailingRegister(source) + 32)).value_or(0) &
-               0xFF;
+        return plugin::trailingCharacterCode(imageCell(plugin::TChild::TrailingRegister(source) + 32))
+            .value_or(0);
     };
     const auto setUp = [&](platform::NotifyEvent onExit, platform::KeyPressEvent onKey, int length, int tag) {
         Edit7->OnExit = std::move(onExit);

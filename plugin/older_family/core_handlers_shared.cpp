@@ -28,17 +28,17 @@ bool boxChecked(const FamilyChild& w, int number) {
 
 // ---- Access matrix -------------------------------------------------------------------------
 
-// Register 705, visible menu items: bits 0 and 1 always set, 2 Lock Up, 3 Calibration, 4-12
-// Code 1 .. Code 9, 13 Code 10 in the windows that show its box.
+// Register 705, visible menu items: bits 0 and 1 always set, 2 Lock Up, 3 Calibration, 4-13
+// Code 1 .. Code 10. Every box writes the bits the window shows, Code 10 with them: a click
+// on any box keeps the Code 10 the meter reported.
 void FamilyChild::Reg705(Component*) {
     Turn turn(*this, Turn::Guarded);
     if (!turn) return;
     int mask = 3;
     if (boxChecked(*this, 130)) mask |= 1 << 2;
     if (boxChecked(*this, 119)) mask |= 1 << 3;
-    for (int code = 1; code <= 9; ++code)
+    for (int code = 1; code <= 10; ++code)
         if (boxChecked(*this, 119 + code)) mask |= 1 << (3 + code);
-    if (writesCode10() && boxChecked(*this, 129)) mask |= 1 << 13;
     core::writeAndRead(*this, QStringLiteral("705"), QString::number(mask));
 }
 

@@ -282,7 +282,7 @@ int TChild::DisplayFormat(int source) const {
 
 int TChild::TrailingChar(int source) const {
     // The register holds the character's code; only its low 8 bits count.
-    return plugin::registerWord(imageCell(TrailingRegisters[sourceSlot(source)] + 32)).value_or(0) & 0xFF;
+    return plugin::trailingCharacterCode(imageCell(TrailingRegisters[sourceSlot(source)] + 32)).value_or(0);
 }
 
 QString TChild::FormatValue(const QString& text, int source) const {

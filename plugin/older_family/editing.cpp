@@ -9,6 +9,7 @@
 
 #include "platform/dialogs.h"
 #include "plugin/core/child.h"
+#include "plugin/core/name_editor.h"
 #include "plugin/core/number_text.h"
 #include "plugin/core/numeric_editors.h"
 #include "plugin/core/register_value.h"
@@ -23,12 +24,6 @@ namespace {
 
 int xWidth(const platform::Form& form) {
     return QFontMetrics(form.Font()).horizontalAdvance(QLatin1Char('X'));
-}
-
-// A right-justified label keeps its right edge under the editor.
-int editorLeft(const platform::Label* label, int width) {
-    return label->getAlignment() == platform::Alignment::Right ? label->Left() + label->Width() - width
-                                                               : label->Left();
 }
 
 }  // namespace
@@ -63,13 +58,8 @@ void FamilyChild::OnDblClickNumericEdit(Component* Sender) {
         };
     else
         Edit7->OnKeyDown = nullptr;
-    const int width = xWidth(*this) * (Edit7->MaxLength() + 1);
-    Edit7->setFont(label->Font());
-    Edit7->setBounds(editorLeft(label, width), label->Top(), width, label->Height());
-    Edit7->setText(label->Caption());
-    Edit7->Show();
-    label->Hide();
-    Edit7->SetFocus();
+    EditedCaption = {label, label->Caption()};
+    plugin::showEditorOverLabel(*Edit7, *label, xWidth(*this) * (Edit7->MaxLength() + 1));
     // The number is selected without its trailing character, which typing cannot replace.
     if (trailing && !Edit7->Text().isEmpty()) {
         Edit7->setSelStart(0);
@@ -118,8 +108,8 @@ void FamilyChild::applyNumericEditor(const plugin::NumericEditorRule& rule, int 
 // none.
 int FamilyChild::trailingCharOf(int source) const {
     // Read as the dispatcher reads it: a cell that holds no register word is no character.
-    const auto code = plugin::registerWord(imageCell(plugin::TChild::TrailingRegister(source) + 32));
-    return code ? static_cast<signed char>(*code & 0xFF) : 0;
+    const auto code = plugin::trailingCharacterCode(imageCell(plugin::TChild::TrailingRegister(source) + 32));
+    return code ? static_cast<signed char>(*code) : 0;
 }
 
 // ---- Key filters ---------------------------------------------------------------------------
@@ -188,10 +178,12 @@ bool FamilyChild::NormaliseNumber() {
     return true;
 }
 
-// The edited number gets as many decimals as the label shows; the label's trailing
-// character is no decimal.
+// The edited number gets as many decimals as the label showed when the editor opened; the
+// label's trailing character is no decimal.
 void FamilyChild::PadDecimals() {
-    const QString caption = EditedLabel ? EditedLabel->Caption() : QString();
+    const QString caption = !EditedLabel                         ? QString()
+                            : EditedLabel == EditedCaption.label ? EditedCaption.caption
+                                                                 : EditedLabel->Caption();
     const int trailing = Edit7->Tag() & 0xFF;
     const bool hasTrailing = trailing != 0 && caption.endsWith(QChar(trailing));
     Edit7->setText(plugin::padDecimalsTo(Edit7->Text(), caption, hasTrailing));
@@ -331,8 +323,10 @@ plugin::NumericEditorRule rule(std::set<int> tags, const char* limit, const char
 const std::vector<plugin::NumericEditorRule>& familyNumericEditors() {
     static const std::vector<plugin::NumericEditorRule> table = [] {
         std::vector<plugin::NumericEditorRule> t;
-        t.push_back(rule(range(6, 11) + range(27, 29) + std::set<int>{104, 105}, "ConstrainLong",
-                         "ValidateFloat", 3, true));
+        // Setpoint values, offsets and the setpoint reset constants (these shown as the meter
+        // sends them, with no trailing character).
+        t.push_back(rule(range(6, 11) + range(27, 29) + std::set<int>{104, 105} + range(115, 120),
+                         "ConstrainLong", "ValidateFloat", 3, true));
         t.push_back(
             rule(range(24, 26) + std::set<int>{102, 103}, "ConstrainFloat", "ValidateFloat", 3, true));
         t.push_back(rule(range(34, 37), "ConstrainInt", "ValidateFloat", 6));
@@ -343,7 +337,9 @@ const std::vector<plugin::NumericEditorRule>& familyNumericEditors() {
         t.push_back(rule(range(71, 76), "ConstrainI", "ValidateFloat", 4));
         t.push_back(rule(range(77, 82), "ConstrainPD", "ValidateFloat", 4));
         t.push_back(rule(range(711, 714), "ConstrainWeek", "ValidatePos", 4));
-        t.push_back(rule(range(715, 718) + range(744, 748) + std::set<int>{763, 764} + range(766, 770),
+        // The channel prescalers (97, 98) among the other words.
+        t.push_back(rule(std::set<int>{97, 98} + range(715, 718) + range(744, 748) + std::set<int>{763, 764} +
+                             range(766, 770),
                          "ConstrainWord", "ValidatePos", 5));
         t.push_back(
             rule(range(723, 726) + range(734, 743) + range(749, 753), "ConstrainByte", "ValidatePos", 3));
@@ -403,58 +399,25 @@ namespace older_family {
 
 // ---- The text editor of the name labels ----------------------------------------------------
 
-// Edit7 over a name label (tags 7-22, the text registers H to W): Enter writes the text,
-// padded on the left to the display's width, and moves on; losing the focus otherwise
-// closes the editor without writing.
 void TChild::DblClickTextEdit(Component* Sender) {
     auto* label = dynamic_cast<platform::Label*>(Sender);
     if (!label || !Edit7 || ShowingReply()) return;
     abandonNumericEditor();
     EditedLabel = label;
     Edit7->setParent(label->Parent());
-    Edit7->setTag(0);
-    Edit7->OnExit = [this](Component*) { closeNumericEditor(); };
-    Edit7->OnKeyDown = nullptr;
-    Edit7->OnKeyPress = [this](Component* s, char& k) { textLabelKeyPress(s, k); };
-    Edit7->setMaxLength(DisplayDigits);
-    constexpr int Width = 80;
-    Edit7->setFont(label->Font());
-    Edit7->setBounds(editorLeft(label, Width), label->Top(), Width, label->Height());
-    Edit7->setText(label->Caption());
-    Edit7->Show();
-    label->Hide();
-    Edit7->SetFocus();
-    Edit7->SelectAll();
+    plugin::showNameEditor(
+        *Edit7, *label, DisplayDigits, [this](Component*) { closeNumericEditor(); },
+        [this](Component* s, char& k) { textLabelKeyPress(s, k); });
 }
 
-// A name the meter could not take as one command ("*", a control character, a character no
-// single byte holds) or that a configuration file could not keep (a comma) is refused with a
-// box that says why, and stays in the editor.
 void TChild::textLabelKeyPress(Component*, char& Key) {
-    if (Key != '\r') {
-        if (Key != '\b' && Edit7->SelLength() == 0 && Edit7->Text().size() >= DisplayDigits) Key = 0;
-        return;
-    }
-    Key = 0;
-    QString text = Edit7->Text();
-    if (text.isEmpty()) return;
-    const int t = EditedLabel ? EditedLabel->Tag() : -1;
-    const QString reg = t >= 7 && t <= 22 ? QString(QChar('A' + t)) : QStringLiteral("A");
-    if (plugin::TChild::RefuseCharacters(text)) return;
-    if (text.contains(QLatin1Char(',')) ||
-        !plugin::TChild::CommandSafe(QStringLiteral("SW") + reg + ',' + text)) {
-        platform::messageBox(
-            platform::MsgKind::Warning,
-            QStringLiteral("A text cannot hold a comma (\",\"), a \"*\" or a control character."),
-            platform::Buttons::OK);
-        return;
-    }
-    while (text.size() < DisplayDigits) text.prepend(QLatin1Char(' '));
-    EditedLabel->setCaption(text);
-    if (t >= 7 && t <= 22 && SendCommand(QStringLiteral("SW") + reg + QLatin1Char(',') + text))
-        SendCommand(QStringLiteral("SR") + reg);
-    closeNumericEditor();
-    SelectNext();
+    plugin::nameEditorKeyPress(
+        *Edit7, EditedLabel, DisplayDigits, Key,
+        [this](const QString& reg, const QString& name) {
+            if (SendCommand(QStringLiteral("SW") + reg + QLatin1Char(',') + name))
+                SendCommand(QStringLiteral("SR") + reg);
+        },
+        [this] { closeNumericEditor(); });
 }
 
 }  // namespace older_family

@@ -265,6 +265,8 @@ void FamilyChild::enablePagesByBacklog() {
 }
 
 void FamilyChild::ReceiveReply(const QString& line) {
+    // What the intake shows leaves a control the user is editing as they typed it.
+    const platform::KeepUserEdits keepUserEdits;
     enablePagesByBacklog();
     int index = 0;
     QString value;

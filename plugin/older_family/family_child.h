@@ -69,6 +69,12 @@ class FamilyChild : public platform::Form {
     QString WorkText;       // handlers' scratch; dispatcher cases never use it
     // The control a handler or editor works on; dispatcher cases never use these.
     platform::Label* EditedLabel = nullptr;
+    // The value the label showed when the numeric editor opened over it: the edited number
+    // takes its decimals, whatever a reply shows in the label meanwhile.
+    struct OpenedCaption {
+        const platform::Label* label = nullptr;
+        QString caption;
+    } EditedCaption;
     platform::ComboBox* ActiveComboBox = nullptr;
     platform::CheckBox* ActiveCheckBox = nullptr;
     platform::Edit* ActiveEdit = nullptr;
@@ -297,8 +303,6 @@ class FamilyChild : public platform::Form {
     // without), and the source code it is given.
     virtual bool setpointHasSource(int k) const;
     virtual QString editableSetpointSource() const { return QStringLiteral("255"); }
-    // Whether Reg705 writes bit 13 (Code 10) from its box.
-    virtual bool writesCode10() const { return false; }
     // OnClick of "Calibrate Analog Output" (Button1 output 1, Button2 output 2): the analog
     // output calibration dialog.
     void CalibrateAnalog(platform::Component* Sender);

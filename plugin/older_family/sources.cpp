@@ -424,9 +424,9 @@ void TChild::ShowTrailingCharacter(int index, const QString& value) {
     // The meter keeps the character's code in one byte; 0, or a cleared register, is no
     // character (an empty edit). Any other value that is no character code leaves the edit as
     // it was.
-    const auto code = value.isEmpty() ? std::optional<int>(0) : plugin::registerWord(value);
+    const auto code = value.isEmpty() ? std::optional<int>(0) : plugin::trailingCharacterCode(value);
     if (!code) return;
-    const int c = *code & 0xFF;
+    const int c = *code;
     edit->setText(c == 0 ? QString() : QString(QChar(c)));
 }
 

@@ -520,9 +520,9 @@ bool seriesMIntake(TChild& c, int index, const QString& value) {
     if (const auto t = trailing.find(index); t != trailing.end()) {
         // The character whose code is the value; "0" is none and its summary shows "OFF". A
         // value that is no number leaves both as they are.
-        const auto code = registerWord(value);
+        const auto code = trailingCharacterCode(value);
         if (!code) return true;
-        const int ch = *code & 0xFF;
+        const int ch = *code;
         const QString character = ch == 0 ? QString() : QString(QChar(ch));
         (c.*(t->second.first))->setText(character);
         (c.*(t->second.second))->setCaption(ch == 0 ? QStringLiteral("OFF") : character);

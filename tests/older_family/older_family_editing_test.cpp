@@ -119,14 +119,13 @@ TEST_P(OlderFamilyEditing, TheRegisterTableSetsTheEditorsLength) {
     }
 }
 
-// A register the table does not serve (the prescalers 97 and 98, the reset constants 115-120)
-// opens no editor: whatever editor was used before it, nothing typed there is written with
-// that editor's limits.
+// A register the table does not serve opens no editor: whatever editor was used before it,
+// nothing typed there is written with that editor's limits.
 TEST_P(OlderFamilyEditing, ARegisterTheTableDoesNotServeOpensNoEditor) {
     auto* unserved = static_cast<platform::Label*>(w->child->FindComponent(QStringLiteral("Label201")));
     ASSERT_NE(unserved, nullptr);
     for (int before : {0, 723, 6, 34}) {
-        for (int reg : {97, 98, 115, 116, 120, 500}) {
+        for (int reg : {500, 2050}) {
             SCOPED_TRACE(QStringLiteral("%1 after %2").arg(reg).arg(before).toStdString());
             if (before) commit(before, "1", "1");
             w->host.sent.clear();
@@ -140,6 +139,80 @@ TEST_P(OlderFamilyEditing, ARegisterTheTableDoesNotServeOpensNoEditor) {
             EXPECT_EQ(w->host.sent, QStringList());
         }
     }
+}
+
+// The setpoint reset constants (115-120, shown as the meter sends them) and the channel
+// prescalers (97, 98) open their editor with their own register's limits, whichever editor
+// was opened before.
+TEST_P(OlderFamilyEditing, ResetConstantsAndPrescalersOpenTheirEditorWithTheirOwnLimits) {
+    w->child->DisplayDigits = 5;
+    const struct {
+        const char* label;
+        int reg;
+        const char* text;
+        const char* written;
+        int length;
+    } cases[] = {
+        {"Label200", 115, "-12", "SW115,-12", 8},
+        {"Label203", 118, "12.5", "SW118,12", 8},
+        {"Label205", 120, "99999999", "SW120,10000000", 8},
+        {"Label47", 97, "70000", "SW97,65535", 5},
+        {"Label264", 98, "250", "SW98,250", 5},
+    };
+    for (int before : {0, 723, 34, 6}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 after %2").arg(c.label).arg(before).toStdString());
+            if (before) commit(before, "1", "1");
+            w->host.sent.clear();
+            auto* shown = static_cast<platform::Label*>(w->child->FindComponent(QLatin1String(c.label)));
+            ASSERT_NE(shown, nullptr);
+            ASSERT_EQ(shown->Tag(), c.reg);
+            shown->setCaption(QStringLiteral("1"));
+            shown->Show();
+            showPageOf(shown);
+            w->child->OnDblClickNumericEdit(shown);
+            ASSERT_TRUE(w->child->Edit7->Visible());
+            EXPECT_EQ(w->child->Edit7->MaxLength(), c.length);
+            EXPECT_EQ(w->child->Edit7->Tag(), 0) << "no trailing character";
+            w->child->Edit7->setText(QString::fromUtf8(c.text));
+            w->child->SelectNext();
+            EXPECT_EQ(w->host.sent,
+                      QStringList({QString::fromUtf8(c.written) + "*", QStringLiteral("SR%1*").arg(c.reg)}));
+            EXPECT_TRUE(shown->Visible());
+        }
+    }
+}
+
+// The edited number takes the decimals of the value the label showed when the editor opened:
+// a reply shown in the label meanwhile (the value in another format) does not change the edit.
+TEST_P(OlderFamilyEditing, AReplyShownUnderTheOpenEditorLeavesItsDecimals) {
+    w->receive(QStringLiteral("258*0"));    // the result: no trailing character
+    w->receive(QStringLiteral("257*005"));  // "X . XX"
+    w->receive(QStringLiteral("59*1234"));  // its offset
+    platform::Label* offset = w->child->Label156;
+    ASSERT_EQ(offset->Caption(), "12.34");
+    showPageOf(offset);
+    w->child->OnDblClickNumericEdit(offset);
+    ASSERT_TRUE(w->child->Edit7->Visible());
+    w->receive(QStringLiteral("257*000"));  // "No decimal point"
+    w->receive(QStringLiteral("59*1234"));
+    ASSERT_EQ(offset->Caption(), "1234");
+    w->host.sent.clear();
+    w->child->Edit7->setText(QStringLiteral("5.5"));
+    w->child->SelectNext();
+    EXPECT_EQ(w->host.sent, QStringList({"SW27,5.50*", "SR27*"}));
+}
+
+// A trailing-character register holding a negative number holds its low 8 bits: "-189" is
+// "C" (67), shown in the edit and at the end of the values of its source.
+TEST_P(OlderFamilyEditing, ANegativeTrailingCharacterCodeShowsItsLow8Bits) {
+    w->receive(QStringLiteral("238*-189"));
+    EXPECT_EQ(w->child->Edit3->Text(), "C");
+    w->receive(QStringLiteral("258*-189"));
+    EXPECT_EQ(w->child->Edit6->Text(), "C");
+    w->receive(QStringLiteral("257*000"));
+    w->receive(QStringLiteral("59*5"));
+    EXPECT_EQ(w->child->Label156->Caption(), "5C");
 }
 
 TEST_P(OlderFamilyEditing, Register65IsAProportionalTermWhileSetpoint1RunsPid) {

@@ -170,6 +170,24 @@ TEST_P(OlderFamilyPageHandlers, APinWithoutAFunctionShownWritesNothing) {
     EXPECT_TRUE(sent.isEmpty()) << sent.join(' ').toStdString();
 }
 
+// ---- Access matrix ---------------------------------------------------------------------------
+
+// Every box of register 705 writes the bits the window shows, Code 10 (bit 13) among them: with
+// the meter's Code 10 on, a click on "Code 1" keeps it, and "Code 10" can be switched on.
+TEST_P(OlderFamilyPageHandlers, TheVisibleMenuItemsKeepCode10AsTheWindowShowsIt) {
+    c.ReceiveReply(QStringLiteral("737*8192"));
+    EXPECT_TRUE(c.CheckBox129->Checked());
+    EXPECT_TRUE(sent.isEmpty()) << sent.join(' ').toStdString();
+    c.CheckBox120->Click();  // "Code 1"
+    EXPECT_EQ(sent, QStringList({"SW705,8211*", "SR705*"}));
+
+    c.ReceiveReply(QStringLiteral("737*3"));
+    EXPECT_FALSE(c.CheckBox129->Checked());
+    sent.clear();
+    c.CheckBox129->Click();  // "Code 10"
+    EXPECT_EQ(sent, QStringList({"SW705,8195*", "SR705*"}));
+}
+
 // ---- Trailing characters -------------------------------------------------------------------
 
 TEST_P(OlderFamilyPageHandlers, LeavingATrailingCharacterEditWritesItsCodeAndRereadsTheScaledValues) {

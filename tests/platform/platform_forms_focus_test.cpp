@@ -388,3 +388,114 @@ children:
     passThrough([&] { f.C1->typeKey(Key::Back, '\b'); });
     EXPECT_EQ(f.modifiedOnExit, (std::vector<bool>{false, true, false, true, true, true}));
 }
+
+// What the user is editing stays theirs. A combo or edit changed and put back to the value it
+// had when it got the focus is not modified. While the window shows what the meter sent
+// (KeepUserEdits), a value set from code leaves the control the user has changed as they left
+// it; a control that has the focus but is as it was takes the value, which becomes its value
+// at the focus, so passing on from it is no change either. Outside such a scope, and for
+// controls without the focus, code sets the value as always.
+TEST(FormsFocus, TheUsersEditSurvivesAValueShownMeanwhileAndAChangePutBackIsNoChange) {
+    struct Pair : Form {
+        ComboBox* C1 = nullptr;
+        Edit *E1 = nullptr, *E2 = nullptr;
+        std::vector<QString> written;  // what leaving a modified control would write
+        Pair() : Form("TPair") {
+            declare(C1, "C1");
+            declare(E1, "E1");
+            declare(E2, "E2");
+            publish("ExitC", [this](Component*) {
+                if (C1->Modified()) written.push_back("C1 " + C1->Text());
+            });
+            publish("ExitE", [this](Component*) {
+                if (E1->Modified()) written.push_back("E1 " + E1->Text());
+            });
+            load(parseFormDescription(R"(
+class: TPair
+layout: column
+children:
+  - ComboBox C1: {items: ["Off", "Tare", "Register: "], OnExit: ExitC}
+  - Edit E1: {OnExit: ExitE}
+  - Edit E2: {}
+)",
+                                      "pair.yaml"));
+        }
+    } f;
+    const auto leave = [&](WinControl* c) {
+        EXPECT_TRUE(f.setActiveControl(f.E2));
+        EXPECT_TRUE(c->Focused() == false);
+    };
+
+    // Changed and put back, by typing and by a choice: nothing to write.
+    f.C1->setText("Register: 100");
+    ASSERT_TRUE(f.setActiveControl(f.C1));
+    f.C1->userType("Register: 12");
+    f.C1->userType("Register: 100");
+    leave(f.C1);
+    ASSERT_TRUE(f.setActiveControl(f.C1));
+    f.C1->userSelect(1);
+    f.C1->userType("Register: 100");
+    leave(f.C1);
+    f.E1->setText("B");
+    ASSERT_TRUE(f.setActiveControl(f.E1));
+    f.E1->SelectAll();
+    f.E1->typeText("K");
+    f.E1->typeKey(Key::Back, '\b');
+    f.E1->typeText("B");
+    leave(f.E1);
+    EXPECT_EQ(f.written, std::vector<QString>{});
+
+    // A value shown while the user edits: the typed text stays, and leaving writes it.
+    ASSERT_TRUE(f.setActiveControl(f.C1));
+    f.C1->userType("Register: 12");
+    {
+        KeepUserEdits shown;
+        f.C1->setText("Register: 100");
+        f.C1->setItemIndex(1);
+        f.E2->setText("shown");  // not being edited: set as always
+    }
+    EXPECT_EQ(f.C1->Text(), "Register: 12");
+    EXPECT_EQ(f.E2->Text(), "shown");
+    leave(f.C1);
+    ASSERT_TRUE(f.setActiveControl(f.E1));
+    f.E1->SelectAll();
+    f.E1->typeText("K");
+    {
+        KeepUserEdits shown;
+        f.E1->setText("B");
+    }
+    EXPECT_EQ(f.E1->Text(), "K");
+    leave(f.E1);
+    EXPECT_EQ(f.written, (std::vector<QString>{"C1 Register: 12", "E1 K"}));
+
+    // A value shown while the control has the focus but is unchanged: shown, and no change.
+    f.written.clear();
+    ASSERT_TRUE(f.setActiveControl(f.C1));
+    {
+        KeepUserEdits shown;
+        f.C1->setItemIndex(1);
+    }
+    EXPECT_EQ(f.C1->Text(), "Tare");
+    f.C1->userType("Register: 3");
+    f.C1->userType("Tare");
+    leave(f.C1);
+    ASSERT_TRUE(f.setActiveControl(f.E1));
+    {
+        KeepUserEdits shown;
+        f.E1->setText("B");
+    }
+    EXPECT_EQ(f.E1->Text(), "B");
+    f.E1->SelectAll();
+    f.E1->typeText("Z");
+    f.E1->SelectAll();
+    f.E1->typeText("B");
+    leave(f.E1);
+    EXPECT_EQ(f.written, std::vector<QString>{});
+
+    // Outside a shown value, code sets the focused control's value as before.
+    ASSERT_TRUE(f.setActiveControl(f.C1));
+    f.C1->userType("Register: 12");
+    f.C1->setText("Register: 7");
+    EXPECT_EQ(f.C1->Text(), "Register: 7");
+    leave(f.C1);
+}

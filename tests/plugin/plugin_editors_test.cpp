@@ -256,6 +256,24 @@ TEST_F(PluginEditors, TextWithACommaOrACharacterBeyondOneByteIsRefusedWithAMessa
     }
 }
 
+// The edited number takes the decimals of the value the label showed when the editor opened:
+// a reply shown in the label meanwhile (the value in another format) does not change the edit.
+TEST_F(PluginEditors, AReplyShownUnderTheOpenEditorLeavesItsDecimals) {
+    receive("257*005");  // the result: "X . XX"
+    receive("59*1234");  // its offset
+    platform::Label* label = child->Label156;
+    ASSERT_EQ(label->Caption(), "12.34");
+    doubleClick(label);
+    ASSERT_TRUE(child->Edit7->Visible());
+    receive("257*000");  // "No decimal point"
+    receive("59*1234");
+    ASSERT_EQ(label->Caption(), "1234");
+    host.sent.clear();
+    child->Edit7->setText("5.5");
+    clickElsewhere();
+    EXPECT_EQ(host.sent, QStringList({"SW27,5.50*", "SR27*"}));
+}
+
 TEST_F(PluginEditors, TimeEditor) {
     platform::Label* label = child->Label183;
     doubleClick(label, "12.3");

@@ -96,6 +96,25 @@ TEST_F(PluginFormatting, OnlyTheLowEightBitsOfTheTrailingRegisterCount) {
     for (int other : {0, 1, 9, 42}) EXPECT_EQ(child->FormatValue("5", other), "0.05Z") << other;
 }
 
+// The register holds the code as a decimal number of either sign, its low 8 bits the
+// character: "-189" shows "C" (67) in the source's trailing-character edit, its summary and at
+// the end of its values; so does a number wider than a byte.
+TEST_F(PluginFormatting, ANegativeOrWideTrailingCharacterCodeShowsItsLow8Bits) {
+    const struct {
+        const char* value;
+        int code;
+    } cases[] = {{"-189", 67}, {"65603", 67}, {"-67", 189}, {"-256", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        receive(QStringLiteral("239*%1").arg(QLatin1String(c.value)));
+        const QString character = c.code == 0 ? QString() : QString(QChar(c.code));
+        EXPECT_EQ(child->Edit11->Text(), character);
+        EXPECT_EQ(child->TrailingChar(3), c.code);
+        child->ComboBox12->setItemIndex(0);
+        EXPECT_EQ(child->FormatValue("5", 3), "5" + character);
+    }
+}
+
 TEST_F(PluginFormatting, AValueThatIsNotANumberIsAConversionError) {
     for (const char* bad : {"12a", "1.5", "--3", "0x10"}) {
         try {
@@ -112,7 +131,7 @@ TEST_F(PluginFormatting, ATrailingCharacterRegisterThatHoldsNoWordIsNoTrailingCh
     EXPECT_EQ(child->TrailingChar(4), 0);
     // Channel 1's (register 207) holds a value a meter may answer that is no character code:
     // the values are still shown, without a trailing character.
-    for (const char* awkward : {"12.5", "-67", "65603", "ERR", "67C", "12345678901234567890"}) {
+    for (const char* awkward : {"12.5", "ERR", "67C", "12345678901234567890"}) {
         SCOPED_TRACE(awkward);
         receive(QStringLiteral("239*%1").arg(QLatin1String(awkward)));
         EXPECT_EQ(child->TrailingChar(3), 0);

@@ -88,6 +88,19 @@ class PluginLeavingControls : public plugintest::EndToEndTest,
         return out;
     }
 
+    // The meter's register `reg` now holds `value`, and its reply reaches the window while the
+    // focus stays where it is, as a read-back of another write or a poll would.
+    void replyArrives(int reg, const QString& value) {
+        // The writes still queued reach the meter first: the register then keeps `value`.
+        ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 20000));
+        sim.setRegister(reg, value);
+        const int replies = sim.replyCount();
+        frame->SendQueueAdd(QStringLiteral("SR%1*").arg(reg).toLatin1().constData());
+        ASSERT_TRUE(
+            waitFor([&] { return sim.replyCount() > replies && frame->SendQueueCount() == 0; }, 20000));
+        metersim::MeterSim::pump(20);
+    }
+
     // The user's edit of a value label: a double click, the number typed over the value
     // shown (its trailing character kept), and the focus moved on. No editor, no typing.
     void editValue(platform::Label* label) {
@@ -183,9 +196,10 @@ TEST_P(PluginLeavingControls, AnEditorWritesByItsOwnRegistersLimitsWhicheverEdit
 }
 
 // Giving a source or reset combo the focus and moving on, as Tab or Enter in the control
-// before it does, writes nothing while the user changed neither its text nor its item; the
-// combo shows a typed register as the reply dispatcher shows one. Typing a register number
-// after "Register: " and leaving still writes it.
+// before it does, writes nothing while the user changed neither its text nor its item, or
+// changed it and put it back; the combo shows a typed register as the reply dispatcher shows
+// one. Typing a register number after "Register: " and leaving still writes it, also when a
+// reply for the combo's register arrives meanwhile: the combo keeps what the user typed.
 TEST_P(PluginLeavingControls, PassingThroughACombotheUserDidNotChangeWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(upload());
     const QStringList names = controlsWithHandler(
@@ -208,11 +222,23 @@ TEST_P(PluginLeavingControls, PassingThroughACombotheUserDidNotChangeWritesNothi
         forgetFocus();
         EXPECT_EQ(written, QStringList()) << "passing through";
 
-        // The user types a register after the prefix: leaving writes the typed number.
+        // Changed and put back: nothing to write.
+        combo->SetFocus();
+        const QString atFocus = combo->Text();
+        combo->userType(QStringLiteral("Register: 7"));
+        combo->userType(atFocus);
+        EXPECT_EQ(queuedBy([&] { childForm()->SelectNext(); }), QStringList()) << "changed and put back";
+        forgetFocus();
+
+        // The user types a register after the prefix and the meter's reply for the register
+        // arrives meanwhile: the combo keeps the typed number, and leaving writes it.
         combo->SetFocus();
         combo->userType(QStringLiteral("Register: 12"));
+        ASSERT_NO_FATAL_FAILURE(replyArrives(combo->Tag(), QStringLiteral("100")));
+        EXPECT_EQ(combo->Text(), QStringLiteral("Register: 12"));
         const QStringList typedWrites = queuedBy([&] { childForm()->SelectNext(); });
         forgetFocus();
+        EXPECT_EQ(typedWrites.filter(QStringLiteral(",100*")), QStringList()) << "the reply's value";
         if (typedWrites.filter(QStringLiteral(",12*")).size() > 0) ++typed;
     }
     ASSERT_NO_FATAL_FAILURE(settle(300));
@@ -220,8 +246,10 @@ TEST_P(PluginLeavingControls, PassingThroughACombotheUserDidNotChangeWritesNothi
     EXPECT_GT(typed, 0) << "combos that write a typed register when left";
 }
 
-// A trailing-character edit the focus passes through writes nothing; a character the user
-// types into it is written when the focus leaves it, as its code.
+// A trailing-character edit the focus passes through writes nothing, nor does one changed and
+// put back, nor one that shows the meter's reply while it has the focus; a character the user
+// types into it is written when the focus leaves it, as its code, also when a reply for its
+// register arrives meanwhile: the edit keeps the typed character.
 TEST_P(PluginLeavingControls, PassingThroughATrailingCharacterEditTheUserDidNotChangeWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(upload());
     const QStringList names =
@@ -242,10 +270,31 @@ TEST_P(PluginLeavingControls, PassingThroughATrailingCharacterEditTheUserDidNotC
         edit->SetFocus();
         edit->SelectAll();
         edit->typeText(QStringLiteral("K"));
+        ASSERT_NO_FATAL_FAILURE(replyArrives(edit->Tag(), QStringLiteral("66")));
+        EXPECT_EQ(edit->Text(), QStringLiteral("K"));
         const QStringList typed = queuedBy([&] { childForm()->SelectNext(); });
         forgetFocus();
         EXPECT_EQ(typed.filter(QStringLiteral("SW%1,75*").arg(edit->Tag())).size(), 1)
             << typed.join(' ').toStdString();
+
+        // Changed and put back: nothing to write.
+        edit->SetFocus();
+        const QString atFocus = edit->Text();
+        edit->SelectAll();
+        edit->typeText(QStringLiteral("Z"));
+        edit->SelectAll();
+        edit->typeKey(platform::Key::Back, '\b');
+        edit->typeText(atFocus);
+        EXPECT_EQ(queuedBy([&] { childForm()->SelectNext(); }), QStringList()) << "changed and put back";
+        forgetFocus();
+
+        // A reply shown while the edit has the focus and is unchanged: shown, and nothing to
+        // write.
+        edit->SetFocus();
+        ASSERT_NO_FATAL_FAILURE(replyArrives(edit->Tag(), QStringLiteral("66")));
+        EXPECT_EQ(edit->Text(), QStringLiteral("B"));
+        EXPECT_EQ(queuedBy([&] { childForm()->SelectNext(); }), QStringList()) << "the reply shown";
+        forgetFocus();
     }
     ASSERT_NO_FATAL_FAILURE(settle(300));
     if (GetParam().family != plugintest::Family::Generic) {
