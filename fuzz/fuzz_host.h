@@ -34,7 +34,8 @@ class RecordingHost : public host::HostInterface {
 };
 
 // Scripted dialogs that fail the run when a question box is asked while showingReply()
-// holds; a failure a handler reports is recorded by the layer's reporter, not shown as a box.
+// holds, and an error reporter that fails it when an exception escapes a handler: a
+// received line, whatever it holds, never ends in the program's error box.
 // Returns the dialogs, whose messages the target clears before each input.
 inline platform::ScriptedDialogs* installDialogs(std::function<bool()> showingReply) {
     auto scripted = std::make_unique<platform::ScriptedDialogs>();
@@ -47,7 +48,8 @@ inline platform::ScriptedDialogs* installDialogs(std::function<bool()> showingRe
         return std::nullopt;
     };
     platform::setDialogs(std::move(scripted));
-    platform::setErrorReporter([](const QString&) {});
+    platform::setErrorReporter(
+        [](const QString& message) { fail("an exception reached the error reporter", message); });
     return dialogs;
 }
 
@@ -55,6 +57,13 @@ inline platform::ScriptedDialogs* installDialogs(std::function<bool()> showingRe
 // byte's bits from bit 3 up choose one of them for an input.
 inline QStringList deliverables(const char* list) {
     return QString::fromLatin1(list).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+// Fails the run when a command the window sent while it took received lines is a write: a
+// reply never makes the window write to the meter, only a person's action does.
+inline void checkNoWrite(const QString& command) {
+    check(!command.startsWith(QLatin1String("SW"), Qt::CaseInsensitive),
+          "a received line made the window write", command);
 }
 
 inline int chosen(unsigned flags, qsizetype count) {

@@ -15,6 +15,7 @@
 // - the register image keeps its 8 columns and 700 rows;
 // - a received line never makes the window write: no command the host gets while lines are
 //   taken is a write ("SW"), and none holds "*" (but its end) or a control character;
+// - no exception escapes the intake to the error reporter;
 // - once the window is live, the reply queue is empty and no reply is being shown;
 // - no question box is asked while a reply is being shown.
 #include <QApplication>
@@ -44,13 +45,12 @@ using fuzzcheck::RecordingHost;
 
 older_family::FamilyChild* current = nullptr;
 platform::ScriptedDialogs* dialogs = nullptr;
-constexpr int kInputsPerWindow = 200;
 
 void checkWindow(older_family::FamilyChild& child, const RecordingHost& host) {
     check(child.StringGrid1->RowCount() == 700 && child.StringGrid1->ColCount() == 8,
           "the register image changed its size", QString::number(child.StringGrid1->RowCount()));
     for (const QString& command : host.sent) {
-        check(!command.startsWith(QLatin1String("SW")), "a received line made the window write", command);
+        fuzzcheck::checkNoWrite(command);
         check(command.endsWith(QLatin1Char('*')) && plugin::TChild::CommandSafe(command.chopped(1)),
               "a command sent could not travel as one line", command);
     }
@@ -98,23 +98,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int kind = fuzzcheck::chosen(flags, kKinds);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
-    // Each kind's window takes a run of inputs (building one takes far longer than feeding
-    // it); CORVANE_FUZZ_FRESH=1 gives each input a window of its own. They outlive the run.
+    // Each kind's window is built once for the whole run and takes every input of its kind
+    // (building one takes far longer than feeding it); CORVANE_FUZZ_FRESH=1 gives each input
+    // a window of its own. They outlive the run.
     struct Slot {
         std::unique_ptr<older_family::FamilyChild> window;
-        int inputsTaken = 0;
     };
     static RecordingHost& host = *new RecordingHost;
     static std::vector<Slot>& windows = *new std::vector<Slot>(kKinds);
     static const bool fresh = qEnvironmentVariableIntValue("CORVANE_FUZZ_FRESH") != 0;
     Slot& slot = windows[size_t(kind)];
-    if (!slot.window || fresh || slot.inputsTaken >= kInputsPerWindow) {
+    if (!slot.window || fresh) {
         current = nullptr;
         slot.window.reset();
         slot.window = makeWindow(kind, &host);
-        slot.inputsTaken = 0;
     }
-    ++slot.inputsTaken;
     older_family::FamilyChild& child = *slot.window;
     host.portOpen = host.live = (flags & 1) != 0;
     host.sent.clear();

@@ -13,6 +13,15 @@
 // (cut at LF) are fed one by one, as the host feeds received lines. A window takes a run of
 // inputs (see below), so a line meets the state earlier inputs left.
 //
+// Checked after every line:
+// - the Data Table grows no further than the row of the profile's highest index, and no cell
+//   past that index holds a value;
+// - a received line never makes the window write: no command the host gets while lines are
+//   taken is a write ("SW"); every command ends with its one "*" and holds no control
+//   character (but the CR LF of a print string);
+// - no exception escapes the intake to the error reporter;
+// - once the window is live, the reply queue is empty and Updating is not left set;
+// - no question box is asked while a reply is being shown.
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
@@ -26,6 +35,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_host.h"
 #include "platform/controls.h"
+#include "platform/errors.h"
 #include "plugin/core/child.h"
 #include "plugin/core/profile.h"
 
@@ -39,9 +49,9 @@ std::vector<plugin::ModelProfile> profiles;
 const plugin::ModelProfile* profile = nullptr;  // the profile of the input's window
 plugin::TChild* current = nullptr;
 platform::ScriptedDialogs* dialogs = nullptr;
-constexpr int kInputsPerWindow = 200;
 
 void checkCommand(const QString& command) {
+    fuzzcheck::checkNoWrite(command);
     check(command.endsWith(QLatin1Char('*')), "a command sent without its end", command);
     const QString body = command.chopped(1);
     check(!body.contains(QLatin1Char('*')), "a command sent holds *", command);
@@ -97,15 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned flags = data[0];
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
-    // Building a window takes far longer than feeding it, so each deliverable's window takes
-    // a run of inputs (the invariants hold after any history of lines); CORVANE_FUZZ_FRESH=1
-    // gives each input a window of its own, to replay a saved input on its own.
+    // Building a window takes far longer than feeding it, so each deliverable's window is
+    // built once for the whole run and takes every input of its deliverable (the invariants
+    // hold after any history of lines); CORVANE_FUZZ_FRESH=1 gives each input a window of its
+    // own, to replay a saved input on its own.
     // They outlive the run: the process ends without taking the windows down after the
     // application object is gone.
     struct Slot {
         std::unique_ptr<plugin::TChild> window;
         int initialRows = 0;
-        int inputsTaken = 0;
     };
     static RecordingHost& host = *new RecordingHost;
     static std::vector<Slot>& windows = *new std::vector<Slot>(profiles.size());
@@ -113,15 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t which = size_t(fuzzcheck::chosen(flags, qsizetype(profiles.size())));
     Slot& slot = windows[which];
     profile = &profiles[which];
-    if (!slot.window || fresh || slot.inputsTaken >= kInputsPerWindow) {
+    if (!slot.window || fresh) {
         current = nullptr;
         slot.window.reset();
         host.sent.clear();
         slot.window = std::make_unique<plugin::TChild>(*profile, &host);
         slot.initialRows = slot.window->StringGrid1->RowCount();
-        slot.inputsTaken = 0;
     }
-    ++slot.inputsTaken;
     plugin::TChild& child = *slot.window;
     const int initialRows = slot.initialRows;
     host.portOpen = host.live = (flags & 1) != 0;
@@ -131,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qsizetype commandsChecked = 0;
 
     const QString complete = QStringLiteral("%1*0").arg(profile->readCompleteIndex);
-    if (flags & 2) child.ReceiveReply(complete);
+    if (flags & 2) platform::guarded([&] { child.ReceiveReply(complete); });
     checkWindow(child, host, initialRows, commandsChecked);
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         // As the plug-in's entry point takes a line: a BEL stands for a line break.
@@ -141,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkWindow(child, host, initialRows, commandsChecked);
     }
     if (flags & 4) {
-        child.ReceiveReply(complete);
+        platform::guarded([&] { child.ReceiveReply(complete); });
         checkWindow(child, host, initialRows, commandsChecked);
     }
     current = nullptr;

@@ -273,8 +273,10 @@ TEST_F(HostFiles, ReplacedPluginTakesItsWaitingCommandsAlong) {
     // no reply meant for the old one.
     sim.setSilent(false);
     sim.clearTraffic();
+    slowTimers();
     ASSERT_NO_FATAL_FAILURE(connect());
-    pump(300);
+    // The link is idle once the meter is identified and whatever was left has gone out.
+    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 2 && f.SendQueueCount() == 0 && f.ReadyToSend; }));
     EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"}));
     EXPECT_EQ(sim.registerValue(2), QStringLiteral("0"));
     EXPECT_EQ(noPrint.received(), QStringList{QStringLiteral("0*y")});

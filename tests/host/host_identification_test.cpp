@@ -251,6 +251,7 @@ TEST_F(HostIdentification, CloseUnloadsThePluginAndEmptiesBothQueues) {
     host::TMainFrame& f = makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
     sim.setSilent(true);
+    sim.clearTraffic();
     plugin.host()->SendQueueAdd("SR1*");
     plugin.host()->SendQueueAdd("SR2*");
     f.CloseChild(nullptr);
@@ -262,8 +263,16 @@ TEST_F(HostIdentification, CloseUnloadsThePluginAndEmptiesBothQueues) {
     EXPECT_EQ(f._ShowChild, nullptr);
     EXPECT_EQ(f.StatusBar1->PanelText(0), QStringLiteral("Open configuration file or Upload data"));
     EXPECT_TRUE(f.Logging1->Enabled());
-    // The timeout of the command in flight finds the queue empty and does nothing.
-    pump(300);
+    // The timeout of the command in flight finds the queue empty and does nothing: a timer of
+    // the same interval, started after, fires twice meanwhile.
+    ASSERT_TRUE(sim.waitForCommands(1));
+    int probeTicks = 0;
+    platform::Timer probe;
+    probe.setInterval(f.Timer2->Interval());
+    probe.OnTimer = [&](platform::Component*) { ++probeTicks; };
+    ASSERT_TRUE(waitFor([&] { return probeTicks >= 2; }));
+    probe.setEnabled(false);
+    EXPECT_EQ(sim.received(), QByteArray("SR1*"));
     EXPECT_EQ(sim.resyncCount(), 0);
     EXPECT_TRUE(dialogs->messages.empty());
 }

@@ -11,6 +11,7 @@ TEST_F(HostSerialLink, RepliesToReadsBecomeReceivedLinesAndRepliesToWritesAreCon
     sim.setRegister(QStringLiteral("A"), QStringLiteral("X"));
     sim.setRegister(160, QStringLiteral("5"));
     sim.setRegister(1, QStringLiteral("Line one\nLine two"));
+    slowTimers();
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
     const int before = plugin.received().size();
@@ -163,12 +164,13 @@ TEST_F(HostSerialLink, LogDumpOfManyLinesReachesThePluginLineByLine) {
     for (int i = 0; i < 600; ++i) log << QStringLiteral("%1,12:00:%2,%3").arg(i).arg(i % 60).arg(i * 7);
     sim.setLogLines(log);
     sim.setRegister(1, QStringLiteral("after"));
+    slowTimers();
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
     const int before = plugin.received().size();
     plugin.setRefreshCommands(QStringLiteral("SR727*\nSR1*"));
     frame->UpLoad(nullptr);
-    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
 
     QStringList expected;
     for (const QString& l : log) expected << QStringLiteral("759*") + l;
@@ -268,9 +270,9 @@ TEST_F(HostSerialLink, LogDumpWithoutItsEndLineEndsAfterTenSecondsOfSilence) {
 TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadAgain) {
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
-    // The reply timeout stretched to 1 s, so that a busy machine still closes the port
-    // before the first timeout would fire.
-    platform::Timer::setTimeScale(5.0);
+    // The reply timeout stretched, so that a busy machine still closes the port before the
+    // first timeout would fire.
+    slowTimers();
     sim.setRegister(9, QStringLiteral("99"));
     sim.setSilent(true);
     sim.clearTraffic();
@@ -279,12 +281,21 @@ TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadA
     ASSERT_TRUE(sim.waitForCommands(1));
     frame->ToogleConnection(nullptr);
     EXPECT_FALSE(frame->Timer2->Enabled());
-    pump(2000);  // two reply timeouts
+    // Back at the program's own timing (a timer still running restarts at it), the time of
+    // two reply timeouts goes by: a timer of the same interval, started after, fires twice.
+    platform::Timer::setTimeScale(1.0);
+    int probeTicks = 0;
+    platform::Timer probe;
+    probe.setInterval(frame->Timer2->Interval());
+    probe.OnTimer = [&](platform::Component*) { ++probeTicks; };
+    ASSERT_TRUE(waitFor([&] { return probeTicks >= 2; }));
+    probe.setEnabled(false);
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(frame->SendQueueCount(), 2);
     EXPECT_EQ(sim.received(), QByteArray("SR9*"));
 
     sim.setSilent(false);
+    slowTimers();
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
     // The meter on the reopened port is identified before the commands left go to it.

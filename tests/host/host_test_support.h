@@ -221,6 +221,11 @@ class HostTest : public ::testing::Test {
         frame->Open1Click(nullptr);
     }
 
+    // Stretches every timer of the window (the reply timeout's 200 ms become 5 s), for a test
+    // that checks the link makes no resend: on a loaded machine a reply can take longer than
+    // the program's own timeout, which is then right to resend.
+    static void slowTimers() { platform::Timer::setTimeScale(25.0); }
+
     // Counts every reply timeout from now on.
     void countTimeouts() {
         auto original = frame->Timer2->OnTimer;

@@ -39,24 +39,36 @@ TEST(ControlsGrid, CellsOutliveTheRowCount) {
     EXPECT_THROW(grid.setCell(-1, 0, "x"), Error);
 }
 
-TEST(ControlsGrid, FillingALargeGridOneCellAtATimeIsFast) {
+namespace {
+// Fills a fresh grid of `rows` rows as the reply intake does (add a row while the index's row
+// is missing, then set the cell) and returns the processor time it took, in ms.
+double fillOneCellAtATime(int rows) {
     StringGrid grid;
     grid.setColCount(8);
     grid.setRowCount(15);
     grid.setDefaultColWidth(92);
     grid.setBounds(0, 0, 760, 400);
-    // The work is bounded by the processor time it takes, which the machine's load leaves alone.
     const double start = testsupport::threadCpuMs();
-    // As the reply intake does: add a row while the index's row is missing, then set the cell.
-    for (int index = 0; index < 8 * 800; ++index) {
+    for (int index = 0; index < 8 * rows; ++index) {
         const int row = index / 8;
         while (grid.RowCount() <= row) grid.setRowCount(grid.RowCount() + 1);
         grid.setCell(index % 8, row, QString::number(index));
     }
     const double ms = testsupport::threadCpuMs() - start;
-    EXPECT_EQ(grid.RowCount(), 800);
-    EXPECT_EQ(shown(grid, 7, 799), QString("6399"));
-    EXPECT_LT(ms, 2000) << "filling took " << ms << " ms";
+    EXPECT_EQ(grid.RowCount(), rows);
+    EXPECT_EQ(shown(grid, 7, rows - 1), QString::number(8 * rows - 1));
+    return ms;
+}
+}  // namespace
+
+// The time a cell takes does not grow with the rows already there: four times the rows take
+// about four times as long (sixteen times, were each new row to touch every row before it).
+// Processor time, and a ratio of two runs, leave the machine's load and speed out of it.
+TEST(ControlsGrid, FillingALargeGridOneCellAtATimeTakesTimeInProportionToItsSize) {
+    fillOneCellAtATime(200);  // what is done once per process (fonts, style) is done here
+    const double small = fillOneCellAtATime(2000);
+    const double large = fillOneCellAtATime(8000);
+    EXPECT_LT(large, 8 * small + 5) << "2000 rows: " << small << " ms, 8000 rows: " << large << " ms";
 }
 
 TEST(ControlsGrid, SelectingACellAsksOnSelectCell) {

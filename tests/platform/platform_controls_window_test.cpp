@@ -348,9 +348,13 @@ TEST(ControlsTimer, FiresOnItsScaledIntervalAndStops) {
     EXPECT_TRUE(waitFor([&] { return ticks >= 4; }));
     timer.setEnabled(false);
     const int after = ticks;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    // A stopped timer stays quiet: another of the same interval, started after, ticks twice.
+    int probeTicks = 0;
+    Timer probe;
+    probe.setInterval(timer.Interval());
+    probe.OnTimer = [&](Component*) { ++probeTicks; };
+    EXPECT_TRUE(waitFor([&] { return probeTicks >= 2; }));
+    probe.setEnabled(false);
     EXPECT_EQ(ticks, after);
 
     // An exception from OnTimer is reported and the timer goes on.
@@ -470,16 +474,23 @@ namespace {
 // Records every paint of a widget with what it showed at that moment.
 class PaintRecorder : public QObject {
   public:
-    PaintRecorder(QWidget* w, std::function<QString()> shown) : shown_(std::move(shown)) {
+    // `clock` times the paints.
+    PaintRecorder(QWidget* w, const QElapsedTimer& clock, std::function<QString()> shown)
+        : clock_(clock), shown_(std::move(shown)) {
         w->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) painted << shown_();
+        if (e->type() == QEvent::Paint) {
+            painted << shown_();
+            at << clock_.elapsed();
+        }
         return false;
     }
     QStringList painted;
+    QList<qint64> at;  // when each paint came, in ms of the clock
 
   private:
+    const QElapsedTimer& clock_;
     std::function<QString()> shown_;
 };
 }  // namespace
@@ -498,15 +509,18 @@ TEST(ControlsRepaint, StatusTextAndProgressChangedPerCommandArePaintedAtMostOnce
     ASSERT_TRUE(waitFor([&] { return form.widget()->isVisible(); }));
     QLabel* label = status.widget()->findChildren<QLabel*>().at(1);
     auto* q = static_cast<QProgressBar*>(bar.widget());
-    PaintRecorder labelPaints(label, [&] { return label->text(); });
-    PaintRecorder barPaints(q, [&] { return QString::number(q->value()); });
-    QApplication::processEvents();
-    labelPaints.painted.clear();
-    barPaints.painted.clear();
-
-    // One change of each per turn of the event loop, as the host makes them per command.
     QElapsedTimer clock;
     clock.start();
+    PaintRecorder labelPaints(label, clock, [&] { return label->text(); });
+    PaintRecorder barPaints(q, clock, [&] { return QString::number(q->value()); });
+    QApplication::processEvents();
+    labelPaints.painted.clear();
+    labelPaints.at.clear();
+    barPaints.painted.clear();
+    barPaints.at.clear();
+
+    // One change of each per turn of the event loop, as the host makes them per command.
+    const qint64 start = clock.elapsed();
     const int changes = 300;
     for (int i = 1; i <= changes; ++i) {
         status.setPanelText(1, QStringLiteral("SR%1*").arg(i));
@@ -517,16 +531,20 @@ TEST(ControlsRepaint, StatusTextAndProgressChangedPerCommandArePaintedAtMostOnce
         ASSERT_EQ(q->value(), changes - i);
         QApplication::processEvents();
     }
-    const qint64 busyMs = clock.elapsed();
     // Painted after the last change, with the last change.
     ASSERT_TRUE(waitFor([&] {
         return !labelPaints.painted.isEmpty() && labelPaints.painted.last() == QStringLiteral("SR300*") &&
                !barPaints.painted.isEmpty() && barPaints.painted.last() == QStringLiteral("0");
     }));
-    const qsizetype most = 2 + busyMs / RepaintLimiter::kRepaintInterval;
-    EXPECT_LE(labelPaints.painted.size(), most) << busyMs << " ms";
-    EXPECT_LE(barPaints.painted.size(), most) << busyMs << " ms";
-    EXPECT_LT(labelPaints.painted.size(), changes / 10);
+    // At most once per interval, however long the changes took: the first change is painted
+    // at once, each paint after it waits for the end of an interval (a timer may end one a
+    // little early). A loaded machine makes the changes take longer and allows more paints;
+    // painting every change would take 300 paints.
+    const auto most = [&](const PaintRecorder& r) {
+        return 2 + qsizetype((r.at.last() - start) / (RepaintLimiter::kRepaintInterval * 0.9));
+    };
+    EXPECT_LE(labelPaints.painted.size(), most(labelPaints)) << labelPaints.at.last() - start << " ms";
+    EXPECT_LE(barPaints.painted.size(), most(barPaints)) << barPaints.at.last() - start << " ms";
 
     // After a quiet interval a single change is painted at once, with no wait.
     waitFor([] { return false; }, 2 * RepaintLimiter::kRepaintInterval);

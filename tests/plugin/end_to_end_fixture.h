@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -156,6 +157,21 @@ struct Step {
     std::function<void(plugin::TChild&)> act;
     QList<QByteArray> commands;
     std::vector<Shows> shows;
+};
+
+// While it lives, every timer of the program runs at least 25 times slower (the reply
+// timeout's 200 ms become 5 s); the scale before it comes back after.
+class SlowTimers {
+  public:
+    SlowTimers() : before_(platform::Timer::timeScale()) {
+        platform::Timer::setTimeScale(std::max(before_, 25.0));
+    }
+    ~SlowTimers() { platform::Timer::setTimeScale(before_); }
+    SlowTimers(const SlowTimers&) = delete;
+    SlowTimers& operator=(const SlowTimers&) = delete;
+
+  private:
+    double before_;
 };
 
 // The program window with the simulated meter on a pseudo-terminal. By default the settings
@@ -336,12 +352,16 @@ class EndToEndTest : public ::testing::Test {
 
     // Runs one user step: the action, then waits for its commands and their read-backs, and
     // checks the commands the meter received and what the controls show.
+    // The step checks every command the meter gets, so the window's timers run slower
+    // meanwhile: a reply a loaded machine takes longer than the reply timeout to deliver is
+    // not resent, and no poll adds a read.
     void run(const Step& step) {
         SCOPED_TRACE(step.does);
+        const SlowTimers slow;
         sim.clearTraffic();
         step.act(*child());
         const int n = int(step.commands.size());
-        ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= n && frame->SendQueueCount() == 0; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= n && frame->SendQueueCount() == 0; }, 30000));
         metersim::MeterSim::pump(100);
         EXPECT_EQ(sim.commands(), step.commands);
         for (const Shows& s : step.shows) {

@@ -553,6 +553,22 @@ void MeterSim::onCommand(const QByteArray& command) {
         }
     }
 
+    // Records how the exchange ended. An answer is recorded before the last of its bytes is
+    // written: the program may take the reply and go on at once, and whoever then reads the
+    // traffic finds the exchange answered (were the write to fail, the record is corrected).
+    const auto record = [&](bool sent) {
+        std::lock_guard lock(mutex_);
+        if (slot >= exchanges_.size() || exchanges_[slot].command != command) return ex;
+        Exchange& e = exchanges_[slot];
+        const bool hadReply = e.answered && !e.reply.isEmpty() && !joinHold;
+        e.answered = sent || joinHold;
+        e.reply = sent || joinHold ? reply : QByteArray();
+        e.why = e.answered ? QString() : (why.isEmpty() ? QStringLiteral("write failed") : why);
+        const int replies = joinedOut.isEmpty() ? 1 : joinedReplies;
+        if (sent && !hadReply) replyCount_ += replies;
+        if (!sent && hadReply) replyCount_ -= replies;
+        return e;
+    };
     bool sent = false;
     if (!reply.isEmpty() && !joinHold) {
         if (!sleepMs(delayMs)) return;
@@ -563,25 +579,14 @@ void MeterSim::onCommand(const QByteArray& command) {
         for (int i = 0; i < pieces && sent; ++i) {
             if (i > 0 && !sleepMs(gapMs)) return;
             const qsizetype from = i * step;
-            const qsizetype len = i == pieces - 1 ? out.size() - from : step;
+            const bool last = i == pieces - 1;
+            const qsizetype len = last ? out.size() - from : step;
+            if (last) record(true);
             sent = writeAll(out.mid(from, len));
         }
     }
 
-    Exchange done;
-    {
-        std::lock_guard lock(mutex_);
-        if (slot < exchanges_.size() && exchanges_[slot].command == command) {
-            Exchange& e = exchanges_[slot];
-            e.answered = sent || joinHold;
-            e.reply = sent || joinHold ? reply : QByteArray();
-            e.why = e.answered ? QString() : (why.isEmpty() ? QStringLiteral("write failed") : why);
-            if (sent) replyCount_ += joinedOut.isEmpty() ? 1 : joinedReplies;
-            done = e;
-        } else {
-            done = ex;
-        }
-    }
+    const Exchange done = record(sent);
     if (trafficHook) trafficHook(done);
 }
 
