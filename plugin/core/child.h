@@ -172,7 +172,7 @@ class TChild : public platform::Form {
     std::set<int> ConfigurationSettings() const;
     // A line the host feeds from a configuration file, before the intake takes it.
     void ConfigFileLine() {
-        fileFeed_.fileLine();
+        if (hostInterface()) fileFeed_.fileLine();
     }
     bool DownloadLinTables();
     bool DownloadProgram();

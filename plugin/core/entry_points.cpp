@@ -3,12 +3,11 @@
 #include <QPrinter>
 #include <optional>
 
-#include "host/host_interface.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "plugin/core/child.h"
 #include "plugin/core/profile.h"
-#include "plugin/pages/file_text.h"
+#include "plugin/core/window_entry_points.h"
 
 namespace plugin {
 
@@ -66,73 +65,29 @@ TChild* childForm() {
 using plugin::ChildForm;
 using plugin::HostForm;
 
-// Always true: a window that cannot be built is reported to the user here.
+namespace {
+plugin::WindowEntryPoints<plugin::TChild> entryPoints() {
+    return plugin::WindowEntryPoints<plugin::TChild>(ChildForm);
+}
+}  // namespace
+
 bool _ShowChild(host::HostInterface* window, const char* model, const char* version) {
-    if (!window) return true;
-    HostForm = window;
-    plugin::entry([&] {
-        delete ChildForm;
-        ChildForm = nullptr;
-        // The window keeps its design size in device-independent pixels on any screen: Qt
-        // scales it, so no adjustment by the screen's pixels per inch is needed here.
-        auto child = std::make_unique<plugin::TChild>(plugin::profile(), window);
-        window->AddChildWindow(child->widget());
-        child->setCaption(QString::fromUtf8(model ? model : ""));
-        child->setCaption(child->Caption() + QStringLiteral("  ") +
-                          QString::fromUtf8(version ? version : ""));
-        ChildForm = child.release();
+    if (window) HostForm = window;
+    // The window keeps its design size in device-independent pixels on any screen: Qt scales
+    // it, so no adjustment by the screen's pixels per inch is needed here.
+    return entryPoints().show(window, model, version, [](host::HostInterface* host) {
+        return std::make_unique<plugin::TChild>(plugin::profile(), host);
     });
-    return true;
-}
-
-// A line break inside a text register's value arrives as BEL; it is kept as LF CR. A notes
-// line of a configuration file is the user's own text and is kept as it stands. With the
-// host's port closed the lines come from a configuration file.
-void _ReceiveData(const char* line) {
-    if (!ChildForm || !line) return;
-    plugin::entry([&] {
-        QString text = QString::fromUtf8(line);
-        if (!plugin::isNotesLine(text)) text.replace(QChar(7), QStringLiteral("\n\r"));
-        if (ChildForm->hostInterface() && !ChildForm->hostInterface()->PortOpen())
-            ChildForm->ConfigFileLine();
-        ChildForm->ReceiveReply(text);
-    });
-}
-
-// The writer is chosen by the active page. A writer's error is left to the host, which then
-// abandons the file it created and reports the error: the file the user chose stays as it
-// was.
-void _Save(int fileHandle) {
-    if (!ChildForm) throw platform::Error(QStringLiteral("There is no configuration window to save."));
-    ChildForm->SaveFile(fileHandle);
 }
 
 // A linearization table (".csv") or compiled macro file (".out"); other names are ignored.
 void _LoadData(const char* fileName) {
-    if (!ChildForm || !fileName) return;
-    plugin::entry([&] { ChildForm->LoadFile(QString::fromUtf8(fileName)); });
-}
-
-bool _Refresh() {
-    if (!ChildForm) return true;
-    plugin::entry([] { ChildForm->UploadFromMeter(); });
-    return true;
-}
-
-void _KillChild() {
-    delete ChildForm;
-    ChildForm = nullptr;
-}
-
-// True only when the download's commands were queued for the meter.
-bool _Download() {
-    if (!ChildForm) return false;
-    bool queued = false;
-    plugin::entry([&] { queued = ChildForm->DownloadToMeter(); });
-    return queued;
+    entryPoints().load(fileName, [](plugin::TChild& child, const QString& name) { child.LoadFile(name); });
 }
 
 void _PrintPage() {
     if (!ChildForm) return;
     plugin::entry([] { ChildForm->Print(&platform::printer()); });
 }
+
+CORVANE_DEFINE_WINDOW_ENTRY_POINTS(plugin::TChild, ChildForm)

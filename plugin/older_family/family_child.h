@@ -243,7 +243,9 @@ class FamilyChild : public platform::Form {
     // configuration download writes.
     std::set<int> configurationSettings() const;
     // A line the host feeds from a configuration file, before the intake takes it.
-    void ConfigFileLine() { fileFeed_.fileLine(); }
+    void ConfigFileLine() {
+        if (host_) fileFeed_.fileLine();
+    }
 
     // A linearization table as it is written to a file or the meter: the date and serial
     // number of the register image and the points as the page's grid shows them.

@@ -12,6 +12,8 @@
 #include "plugin/pages/setpoints_page.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
@@ -139,17 +141,115 @@ int timerItemOfWord(int word) {
     return bits <= 4 ? bits : bits - 3;
 }
 
+// The setpoint column of a handler's sender: the control as the kind the handler takes and
+// its setpoint k (0..5), or no control when the sender is another kind or outside the run of
+// six registers from `first` on.
+template <class T>
+struct Sender {
+    T* control = nullptr;
+    int k = -1;
+    Sender(Component* sender, int first) {
+        auto* c = dynamic_cast<T*>(sender);
+        const int setpoint = setpointOf(c, first);
+        if (setpoint < 0) return;
+        control = c;
+        k = setpoint;
+    }
+    explicit operator bool() const { return control != nullptr; }
+};
+
+// ---- Controls that set bits of a setpoint's word ------------------------------------------
+
+// What a control's value changes.
+enum class Target {
+    ControlWord,  // bits of the control word (193-198)
+    ResetWord,    // bits of the trigger-and-reset word (775-780)
+    FlagDigit,    // a bit of the flag text's first digit (142-147)
+    Register,     // the whole register: the item index as it stands (164-169)
+};
+
+// A control whose value (a box's tick as 0 or 1, a combo's or group's item index up to
+// `most`) becomes some bits of its setpoint's cached word: (word AND keep) OR (value << shift).
+// A flag digit takes the tick or the item 1 as bit `shift`.
+struct BitsControl {
+    const char* handler;
+    int first;  // the register of setpoint 1
+    Target target;
+    Turn::Kind turn;
+    int keep;
+    int shift;
+    int most;
+};
+
+constexpr BitsControl kBitsControls[] = {
+    // "Display Flash" boxes: bit 3 of the control word.
+    {"SPFlashClick", 193, Target::ControlWord, Turn::Guarded, 247, 3, 1},
+    // "Resolution" groups, "100 mS" or "1 mS": bit 6.
+    {"ChangeTimerResolution", 193, Target::ControlWord, Turn::Guarded, 0xBF, 6, 1},
+    // "Print" and "Log" boxes: bits 7 and 6 of the reset word.
+    {"SPPrintClick", 775, Target::ResetWord, Turn::Guarded, 127, 7, 1},
+    {"SPLogClick", 775, Target::ResetWord, Turn::Guarded, 191, 6, 1},
+    // "Reset Value" combos: the reset value type, bits 3-4. Unguarded: runs while another
+    // handler holds Updating.
+    {"ResetValueChange", 775, Target::ResetWord, Turn::Unguarded, 0xE7, 3, 3},
+    // Activation combos, "Above" or "Below" ("Inside Band" or "Outside Band"): bit 0 of the
+    // first flag digit. "Startup Inhibit" boxes: its bit 1 (unguarded, as above).
+    {"SPActivationChange", 142, Target::FlagDigit, Turn::Guarded, 0, 0, 1},
+    {"SPInhibitClick", 142, Target::FlagDigit, Turn::Unguarded, 0, 1, 1},
+    // "Tracking" combos: OFF or the setpoint 1..6 tracked.
+    {"SPTrackingChange", 164, Target::Register, Turn::Guarded, 0, 0, 6},
+};
+
+// The value a box, combo or group shows; nullopt for another kind of control.
+std::optional<int> valueOf(const Component* sender) {
+    if (auto* box = dynamic_cast<const CheckBox*>(sender)) return box->Checked() ? 1 : 0;
+    if (auto* combo = dynamic_cast<const ComboBox*>(sender)) return combo->ItemIndex();
+    if (auto* group = dynamic_cast<const RadioGroup*>(sender)) return group->ItemIndex();
+    return std::nullopt;
+}
+
+void writeBits(TChild& c, const BitsControl& b, Component* sender) {
+    const int k = setpointOf(sender, b.first);
+    if (k < 0) return;
+    const std::optional<int> shown = valueOf(sender);
+    if (!shown) return;
+    Turn turn(c, b.turn);
+    if (!turn) return;
+    const int value = *shown;
+    if (value < 0 || value > b.most) return;
+    if (b.target != Target::Register && !wordRead(c, b.first + k)) return;
+    if (auto* box = dynamic_cast<CheckBox*>(sender)) c.ActiveCheckBox = box;
+    if (auto* combo = dynamic_cast<ComboBox*>(sender)) c.ActiveComboBox = combo;
+    switch (b.target) {
+        case Target::ControlWord:
+            writeControlWord(c, k, (c.SetpointControl[size_t(k)] & b.keep) | (value << b.shift));
+            break;
+        case Target::ResetWord:
+            writeResetWord(c, k, (c.SetpointReset[size_t(k)] & b.keep) | (value << b.shift));
+            break;
+        case Target::FlagDigit: {
+            QString flags = flagText(c, k);
+            flags[0] = withBit(flags[0], b.shift, value == 1);
+            writeFlagText(c, k, flags);
+            break;
+        }
+        case Target::Register:
+            c.WriteRegister(QString::number(b.first + k), QString::number(value));
+            break;
+    }
+}
+
 // ---- Control word (193-198) ---------------------------------------------------------------
 
 void SPModeChange(TChild& c, Component* sender) {
-    auto* combo = dynamic_cast<ComboBox*>(sender);
-    const int k = setpointOf(combo, 193);
-    if (k < 0) return;
+    const Sender<ComboBox> combo(sender, 193);
+    if (!combo) return;
     Turn turn(c, Turn::Guarded);
     if (!turn) return;
-    const int item = combo->ItemIndex();
+    const int k = combo.k;
+    const int item = combo.control->ItemIndex();
     if (item < 0 || item > ModePID || !wordRead(c, 193 + k) || !wordRead(c, 775 + k)) return;
-    c.ActiveComboBox = combo;
+    c.ActiveComboBox = combo.control;
     int word = (c.SetpointControl[size_t(k)] & 0xCF) | (item << 4);
     int reset = c.SetpointReset[size_t(k)];
     if (item == ModePID) {
@@ -162,14 +262,14 @@ void SPModeChange(TChild& c, Component* sender) {
 }
 
 void SPDelayChange(TChild& c, Component* sender) {
-    auto* combo = dynamic_cast<ComboBox*>(sender);
-    const int k = setpointOf(combo, 193);
-    if (k < 0) return;
+    const Sender<ComboBox> combo(sender, 193);
+    if (!combo) return;
     Turn turn(c, Turn::Guarded);
     if (!turn) return;
-    const int item = combo->ItemIndex();
+    const int k = combo.k;
+    const int item = combo.control->ItemIndex();
     if (item < 0 || item > 4 || !wordRead(c, 193 + k)) return;
-    c.ActiveComboBox = combo;
+    c.ActiveComboBox = combo.control;
     CheckBox* inverted = invertedBoxes(c)[size_t(k)];
     c.ActiveCheckBox = inverted;
     // One Shot, Pulse and Repeat have inverted functions (item + 3).
@@ -178,77 +278,29 @@ void SPDelayChange(TChild& c, Component* sender) {
 }
 
 void SPDelayInvertChange(TChild& c, Component* sender) {
-    auto* box = dynamic_cast<CheckBox*>(sender);
-    const int k = setpointOf(box, 193);
-    if (k < 0) return;
+    const Sender<CheckBox> box(sender, 193);
+    if (!box) return;
     Turn turn(c, Turn::Guarded);
+    const int k = box.k;
     if (!turn || !wordRead(c, 193 + k)) return;
-    c.ActiveCheckBox = box;
+    c.ActiveCheckBox = box.control;
     ComboBox* timerCombo = timerCombos(c)[size_t(k)];
     c.ActiveComboBox = timerCombo;
     // A timer combo with no item selected stands for the timer of the cached word.
     int item = timerCombo->ItemIndex();
     if (item < 0) item = timerItemOfWord(c.SetpointControl[size_t(k)]);
-    int timer = box->Checked() ? 3 : 0;
+    int timer = box.control->Checked() ? 3 : 0;
     if (item > 1) {
-        box->setEnabled(true);
+        box.control->setEnabled(true);
         timer += item;
     } else {
-        box->setEnabled(false);
+        box.control->setEnabled(false);
         timer = 0;
     }
     writeControlWord(c, k, (c.SetpointControl[size_t(k)] & 248) | timer);
 }
 
-void SPFlashClick(TChild& c, Component* sender) {
-    auto* box = dynamic_cast<CheckBox*>(sender);
-    const int k = setpointOf(box, 193);
-    if (k < 0) return;
-    Turn turn(c, Turn::Guarded);
-    if (!turn || !wordRead(c, 193 + k)) return;
-    c.ActiveCheckBox = box;
-    writeControlWord(c, k, (c.SetpointControl[size_t(k)] & 247) | (box->Checked() ? 8 : 0));
-}
-
-void ChangeTimerResolution(TChild& c, Component* sender) {
-    auto* group = dynamic_cast<RadioGroup*>(sender);
-    const int k = setpointOf(group, 193);
-    if (k < 0) return;
-    Turn turn(c, Turn::Guarded);
-    if (!turn) return;
-    const int item = group->ItemIndex();
-    if (item < 0 || item > 1 || !wordRead(c, 193 + k)) return;
-    writeControlWord(c, k, (item * 64) | (c.SetpointControl[size_t(k)] & 0xBF));
-}
-
 // ---- Flag text (142-147) ------------------------------------------------------------------
-
-void SPActivationChange(TChild& c, Component* sender) {
-    auto* combo = dynamic_cast<ComboBox*>(sender);
-    const int k = setpointOf(combo, 142);
-    if (k < 0) return;
-    Turn turn(c, Turn::Guarded);
-    if (!turn) return;
-    const int item = combo->ItemIndex();
-    if (item < 0 || item > 1 || !wordRead(c, 142 + k)) return;
-    c.ActiveComboBox = combo;
-    QString flags = flagText(c, k);
-    flags[0] = withBit(flags[0], 0, item == 1);  // "Below" / "Outside Band"
-    writeFlagText(c, k, flags);
-}
-
-// Unguarded: runs while another handler holds Updating.
-void SPInhibitClick(TChild& c, Component* sender) {
-    auto* box = dynamic_cast<CheckBox*>(sender);
-    const int k = setpointOf(box, 142);
-    if (k < 0) return;
-    Turn turn(c, Turn::Unguarded);
-    if (!turn || !wordRead(c, 142 + k)) return;
-    c.ActiveCheckBox = box;
-    QString flags = flagText(c, k);
-    flags[0] = withBit(flags[0], 1, box->Checked());
-    writeFlagText(c, k, flags);
-}
 
 // Digit 3: "0" none, "1" latch ON, "2" none with manual relay reset, "3" latch ON with manual
 // relay reset, "4" latch OFF (no manual relay reset).
@@ -258,14 +310,14 @@ QChar latchDigit(int latchItem, bool manualReset) {
 }
 
 void SPLatchChange(TChild& c, Component* sender) {
-    auto* combo = dynamic_cast<ComboBox*>(sender);
-    const int k = setpointOf(combo, 142);
-    if (k < 0) return;
+    const Sender<ComboBox> combo(sender, 142);
+    if (!combo) return;
     Turn turn(c, Turn::Guarded);
     if (!turn) return;
-    const int item = combo->ItemIndex();
+    const int k = combo.k;
+    const int item = combo.control->ItemIndex();
     if (item < 0 || item > LatchOff || !wordRead(c, 142 + k)) return;
-    c.ActiveComboBox = combo;
+    c.ActiveComboBox = combo.control;
     CheckBox* manual = manualResetBoxes(c)[size_t(k)];
     c.ActiveCheckBox = manual;
     QString flags = flagText(c, k);
@@ -274,12 +326,12 @@ void SPLatchChange(TChild& c, Component* sender) {
 }
 
 void SPLatchClick(TChild& c, Component* sender) {
-    auto* box = dynamic_cast<CheckBox*>(sender);
-    const int k = setpointOf(box, 142);
-    if (k < 0) return;
+    const Sender<CheckBox> box(sender, 142);
+    if (!box) return;
     Turn turn(c, Turn::Guarded);
+    const int k = box.k;
     if (!turn || !wordRead(c, 142 + k)) return;
-    c.ActiveCheckBox = box;
+    c.ActiveCheckBox = box.control;
     ComboBox* latch = latchCombos(c)[size_t(k)];
     c.ActiveComboBox = latch;
     QString flags = flagText(c, k);
@@ -287,31 +339,18 @@ void SPLatchClick(TChild& c, Component* sender) {
     int item = latch->ItemIndex();
     if (item < 0 || item > LatchOff) item = latchItemOfDigit(flags[2]);
     if (item < 0) return;
-    if (item == LatchOff) box->setChecked(false);  // no manual relay reset with latch OFF
-    flags[2] = latchDigit(item, box->Checked());
+    if (item == LatchOff) box.control->setChecked(false);  // no manual relay reset with latch OFF
+    flags[2] = latchDigit(item, box.control->Checked());
     writeFlagText(c, k, flags);
-}
-
-// ---- Tracking (164-169) -------------------------------------------------------------------
-
-void SPTrackingChange(TChild& c, Component* sender) {
-    auto* combo = dynamic_cast<ComboBox*>(sender);
-    const int k = setpointOf(combo, 164);
-    if (k < 0) return;
-    Turn turn(c, Turn::Guarded);
-    if (!turn) return;
-    const int item = combo->ItemIndex();
-    if (item < 0 || item > 6) return;
-    c.ActiveComboBox = combo;
-    c.WriteRegister(QString::number(combo->Tag()), QString::number(item));
 }
 
 // ---- Trigger and reset word (775-780) -----------------------------------------------------
 
 void SPTrackingResetClick(TChild& c, Component* sender) {
-    auto* box = dynamic_cast<CheckBox*>(sender);
-    const int k = setpointOf(box, 775);
-    if (k < 0) return;
+    const Sender<CheckBox> clicked(sender, 775);
+    if (!clicked) return;
+    const int k = clicked.k;
+    CheckBox* box = clicked.control;
     CheckBox* make = makeBoxes(c)[size_t(k)];
     CheckBox* brk = breakBoxes(c)[size_t(k)];
     CheckBox* level = levelBoxes(c)[size_t(k)];
@@ -338,39 +377,6 @@ void SPTrackingResetClick(TChild& c, Component* sender) {
     c.SendCommand(QStringLiteral("SR%1").arg(115 + k));  // the reset constant
 }
 
-void SPPrintClick(TChild& c, Component* sender) {
-    auto* box = dynamic_cast<CheckBox*>(sender);
-    const int k = setpointOf(box, 775);
-    if (k < 0) return;
-    Turn turn(c, Turn::Guarded);
-    if (!turn || !wordRead(c, 775 + k)) return;
-    c.ActiveCheckBox = box;
-    writeResetWord(c, k, (c.SetpointReset[size_t(k)] & 127) | (box->Checked() ? 128 : 0));
-}
-
-void SPLogClick(TChild& c, Component* sender) {
-    auto* box = dynamic_cast<CheckBox*>(sender);
-    const int k = setpointOf(box, 775);
-    if (k < 0) return;
-    Turn turn(c, Turn::Guarded);
-    if (!turn || !wordRead(c, 775 + k)) return;
-    c.ActiveCheckBox = box;
-    writeResetWord(c, k, (c.SetpointReset[size_t(k)] & 191) | (box->Checked() ? 64 : 0));
-}
-
-// Unguarded: runs while another handler holds Updating.
-void ResetValueChange(TChild& c, Component* sender) {
-    auto* combo = dynamic_cast<ComboBox*>(sender);
-    const int k = setpointOf(combo, 775);
-    if (k < 0) return;
-    Turn turn(c, Turn::Unguarded);
-    if (!turn) return;
-    const int item = combo->ItemIndex();
-    if (item < 0 || item > 3 || !wordRead(c, 775 + k)) return;
-    c.ActiveComboBox = combo;
-    writeResetWord(c, k, (c.SetpointReset[size_t(k)] & 0xE7) + item * 8);
-}
-
 }  // namespace
 
 void installSetpointPageHandlers(TChild& child) {
@@ -381,20 +387,16 @@ void installSetpointPageHandlers(TChild& child) {
     edit("SPModeChange", SPModeChange);
     edit("SPDelayChange", SPDelayChange);
     edit("SPDelayInvertChange", SPDelayInvertChange);
-    edit("SPFlashClick", SPFlashClick);
-    edit("ChangeTimerResolution", ChangeTimerResolution);
-    edit("SPActivationChange", SPActivationChange);
-    edit("SPInhibitClick", SPInhibitClick);
     edit("SPLatchChange", SPLatchChange);
     edit("SPLatchClick", SPLatchClick);
-    edit("SPTrackingChange", SPTrackingChange);
     edit("SPTrackingResetClick", SPTrackingResetClick);
-    edit("SPPrintClick", SPPrintClick);
-    edit("SPLogClick", SPLogClick);
-    edit("ResetValueChange", ResetValueChange);
-    // The first Display Flash box is bound by the form description as well.
-    child.publishHandler(QStringLiteral("SPFlashClick"),
-                         platform::NotifyEvent([c](Component* sender) { SPFlashClick(*c, sender); }));
+    for (const BitsControl& b : kBitsControls) {
+        const platform::NotifyEvent handler([c, &b](Component* sender) { writeBits(*c, b, sender); });
+        c->registerEditHandler(QLatin1String(b.handler), handler);
+        // The first Display Flash box is bound by the form description as well.
+        if (std::string_view(b.handler) == "SPFlashClick")
+            c->publishHandler(QLatin1String(b.handler), handler);
+    }
     setpoints::installSetpointSourceHandlers(child);
 }
 

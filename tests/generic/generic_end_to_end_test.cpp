@@ -68,6 +68,7 @@ class GenericEndToEnd : public plugintest::EndToEndTest {
         ASSERT_NO_FATAL_FAILURE(connect());
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
         const int expected = 3 + int(readAll().size());
         ASSERT_TRUE(metersim::MeterSim::waitUntil(
             [&] { return sim.commandCount() >= expected && frame->SendQueueCount() == 0; }, 60000))

@@ -84,6 +84,7 @@ class OlderFamilyEndToEnd : public plugintest::EndToEndTest,
         ASSERT_NO_FATAL_FAILURE(connect());
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
         ASSERT_TRUE(
             waitFor([&] { return sim.commandCount() >= 930 && frame->SendQueueCount() == 0; }, 60000));
         ASSERT_NO_FATAL_FAILURE(settle());
@@ -130,6 +131,7 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
     ASSERT_NO_FATAL_FAILURE(connect());
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
     EXPECT_TRUE(frame->LoadedPackage.endsWith("/lib" + name + ".so")) << qPrintable(frame->LoadedPackage);
     QMdiSubWindow* sub = subWindow();
     ASSERT_NE(sub, nullptr);

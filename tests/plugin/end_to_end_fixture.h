@@ -279,6 +279,14 @@ class EndToEndTest : public ::testing::Test {
         ASSERT_TRUE(frame->PortOpen());
     }
 
+    // After File, Upload or File, Open: the plug-in's window is open. When the module could
+    // not build it (a form description or model profile that does not load), what the program
+    // reported is the failure, at once, instead of a wait for reads that never come.
+    void expectWindowOpened() const {
+        ASSERT_NE(childWindow(), nullptr)
+            << "the plug-in's window did not open: " << qPrintable(errors.join('\n'));
+    }
+
     // Connects unless connected, uploads the meter and waits until the reads are in.
     void uploadAll(Await await = Await::Program) {
         if (!frame->PortOpen()) {
@@ -286,7 +294,7 @@ class EndToEndTest : public ::testing::Test {
         }
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_NE(childWindow(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
         if (await == Await::InitialRead) {
             const int commands = 2 + int(initialRead().size());
             ASSERT_TRUE(waitFor(
@@ -339,6 +347,7 @@ class EndToEndTest : public ::testing::Test {
         frame->Open1Click(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_FALSE(frame->PortOpen());
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
         ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 10000));
         ASSERT_NE(child(), nullptr);
         ASSERT_TRUE(child()->DataLoaded);

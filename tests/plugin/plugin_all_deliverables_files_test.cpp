@@ -44,6 +44,7 @@ class PluginAllDeliverablesFiles : public plugintest::EndToEndTest,
         ASSERT_NO_FATAL_FAILURE(connect());
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
         ASSERT_TRUE(
             waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 120000))
             << sim.commandCount() << " commands";
@@ -168,6 +169,7 @@ TEST_P(PluginAllDeliverablesFiles, ADownloadWhileTheStartUpReadRunsIsRefusedAndW
     ASSERT_NO_FATAL_FAILURE(connect());
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
     // The start-up read has only begun (Default's starts with the reply to its first read):
     // most of the register image is still to come.
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() > 20; }, 30000));

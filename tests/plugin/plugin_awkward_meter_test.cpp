@@ -91,6 +91,7 @@ TEST_P(PluginAwkwardMeter, UploadsInOrderGoesLiveShowsLaterValuesAndNeitherWrite
     ASSERT_NO_FATAL_FAILURE(connect());
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
     EXPECT_TRUE(frame->LoadedPackage.endsWith("/lib" + QLatin1String(d.name) + ".so"))
         << qPrintable(frame->LoadedPackage);
     ASSERT_NE(childWindow(), nullptr);
@@ -175,6 +176,7 @@ TEST_P(PluginAwkwardRegister, UploadsToTheEndWithNoBoxAndNoWrite) {
     ASSERT_NO_FATAL_FAILURE(connect());
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
     const QList<QByteArray> expected = uploadReads(c.deliverable);
     ASSERT_TRUE(
         waitFor([&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; }, 90000))

@@ -1,10 +1,10 @@
-// Every deliverable end to end, one row each: the real program window, run on the build
-// tree's settings, loads the deliverable's module for its simulated meter, reads the meter
-// with the deliverable's initial read, polls the live values of the Display page as a user
-// ticking every "Current Value" box would, and never writes to the meter. Each page of the
-// window is then rendered to <build>/pages/<Name>/<page index>-<caption>.png for people to
-// look at (the test checks that each page renders, not what it looks like).
-// A new deliverable is one more row in the table below.
+// Every deliverable of series C, H, L and M end to end, one row each: the real program window,
+// run on the build tree's settings, loads the deliverable's module for its simulated meter,
+// reads the meter with the deliverable's initial read, polls the live values of the Display
+// page as a user ticking every "Current Value" box would, and never writes to the meter. Each
+// page of the window is then rendered to <build>/pages/<Name>/<page index>-<caption>.png for
+// people to look at (the test checks that each page renders, not what it looks like).
+// A new deliverable is one more row in tests/plugin/all_deliverables.h.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,43 +19,26 @@
 #include <QSet>
 #include <QTabBar>
 #include <ostream>
+#include <vector>
 
+#include "all_deliverables.h"
 #include "end_to_end_fixture.h"
 #include "plugin/core/profile.h"
 #include "tests/support/polls.h"
 
 namespace {
 
-// One deliverable: its module's name, its model profile and its simulator map, both paths
-// relative to the source root. The model and version of its meter are those of the map.
-struct Deliverable {
-    const char* name;
-    const char* profile;
-    const char* map;
-};
+using plugintest::AnyDeliverable;
 
-void PrintTo(const Deliverable& d, std::ostream* os) {
-    *os << d.name;
+// The deliverables of series C, H, L and M: the rows of the table of every deliverable that
+// are built on the series window (the older family and the generic plug-in have suites of
+// their own).
+std::vector<AnyDeliverable> seriesDeliverables() {
+    std::vector<AnyDeliverable> out;
+    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
+        if (d.family == plugintest::Family::Series) out.push_back(d);
+    return out;
 }
-
-const Deliverable kDeliverables[] = {
-    {"CedarB", "plugins/CedarB/profile.yaml", "tests/support/maps/cedarb.map"},
-    {"CedarC", "plugins/CedarC/profile.yaml", "tests/support/maps/cedarc.map"},
-    {"CedarA", "plugins/CedarA/profile.yaml", "tests/support/maps/cedara.map"},
-    {"Cedar", "plugins/Cedar/profile.yaml", "tests/support/maps/cedar.map"},
-    {"Hazel", "plugins/Hazel/profile.yaml", "tests/support/maps/hazel.map"},
-    {"Larch", "plugins/Larch/profile.yaml", "tests/support/maps/larch.map"},
-    {"HazelA", "plugins/HazelA/profile.yaml", "tests/support/maps/hazela.map"},
-    {"HazelB", "plugins/HazelB/profile.yaml", "tests/support/maps/hazelb.map"},
-    {"HazelC", "plugins/HazelC/profile.yaml", "tests/support/maps/hazelc.map"},
-    {"LarchA", "plugins/LarchA/profile.yaml", "tests/support/maps/larcha.map"},
-    {"LarchB", "plugins/LarchB/profile.yaml", "tests/support/maps/larchb.map"},
-    {"LarchC", "plugins/LarchC/profile.yaml", "tests/support/maps/larchc.map"},
-    {"Maple", "plugins/Maple/profile.yaml", "tests/support/maps/maple.map"},
-    {"MapleA", "plugins/MapleA/profile.yaml", "tests/support/maps/maplea.map"},
-    {"MapleB", "plugins/MapleB/profile.yaml", "tests/support/maps/mapleb.map"},
-    {"MapleC", "plugins/MapleC/profile.yaml", "tests/support/maps/maplec.map"},
-};
 
 using plugintest::buildDir;
 using plugintest::sourcePath;
@@ -86,7 +69,7 @@ constexpr int kPollCycles = 5;
 // The program runs on a copy of the build tree's own settings (they map each deliverable's
 // simulated meter to its module); the simulator runs on the deliverable's map.
 class PluginDeliverables : public plugintest::EndToEndTest,
-                           public ::testing::WithParamInterface<Deliverable> {
+                           public ::testing::WithParamInterface<AnyDeliverable> {
   protected:
     PluginDeliverables() {
         settings = Settings::BuildTree;
@@ -102,7 +85,7 @@ class PluginDeliverables : public plugintest::EndToEndTest,
 };
 
 TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
-    const Deliverable& d = GetParam();
+    const AnyDeliverable& d = GetParam();
     const QString name = QLatin1String(d.name);
     const QString model = sim.registerValue(153);
     const QString version = sim.registerValue(154);
@@ -114,6 +97,7 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
     ASSERT_NO_FATAL_FAILURE(connect());
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
     EXPECT_TRUE(frame->LoadedPackage.endsWith("/lib" + name + ".so")) << qPrintable(frame->LoadedPackage);
     QMdiSubWindow* sub = subWindow();
     ASSERT_NE(sub, nullptr);
@@ -202,8 +186,8 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Deliverables, PluginDeliverables, ::testing::ValuesIn(kDeliverables),
-                         [](const ::testing::TestParamInfo<Deliverable>& info) {
+INSTANTIATE_TEST_SUITE_P(Deliverables, PluginDeliverables, ::testing::ValuesIn(seriesDeliverables()),
+                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -55,6 +55,7 @@ class PluginLeavingControls : public plugintest::EndToEndTest,
         ASSERT_NO_FATAL_FAILURE(connect());
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
         ASSERT_TRUE(
             waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 120000));
         ASSERT_NO_FATAL_FAILURE(settle(300));

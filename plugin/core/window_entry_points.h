@@ -1,0 +1,113 @@
+#pragma once
+// What the plug-in's entry points do, whatever configuration window a module shows (the series
+// window, the older family's window): the host calls the same functions into every module, and
+// each module's exported functions hand the call to one WindowEntryPoints over its own window.
+// An error inside an entry point is reported to the user and never crosses into the host.
+#include <QString>
+#include <memory>
+#include <utility>
+
+#include "host/host_interface.h"
+#include "platform/errors.h"
+#include "plugin/pages/file_text.h"
+
+namespace plugin {
+
+template <class Window>
+class WindowEntryPoints {
+  public:
+    // `child` is the module's one window (null while none is open).
+    explicit WindowEntryPoints(Window*& child) : child_(child) {}
+
+    // Builds the window with `make` (a new window for the host) in place of any open one and
+    // captions it with the model and version texts, two blanks between them. Always true: a
+    // window that cannot be built is reported to the user here.
+    template <class Make>
+    bool show(host::HostInterface* host, const char* model, const char* version, Make&& make) {
+        if (!host) return true;
+        platform::guarded([&] {
+            delete child_;
+            child_ = nullptr;
+            std::unique_ptr<Window> window = make(host);
+            host->AddChildWindow(window->widget());
+            window->setCaption(QString::fromUtf8(model ? model : ""));
+            window->setCaption(window->Caption() + QStringLiteral("  ") +
+                               QString::fromUtf8(version ? version : ""));
+            child_ = window.release();
+        });
+        return true;
+    }
+
+    // A line break inside a text register's value arrives as BEL; it is kept as LF CR. A notes
+    // line of a configuration file is the user's own text and is kept as it stands. With the
+    // host's port closed the lines come from a configuration file.
+    void receive(const char* line) {
+        if (!child_ || !line) return;
+        platform::guarded([&] {
+            QString text = QString::fromUtf8(line);
+            if (!isNotesLine(text)) text.replace(QChar(7), QStringLiteral("\n\r"));
+            if (!child_->portOpen()) child_->ConfigFileLine();
+            child_->ReceiveReply(text);
+        });
+    }
+
+    // The writer is chosen by the active page. A writer's error (or a page that writes
+    // nothing) is left to the host, which then abandons the file it created and reports the
+    // error: the file the user chose stays as it was.
+    void save(int fileHandle) {
+        if (!child_) throw platform::Error(QStringLiteral("There is no configuration window to save."));
+        child_->SaveFile(fileHandle);
+    }
+
+    // A file the window reads by its name (`load` given the window and the name).
+    template <class Load>
+    void load(const char* fileName, Load&& load) {
+        if (!child_ || !fileName) return;
+        platform::guarded([&] { load(*child_, QString::fromUtf8(fileName)); });
+    }
+
+    bool refresh() {
+        if (!child_) return true;
+        platform::guarded([&] { child_->UploadFromMeter(); });
+        return true;
+    }
+
+    void kill() {
+        delete child_;
+        child_ = nullptr;
+    }
+
+    // True only when the download's commands were queued for the meter.
+    bool download() {
+        if (!child_) return false;
+        bool queued = false;
+        platform::guarded([&] { queued = child_->DownloadToMeter(); });
+        return queued;
+    }
+
+  private:
+    Window*& child_;
+};
+
+}  // namespace plugin
+
+// Defines the entry points that every module exports alike over its one window `child` (a
+// `Window*` variable): _ReceiveData, _Save, _Refresh, _KillChild and _Download. They are plain
+// functions with C names, which the host looks up by name; a module defines its own
+// _ShowChild and _LoadData beside them.
+#define CORVANE_DEFINE_WINDOW_ENTRY_POINTS(Window, child)           \
+    void _ReceiveData(const char* line) {                           \
+        plugin::WindowEntryPoints<Window>(child).receive(line);     \
+    }                                                               \
+    void _Save(int fileHandle) {                                    \
+        plugin::WindowEntryPoints<Window>(child).save(fileHandle);  \
+    }                                                               \
+    bool _Refresh() {                                               \
+        return plugin::WindowEntryPoints<Window>(child).refresh();  \
+    }                                                               \
+    void _KillChild() {                                             \
+        plugin::WindowEntryPoints<Window>(child).kill();            \
+    }                                                               \
+    bool _Download() {                                              \
+        return plugin::WindowEntryPoints<Window>(child).download(); \
+    }

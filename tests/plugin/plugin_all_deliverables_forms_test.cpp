@@ -1,0 +1,67 @@
+// Every deliverable's module, one row each, builds its window as the program loads it: from the
+// model profile and form description embedded in the module (with the pictures the form
+// names), every control the window class declares found in the form, every handler the form
+// names published by the deliverable. A module that cannot build its window fails its row at
+// once with the loader's message: the file, the line and the control or key at fault.
+// A new deliverable is one more row in tests/plugin/all_deliverables.h.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "all_deliverables.h"
+#include "platform/errors.h"
+#include "platform/package.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+using plugintest::AnyDeliverable;
+using plugintest::kAllDeliverables;
+
+using ShowChild = bool (*)(host::HostInterface*, const char*, const char*);
+using KillChild = void (*)();
+
+class PluginAllDeliverablesForms : public ::testing::TestWithParam<AnyDeliverable> {
+  protected:
+    void SetUp() override {
+        previous_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
+    }
+    void TearDown() override { platform::setErrorReporter(previous_); }
+
+    QStringList errors;
+
+  private:
+    platform::ErrorReporter previous_;
+};
+
+TEST_P(PluginAllDeliverablesForms, TheModuleBuildsItsWindowFromItsOwnFormWithoutALoadError) {
+    const AnyDeliverable& d = GetParam();
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/lib%1.so").arg(QLatin1String(d.name));
+    ASSERT_TRUE(QFile::exists(path)) << qPrintable(path);
+    platform::Package module;
+    ASSERT_TRUE(module.load(path)) << qPrintable(module.errorString());
+    const auto show = module.lookup<ShowChild>("_ShowChild");
+    const auto kill = module.lookup<KillChild>("_KillChild");
+    ASSERT_NE(show, nullptr);
+    ASSERT_NE(kill, nullptr);
+
+    plugintest::FakeHost host;
+    EXPECT_TRUE(show(&host, "MODEL", "1.00"));
+    // What the loader reported is the failure: nothing else says why a window is missing.
+    EXPECT_EQ(errors, QStringList()) << qPrintable(errors.join('\n'));
+    ASSERT_NE(host.childWindow, nullptr) << "no window: " << qPrintable(errors.join('\n'));
+    EXPECT_EQ(host.childWindow->windowTitle(), QStringLiteral("MODEL  1.00"));
+    // The window starts its read of the meter as soon as it is built.
+    EXPECT_FALSE(host.sent.isEmpty());
+    kill();
+    module.unload();
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, PluginAllDeliverablesForms, ::testing::ValuesIn(kAllDeliverables),
+                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
