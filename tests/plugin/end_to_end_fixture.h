@@ -343,12 +343,15 @@ class EndToEndTest : public ::testing::Test {
     // window beeps when the file completes its read.
     void openFileOffline(const QString& path) {
         const int beeps = platform::beepCount();
+        const qsizetype reported = errors.size();
         dialogs->openAnswers.push_back(path);
         frame->Open1Click(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_FALSE(frame->PortOpen());
+        // A window that does not load reports it at once: no beep is waited for then.
+        waitFor([&] { return platform::beepCount() > beeps || errors.size() > reported; }, 10000);
         ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
-        ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 10000));
+        ASSERT_GT(platform::beepCount(), beeps);
         ASSERT_NE(child(), nullptr);
         ASSERT_TRUE(child()->DataLoaded);
     }

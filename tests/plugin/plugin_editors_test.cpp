@@ -257,15 +257,14 @@ TEST_F(PluginEditors, TextWithACommaOrACharacterBeyondOneByteIsRefusedWithAMessa
 }
 
 // The edited number takes the decimals of the value the label showed when the editor opened:
-// a reply shown in the label meanwhile (the value in another format) does not change the edit.
+// a reply shown in the label meanwhile (another value of the register) does not change the
+// edit.
 TEST_F(PluginEditors, AReplyShownUnderTheOpenEditorLeavesItsDecimals) {
-    receive("257*005");  // the result: "X . XX"
-    receive("59*1234");  // its offset
+    receive("59*12.34");  // the result's offset, shown as the meter sends it
     platform::Label* label = child->Label156;
     ASSERT_EQ(label->Caption(), "12.34");
     doubleClick(label);
     ASSERT_TRUE(child->Edit7->Visible());
-    receive("257*000");  // "No decimal point"
     receive("59*1234");
     ASSERT_EQ(label->Caption(), "1234");
     host.sent.clear();

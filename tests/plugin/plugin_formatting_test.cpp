@@ -104,6 +104,7 @@ TEST_F(PluginFormatting, ANegativeOrWideTrailingCharacterCodeShowsItsLow8Bits) {
         const char* value;
         int code;
     } cases[] = {{"-189", 67}, {"65603", 67}, {"-67", 189}, {"-256", 0}};
+    completeRead();  // the window live: the dispatcher shows each reply
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         receive(QStringLiteral("239*%1").arg(QLatin1String(c.value)));
