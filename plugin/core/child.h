@@ -170,9 +170,10 @@ class TChild : public platform::Form {
     // The register-image indexes of the model's settings: what the start-up read reads and a
     // configuration download writes.
     std::set<int> ConfigurationSettings() const;
-    // A line the host feeds from a configuration file, before the intake takes it.
-    void ConfigFileLine() {
-        if (hostInterface()) fileFeed_.fileLine();
+    // A line the host hands on, before the intake takes it. With the host's port closed the
+    // lines come from a configuration file the host is feeding.
+    void LineFromHost() {
+        if (hostInterface() && !portOpen()) fileFeed_.fileLine();
     }
     bool DownloadLinTables();
     bool DownloadProgram();

@@ -39,14 +39,13 @@ class WindowEntryPoints {
     }
 
     // A line break inside a text register's value arrives as BEL; it is kept as LF CR. A notes
-    // line of a configuration file is the user's own text and is kept as it stands. With the
-    // host's port closed the lines come from a configuration file.
+    // line of a configuration file is the user's own text and is kept as it stands.
     void receive(const char* line) {
         if (!child_ || !line) return;
         platform::guarded([&] {
             QString text = QString::fromUtf8(line);
             if (!isNotesLine(text)) text.replace(QChar(7), QStringLiteral("\n\r"));
-            if (!child_->portOpen()) child_->ConfigFileLine();
+            child_->LineFromHost();
             child_->ReceiveReply(text);
         });
     }

@@ -242,9 +242,10 @@ class FamilyChild : public platform::Form {
     // The register-image indexes of the model's settings: what the start-up read reads and a
     // configuration download writes.
     std::set<int> configurationSettings() const;
-    // A line the host feeds from a configuration file, before the intake takes it.
-    void ConfigFileLine() {
-        if (host_) fileFeed_.fileLine();
+    // A line the host hands on, before the intake takes it. With the host's port closed the
+    // lines come from a configuration file the host is feeding.
+    void LineFromHost() {
+        if (host_ && !portOpen()) fileFeed_.fileLine();
     }
 
     // A linearization table as it is written to a file or the meter: the date and serial
