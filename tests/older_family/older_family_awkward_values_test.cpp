@@ -44,6 +44,13 @@ bool showsText(int index) {
            (index >= 289 && index <= 544) || (index >= 743 && index <= 750) || (index >= 766 && index <= 802);
 }
 
+// Trailing-character cases (registers 206-212, 226): the character's code is the low 8 bits of
+// any whole number, signed or wider than a byte, as the meter may send it.
+bool readsCharacterCode(int index, const QString& value) {
+    return ((index >= 238 && index <= 244) || index == 258) &&
+           QStringList{"-5", "70000", "65536"}.contains(value);
+}
+
 // Cases of scaled values: the point of a decimal is stripped before the value is read.
 bool isScaled(int index) {
     return (index >= 66 && index <= 69) || (index >= 97 && index <= 114);
@@ -86,6 +93,7 @@ TEST_P(OlderFamilyAwkwardValues, EveryCaseThatReadsANumberLeavesTheWindowAsItWas
         if (showsText(index)) continue;
         for (const QString& value : AwkwardValues) {
             if (isScaled(index) && isScaledValue(value)) continue;
+            if (readsCharacterCode(index, value)) continue;
             SCOPED_TRACE(QStringLiteral("%1*%2").arg(index).arg(value).toStdString());
             // The case first shows a value of its register, so that there is something to keep.
             w.reply(index, QStringLiteral("1"));

@@ -216,6 +216,136 @@ TEST_P(OlderFamilyEditing, ANegativeTrailingCharacterCodeShowsItsLow8Bits) {
     EXPECT_EQ(w->child->Edit7->Tag(), 'C');
 }
 
+TEST_P(OlderFamilyEditing, Register65IsAProportionalTermWhileSetpoint1RunsPid) {
+    w->child->Setpoint1PID = true;
+    EXPECT_EQ(commit(65, "1.0", "1000"), QStringList({"SW65,999.9*", "SR65*"}));
+    EXPECT_EQ(w->child->Edit7->MaxLength(), 4);
+    w->child->Setpoint1PID = false;
+    EXPECT_EQ(commit(65, "1", "70000"), QStringList({"SW65,65535*", "SR65*"}));
+    EXPECT_EQ(w->child->Edit7->MaxLength(), 6);
+}
+
+TEST_P(OlderFamilyEditing, DecimalsFollowTheValueShownAndItsTrailingCharacterIsNoDecimal) {
+    w->child->setImageCell(226 + 32, QStringLiteral("67"));  // the result's trailing "C"
+    const struct {
+        int reg;
+        const char* caption;
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {28, "3.50", "12", "SW28,12.00"},  // no trailing character on channel 1
+        {28, "7", "12.5", "SW28,12"},
+        {27, "3.50C", "12", "SW27,12.00C"},  // the result's value ends in "C"
+        {27, "3.50C", "12.5C", "SW27,12.50C"},
+        {27, "7C", "12.5", "SW27,12C"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(commit(c.reg, c.caption, c.text),
+                  QStringList({QString(c.written) + "*", QStringLiteral("SR%1*").arg(c.reg)}))
+            << c.caption << " " << c.text;
+}
+
+TEST_P(OlderFamilyEditing, TheTrailingCharacterOfASetpointsSourceCannotBeTypedOver) {
+    // Setpoint 1's source: channel 1 (Alder, position 3) or, in Birch, two positions on.
+    const int position = GetParam() == Model::Birch ? 5 : 3;
+    QStringList items;
+    for (int i = 0; i < 23; ++i) items << QStringLiteral("item %1").arg(i);
+    w->child->ComboBox31->setItems(items);
+    w->child->ComboBox31->setItemIndex(position);
+    w->child->setImageCell(207 + 32, QStringLiteral("86"));  // channel 1's trailing "V"
+    open(6, "12.5V");
+    platform::Edit* edit = w->child->Edit7;
+    EXPECT_EQ(edit->Tag(), 'V');
+    EXPECT_EQ(edit->SelStart(), 0);
+    EXPECT_EQ(edit->SelLength(), 4);  // the number, not the "V"
+    char key = '5';
+    edit->setSelStart(5);
+    edit->setSelLength(0);
+    w->child->ValidateFloat(edit, key);
+    EXPECT_EQ(key, 0);
+    key = '\b';
+    w->child->ValidateFloat(edit, key);
+    EXPECT_EQ(key, 0);
+    key = '5';
+    edit->setSelStart(4);
+    w->child->ValidateFloat(edit, key);
+    EXPECT_EQ(key, '5');
+    unsigned short del = platform::Key::Delete;
+    edit->OnKeyDown(edit, del, 0);
+    EXPECT_EQ(del, 0);
+}
+
+TEST_P(OlderFamilyEditing, KeyFiltersAdmitTheKeysOfTheirNumbers) {
+    using Filter = void (older_family::FamilyChild::*)(platform::Component*, char&);
+    const Filter pos = &older_family::FamilyChild::ValidatePos;
+    const Filter neg = &older_family::FamilyChild::ValidateNeg;
+    const Filter flt = &older_family::FamilyChild::ValidateFloat;
+    const struct {
+        Filter filter;
+        const char* text;
+        int caret;
+        char key;
+        bool admitted;
+    } cases[] = {
+        {flt, "", 0, '.', false},  {flt, "12", 2, '.', true},  {flt, "1.2", 3, '.', false},
+        {flt, "1e", 2, '-', true}, {flt, "12", 1, '-', false}, {flt, "", 0, '-', true},
+        {flt, "1", 1, 'e', false}, {flt, "1", 1, '7', true},   {flt, "1", 1, '\b', true},
+        {neg, "", 0, '-', true},   {neg, "5", 1, '-', false},  {neg, "-5", 0, '3', false},
+        {neg, "-5", 2, '3', true}, {neg, "5", 1, '.', true},   {neg, "5", 1, 'a', false},
+        {pos, "5", 1, '.', true},  {pos, "5", 1, '-', false},  {pos, "5", 1, '9', true},
+    };
+    platform::Edit* edit = w->child->Edit7;
+    edit->setTag(0);
+    for (const auto& c : cases) {
+        edit->setText(QString::fromUtf8(c.text));
+        edit->setSelStart(c.caret);
+        edit->setSelLength(0);
+        char key = c.key;
+        (w->child.get()->*c.filter)(edit, key);
+        EXPECT_EQ(key != 0, c.admitted) << c.text << " " << c.caret << " " << c.key;
+    }
+}
+
+TEST_P(OlderFamilyEditing, ANameIsWrittenPaddedToTheDisplaysWidthOnEnter) {
+    w->child->DisplayDigits = 6;
+    label->setTag(11);
+    label->setCaption(QStringLiteral("SP1"));
+    showPageOf(label);
+    w->child->DblClickTextEdit(label);
+    ASSERT_TRUE(w->child->Edit7->Visible());
+    w->child->Edit7->setText(QStringLiteral("PUMP"));
+    char key = '\r';
+    w->child->Edit7->OnKeyPress(w->child->Edit7, key);
+    EXPECT_EQ(w->host.sent, QStringList({"SWL,  PUMP*", "SRL*"}));
+    EXPECT_EQ(label->Caption(), "  PUMP");
+    EXPECT_FALSE(w->child->Edit7->Visible());
+
+    // A comma is refused and the editor stays open.
+    w->host.sent.clear();
+    platform::ScopedScriptedDialogs dialogs;
+    w->child->DblClickTextEdit(label);
+    w->child->Edit7->setText(QStringLiteral("A,B"));
+    key = '\r';
+    w->child->Edit7->OnKeyPress(w->child->Edit7, key);
+    EXPECT_TRUE(w->host.sent.isEmpty());
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(w->child->Edit7->Visible());
+
+    // So is a character no single byte holds, which would reach the meter as "?".
+    dialogs->messages.clear();
+    w->child->Edit7->setText(QStringLiteral("P\u20AC1"));
+    key = '\r';
+    w->child->Edit7->OnKeyPress(w->child->Edit7, key);
+    EXPECT_TRUE(w->host.sent.isEmpty()) << qPrintable(w->host.sent.join(' '));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(
+        dialogs->messages[0].text,
+        QStringLiteral("A text cannot hold the character \"\u20AC\": the meter keeps only characters of one "
+                       "byte."));
+    EXPECT_TRUE(w->child->Edit7->Visible());
+    EXPECT_EQ(label->Caption(), "  PUMP");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyEditing, ::testing::Values(Model::Alder, Model::Birch),
                          [](const auto& info) { return editfilestest::modelName(info.param); });
 

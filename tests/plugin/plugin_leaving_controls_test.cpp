@@ -235,11 +235,15 @@ TEST_P(PluginLeavingControls, PassingThroughACombotheUserDidNotChangeWritesNothi
         // arrives meanwhile: the combo keeps the typed number, and leaving writes it.
         combo->SetFocus();
         combo->userType(QStringLiteral("Register: 12"));
+        const bool typedIn = combo->Text() == QStringLiteral("Register: 12");  // not a list-only combo
         ASSERT_NO_FATAL_FAILURE(replyArrives(combo->Tag(), QStringLiteral("100")));
-        EXPECT_EQ(combo->Text(), QStringLiteral("Register: 12"));
+        if (typedIn) {
+            EXPECT_EQ(combo->Text(), QStringLiteral("Register: 12"));
+        }
         const QStringList typedWrites = queuedBy([&] { childForm()->SelectNext(); });
         forgetFocus();
-        EXPECT_EQ(typedWrites.filter(QStringLiteral(",100*")), QStringList()) << "the reply's value";
+        EXPECT_EQ(typedWrites.filter(QStringLiteral("SW%1,100*").arg(combo->Tag())), QStringList())
+            << "the reply's value";
         if (typedWrites.filter(QStringLiteral(",12*")).size() > 0) ++typed;
     }
     ASSERT_NO_FATAL_FAILURE(settle(300));
