@@ -1,11 +1,13 @@
 // A meter's value that a reply case cannot convert (a decimal where a whole number belongs,
 // an empty value, letters, a negative, a number wider than the register, a trailing
 // character) leaves the case's controls as the last good value left them, with no error box
-// and nothing written.
+// and nothing written. A trailing-character register's case takes the low 8 bits of any
+// whole number.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/convert.h"
 #include "platform/errors.h"
 #include "plugin_fixture.h"
 
@@ -49,6 +51,7 @@ TEST_F(PluginDispatchAwkwardValues, AValueTheCaseCannotConvertLeavesItsControlsA
         int index;
         const char* good;
         std::vector<platform::Component*> controls;
+        bool anyWholeNumber = false;  // the case reads the low 8 bits of every whole number
     } cases[] = {
         {"access matrix, register 705",
          737,
@@ -56,7 +59,7 @@ TEST_F(PluginDispatchAwkwardValues, AValueTheCaseCannotConvertLeavesItsControlsA
          {c.CheckBox130, c.CheckBox119, c.CheckBox120, c.CheckBox129}},
         {"serial port, register 149", 181, "18", {c.ComboBox93, c.ComboBox94, c.Label566, c.Label557}},
         {"display format of the primary display", 231, "106", {c.ComboBox5, c.ComboBox8, c.Label663}},
-        {"trailing character of the primary display", 238, "67", {c.Edit3, c.Label679}},
+        {"trailing character of the primary display", 238, "67", {c.Edit3, c.Label679}, true},
         {"totaliser 1 time base and roll-over", 835, "17", {c.ComboBox95, c.CheckBox220}},
     };
     const char* awkward[] = {
@@ -67,6 +70,7 @@ TEST_F(PluginDispatchAwkwardValues, AValueTheCaseCannotConvertLeavesItsControlsA
         QStringList shown;
         for (const platform::Component* control : k.controls) shown << state(control);
         for (const char* value : awkward) {
+            if (k.anyWholeNumber && platform::tryStrToInt(QLatin1String(value))) continue;
             SCOPED_TRACE(value);
             receive(QStringLiteral("%1*%2").arg(k.index).arg(QLatin1String(value)));
             QStringList now;
