@@ -35,12 +35,13 @@ QString IntToText(int value) {
     return QString::number(value);
 }
 
-// Register 705, visible menu items: bits 0 and 1 always set, 2 Lock Up, 3 Calibration, 4-12
-// Code 1 .. Code 9; bit 13 (Code 10, whose box is hidden) is written as 0.
+// Register 705, visible menu items: bits 0 and 1 always set, 2 Lock Up, 3 Calibration, 4-13
+// Code 1 .. Code 10. Code 10's box is hidden but follows the meter's bit 13, so a click on
+// another box keeps what the meter holds there.
 void Reg705(TChild& c, platform::Component*) {
     if (c.Updating) return;
     UpdatingScope updating(c);
-    const std::array<BoxBit, 11> boxes = {{
+    const std::array<BoxBit, 12> boxes = {{
         {c.CheckBox130, 2},
         {c.CheckBox119, 3},
         {c.CheckBox120, 4},
@@ -52,6 +53,7 @@ void Reg705(TChild& c, platform::Component*) {
         {c.CheckBox126, 10},
         {c.CheckBox127, 11},
         {c.CheckBox128, 12},
+        {c.CheckBox129, 13},
     }};
     c.WriteRegister(QStringLiteral("705"), IntToText(3 + maskOf(boxes)));
 }

@@ -336,7 +336,7 @@ inline Expected ExpectedWrites::accessMatrix(platform::Control* c, bool checked)
         if (on(119)) mask |= 8;
         for (int k = 0; k < 9; ++k)
             if (on(120 + k)) mask |= 1L << (4 + k);
-        if (d_.family == Family::Generic && on(129)) mask |= 1L << 13;
+        if (on(129)) mask |= 1L << 13;
         return writes("visible menu items: 3 + the boxes' bits", {sw(705, mask)});
     }
     if (n == 118 || (n >= 100 && n <= 111)) {
