@@ -200,8 +200,10 @@ TEST_F(HostSerialLink, LogDumpArrivingWhileABoxIsUpReachesThePluginLineByLine) {
         if (shown.text == QStringLiteral("The test plug-in shows ") + boxed) {
             waitFor(
                 [&] {
+                    // The dump's last byte is out (the next command may have followed it).
                     const auto ex = sim.exchanges();
-                    return !ex.empty() && ex.back().command == "SR727*" && ex.back().answered;
+                    return std::any_of(ex.begin(), ex.end(),
+                                       [](const auto& e) { return e.command == "SR727*" && e.answered; });
                 },
                 30000);
             pump(100);

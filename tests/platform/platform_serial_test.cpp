@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSerialPort>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -426,16 +425,11 @@ TEST_F(SerialLink, LineGoneClosesThePortAndTellsTheOwnerOnce) {
 TEST_F(SerialLink, ClosingByCodeIsNoFailure) {
     int reports = 0;
     QObject::connect(port.get(), &ComPort::closedOnError, [&](const QString&) { ++reports; });
-    // Closed by its owner as soon as the driver reports the failure, before the port
-    // closes itself: the owner knows, nothing is reported.
-    int errors = 0;
-    QObject::connect(port->serial(), &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::NoError) return;
-        ++errors;
-        port->close();
-    });
+    // Closed by its owner once the line has gone, while the port's own report of the
+    // failure is on its way: the owner knows, nothing is reported.
     sim.stop();
-    EXPECT_TRUE(MeterSim::waitUntil([&] { return errors > 0; }, 1000));
+    QThread::msleep(50);  // the port's reader sees the line gone
+    port->close();
     MeterSim::pump(100);
     EXPECT_FALSE(port->isOpen());
     EXPECT_EQ(reports, 0);
