@@ -44,6 +44,7 @@ TEST_F(HostSerialLink, RepliesToReadsBecomeReceivedLinesAndRepliesToWritesAreCon
     EXPECT_EQ(sim.commands(), bytesList(QStringList{"SR153*", "SR154*"} + commands));
     const auto exchanges = sim.exchanges();
     for (size_t i = 0; i < exchanges.size(); ++i) EXPECT_TRUE(exchanges[i].answered) << i;
+    EXPECT_EQ(sim.repliesOvertaken(), 0);
     EXPECT_EQ(sim.resyncCount(), 0);
     EXPECT_EQ(frame->Timer2->Enabled(), false);
     EXPECT_EQ(frame->StatusBar1->PanelText(0), QStringLiteral("Data loaded from COM port"));

@@ -368,6 +368,72 @@ TEST_F(SerialLink, PacketsStayWholeAndInOrderWhenAHandlerNests) {
     }
 }
 
+// Sending ahead: each named command goes out the moment the reply before it has ended, one
+// per reply and never before it; the owner then takes it as sent instead of sending it again.
+TEST_F(SerialLink, CommandsSentAheadGoOneAfterEachReplyAndAreTakenOnce) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> ahead;   // named after the first command has gone
+        QStringList owner;         // what the owner then puts with putCommand, in order
+        QList<QByteArray> onWire;  // what the meter receives in all
+        int packets;               // replies the owner waits for
+    };
+    const Case cases[] = {
+        {"each named command once",
+         {"SR154*", "SR160*"},
+         {"SR154*", "SR160*"},
+         {"SR153*", "SR154*", "SR160*"},
+         3},
+        {"the owner's next command is not the one sent ahead: it goes too",
+         {"SR154*"},
+         {"SRA*"},
+         {"SR153*", "SR154*", "SRA*"},
+         3},
+        {"nothing named: the owner sends", {}, {"SR154*"}, {"SR153*", "SR154*"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.clearTraffic();
+        packets.clear();
+        port->putCommand("SR153*");
+        port->sendAhead(c.ahead, "\r\n");
+        ASSERT_TRUE(waitPackets(int(c.ahead.size()) + 1, 5000));
+        for (const QString& command : c.owner) port->putCommand(command);
+        ASSERT_TRUE(waitPackets(c.packets, 5000));
+        MeterSim::pump(30);
+        EXPECT_EQ(sim.commands(), c.onWire);
+        EXPECT_EQ(packets.size(), c.packets);
+        EXPECT_EQ(sim.repliesOvertaken(), 0);
+        EXPECT_FALSE(port->cancelAhead()) << "nothing sent ahead is left untaken";
+    }
+}
+
+// A command sent ahead waits for the end of the reply, however the reply is cut; cancelled
+// before the reply ends, it does not go at all.
+TEST_F(SerialLink, ACommandSentAheadWaitsForTheWholeReplyAndCanBeCancelled) {
+    sim.splitReply(3, 20, 1, "SR153*");
+    port->putCommand("SR153*");
+    port->sendAhead({"SR154*"}, "\r\n");
+    ASSERT_TRUE(waitPackets(2, 5000));
+    EXPECT_EQ(packets, (QStringList{"DP5-CEDARB", "V2.10"}));
+    EXPECT_EQ(sim.repliesOvertaken(), 0);
+    EXPECT_TRUE(port->cancelAhead()) << "sent ahead and not yet taken";
+    port->putCommand("SR154*");
+    MeterSim::pump(30);
+    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"}));
+
+    sim.clearTraffic();
+    packets.clear();
+    sim.setReplyDelay(300);
+    port->putCommand("SR160*");
+    port->sendAhead({"SR154*"}, "\r\n");
+    EXPECT_FALSE(port->cancelAhead());
+    ASSERT_TRUE(waitPackets(1, 5000));
+    MeterSim::pump(100);
+    EXPECT_EQ(sim.commands(), QList<QByteArray>{"SR160*"});
+    EXPECT_EQ(packets, QStringList{"4"});
+}
+
 TEST_F(SerialLink, BytesThatArriveWhileClosedAreNotCollected) {
     port->close();
     sim.sendRaw("STALE\r\nPART");

@@ -487,6 +487,8 @@ TEST_F(PluginBulkTransfersEndToEnd, ConfigurationDownloadWritesTheImageBack) {
 
     ASSERT_NO_FATAL_FAILURE(downloadAndWait(120000));
     EXPECT_EQ(received(expected.size()), expected);
+    // Each command went out only after the reply to the one before it.
+    EXPECT_EQ(sim.repliesOvertaken(), 0);
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     // The progress bar showed the download's backlog, and is empty at its end.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -386,7 +387,9 @@ void MeterSim::onBytes(const QByteArray& bytes) {
         std::lock_guard lock(mutex_);
         received_ += bytes;
     }
-    for (const char c : bytes) {
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        const char c = bytes.at(at);
+        restOfRead_ = bytes.size() - at - 1;
         lastThree_ += c;
         if (lastThree_.size() > 3) lastThree_.remove(0, 1);
         if (lastThree_ == QByteArray("\x1b\n\r")) {
@@ -572,12 +575,22 @@ void MeterSim::onCommand(const QByteArray& command) {
     bool sent = false;
     if (!reply.isEmpty() && !joinHold) {
         if (!sleepMs(delayMs)) return;
+
         const QByteArray out = joinedOut.isEmpty() ? reply : joinedOut;
         pieces = std::clamp<int>(pieces, 1, std::max<int>(1, static_cast<int>(out.size())));
         const qsizetype step = out.size() / pieces;
         sent = true;
+        bool overtaken = false;
         for (int i = 0; i < pieces && sent; ++i) {
             if (i > 0 && !sleepMs(gapMs)) return;
+            // Bytes the program sent after this command before the reply's last piece went out.
+            int waiting = 0;
+            if (!overtaken &&
+                (restOfRead_ > 0 || (::ioctl(master_, FIONREAD, &waiting) == 0 && waiting > 0))) {
+                overtaken = true;
+                std::lock_guard lock(mutex_);
+                ++repliesOvertaken_;
+            }
             const qsizetype from = i * step;
             const bool last = i == pieces - 1;
             const qsizetype len = last ? out.size() - from : step;
@@ -734,6 +747,11 @@ int MeterSim::resyncCount() const {
     return resyncCount_;
 }
 
+int MeterSim::repliesOvertaken() const {
+    std::lock_guard lock(mutex_);
+    return repliesOvertaken_;
+}
+
 QByteArray MeterSim::received() const {
     std::lock_guard lock(mutex_);
     return received_;
@@ -744,6 +762,7 @@ void MeterSim::clearTraffic() {
     exchanges_.clear();
     replyCount_ = 0;
     resyncCount_ = 0;
+    repliesOvertaken_ = 0;
     received_.clear();
 }
 

@@ -132,7 +132,12 @@ class MeterSim {
     QList<QByteArray> replies() const;   // every reply sent, in order
     int commandCount() const;
     int replyCount() const;
-    int resyncCount() const;      // ESC LF CR sequences received
+    int resyncCount() const;  // ESC LF CR sequences received
+    // Replies the program did not wait for: replies before whose last piece the program had
+    // already sent more bytes (the next command, written before this reply was out). On a
+    // line where one command waits for its reply this stays 0 unless the program resent or
+    // resynchronised after a reply timeout.
+    int repliesOvertaken() const;
     QByteArray received() const;  // every byte received, noise included
     void clearTraffic();
 
@@ -186,6 +191,8 @@ class MeterSim {
     std::vector<Exchange> exchanges_;
     int replyCount_ = 0;
     int resyncCount_ = 0;
+    int repliesOvertaken_ = 0;
+    qsizetype restOfRead_ = 0;  // bytes of the current read after the command being answered
     QByteArray received_;
 
     // Reader state (simulator thread only).
