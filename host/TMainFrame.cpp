@@ -476,11 +476,12 @@ void TMainFrame::sendAhead() {
         ApdComPort->cancelAhead();
         return;
     }
-    // The port is topped up when it holds less than half of what it may: the list is not
-    // built again for every reply.
-    constexpr int kAhead = 256;
+    // The port is topped up when it holds less than half of what it may and the queue holds
+    // commands it has not been given: the list is not built again for every reply.
+    constexpr int kAhead = 512;
     int sentAhead = 0;
-    if (ApdComPort->aheadWaiting(&sentAhead) >= kAhead / 2) return;
+    const int ahead = ApdComPort->aheadWaiting(&sentAhead);
+    if (ahead >= kAhead / 2 || ahead + sentAhead >= SendQueue->Count() - 1) return;
     const int wanted = sentAhead + kAhead;
     QList<QByteArray> following;
     following.reserve(wanted);
@@ -506,8 +507,15 @@ void TMainFrame::SendNext() {
         }
     }
     if (!ReadyToSend) {
-        // Commands added while one is in flight may follow it without waiting.
-        sendAhead();
+        // Commands added while one is in flight may follow it without waiting. A plug-in
+        // queues many at once: the port is given them once they are all in.
+        if (!aheadQueued_) {
+            aheadQueued_ = true;
+            QTimer::singleShot(0, this->window(), [this] {
+                aheadQueued_ = false;
+                if (SendQueue && !ReadyToSend) sendAhead();
+            });
+        }
         return;
     }
     if (SendQueue->IsEmpty()) {

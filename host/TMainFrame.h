@@ -229,6 +229,7 @@ class TMainFrame : public platform::Form, public HostInterface {
     // The user disconnects: the replies already read are taken first, and nothing more is
     // sent ahead meanwhile.
     bool disconnecting_ = false;
+    bool aheadQueued_ = false;  // the commands just added are given to the port from the event loop
     // A received line is being handed to the plug-in.
     bool delivering_ = false;
     // An identification is waiting for its answers, and has had its model and version.

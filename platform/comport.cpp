@@ -425,35 +425,29 @@ void ComPort::readerLoop(int fd, int wake, int connection) {
     QString failure;
     bool unposted = false;  // bytes in the inbox the UI thread has not been asked to take
     int batched = 0;        // packet ends among them
-    const auto post = [&] {
+    // Under mutex_: asks the UI thread to take the inbox, unless it has been asked already.
+    const auto postLocked = [&] {
         unposted = false;
         batched = 0;
-        bool ask = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (inbox_.isEmpty() || takePosted_) return;
-            takePosted_ = ask = true;
-        }
-        if (ask)
-            QMetaObject::invokeMethod(
-                this, [this, connection] { takeInbox(connection); }, Qt::QueuedConnection);
+        if (inbox_.isEmpty() || takePosted_) return;
+        takePosted_ = true;
+        QMetaObject::invokeMethod(
+            this, [this, connection] { takeInbox(connection); }, Qt::QueuedConnection);
     };
+    bool wantOut = false;
     for (;;) {
-        bool wantOut = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (stopReader_) return;
-            wantOut = !pendingOut_.isEmpty();
-        }
         pollfd fds[2] = {{fd, short(POLLIN | (wantOut ? POLLOUT : 0)), 0}, {wake, POLLIN, 0}};
         const int r = ::poll(fds, 2, unposted ? kQuietMs : -1);
+        std::unique_lock lock(mutex_);
+        if (stopReader_) return;
+        wantOut = !pendingOut_.isEmpty();
         if (r < 0) {
             if (errno == EINTR) continue;
             failure = QString::fromLocal8Bit(std::strerror(errno));
             break;
         }
         if (r == 0) {
-            post();
+            postLocked();
             continue;
         }
         if (fds[1].revents & POLLIN) {
@@ -461,7 +455,6 @@ void ComPort::readerLoop(int fd, int wake, int connection) {
             [[maybe_unused]] const ssize_t n = ::read(wake, &count, sizeof count);
         }
         if (fds[0].revents & POLLOUT) {
-            std::lock_guard lock(mutex_);
             while (!pendingOut_.isEmpty()) {
                 const ssize_t n = ::write(fd, pendingOut_.constData(), size_t(pendingOut_.size()));
                 if (n > 0) {
@@ -474,50 +467,54 @@ void ComPort::readerLoop(int fd, int wake, int connection) {
                 break;
             }
             if (!failure.isEmpty()) break;
+            wantOut = !pendingOut_.isEmpty();
         }
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            if (n <= 0) {
-                // The device failed or is gone (unplugged, the other end of a
-                // pseudo-terminal closed).
-                failure = n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                : QStringLiteral("The device is gone.");
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+        // Read under the lock: what is read joins the inbox in the order it came.
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) {
+            // The device failed or is gone (unplugged, the other end of a pseudo-terminal
+            // closed).
+            failure =
+                n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("The device is gone.");
+            break;
+        }
+        const QByteArray bytes(buf, n);
+        appendLogLocked('R', bytes);
+        // Each packet end read sends the next command named ahead.
+        QByteArray out;
+        bool now = true;
+        if (!ahead_.empty() && !end_.isEmpty()) {
+            const QByteArray scan = tail_ + bytes;
+            qsizetype from = 0;
+            for (qsizetype at; !ahead_.empty() && (at = scan.indexOf(end_, from)) >= 0;) {
+                from = at + end_.size();
+                out += ahead_.front();
+                sent_.push_back(std::move(ahead_.front()));
+                ahead_.pop_front();
+                ++batched;
+            }
+            now = ahead_.size() < kLowAhead || batched >= kBatch;
+        }
+        tail_ = (tail_ + bytes).right(std::max<qsizetype>(0, end_.size() - 1));
+        inbox_ += bytes;
+        unposted = true;
+        if (now) postLocked();
+        // The command goes last, right before the wait for its reply.
+        if (!out.isEmpty()) {
+            QString why;
+            if (!writeLocked(out, &why)) {
+                failure = why;
                 break;
             }
-            const QByteArray bytes(buf, n);
-            bool now = true;
-            {
-                std::lock_guard lock(mutex_);
-                if (stopReader_) return;
-                appendLogLocked('R', bytes);
-                // Each packet end read sends the next command named ahead.
-                if (!ahead_.empty() && !end_.isEmpty()) {
-                    const QByteArray scan = tail_ + bytes;
-                    qsizetype from = 0;
-                    for (qsizetype at; !ahead_.empty() && (at = scan.indexOf(end_, from)) >= 0;) {
-                        from = at + end_.size();
-                        QByteArray next = std::move(ahead_.front());
-                        ahead_.pop_front();
-                        QString why;
-                        if (!writeLocked(next, &why)) {
-                            failure = why;
-                            break;
-                        }
-                        sent_.push_back(std::move(next));
-                        ++batched;
-                    }
-                    now = ahead_.size() < kLowAhead || batched >= kBatch;
-                }
-                tail_ = (tail_ + bytes).right(std::max<qsizetype>(0, end_.size() - 1));
-                inbox_ += bytes;
-            }
-            unposted = true;
-            if (now || !failure.isEmpty()) post();
-            if (!failure.isEmpty()) break;
+            wantOut = !pendingOut_.isEmpty();
         }
     }
-    post();
+    {
+        std::lock_guard lock(mutex_);
+        postLocked();
+    }
     // The port is closed from the UI thread, outside the reader.
     QMetaObject::invokeMethod(
         this, [this, connection, failure] { readerFailed(connection, failure); }, Qt::QueuedConnection);
