@@ -255,6 +255,9 @@ void ComPort::open() {
         stopReader_ = false;
         ahead_.clear();
         sent_.clear();
+        aheadCount_ = 0;
+        sentCount_ = 0;
+        taken_.clear();
         tail_.clear();
     }
     appendLog('-', QString("open %1 at %2 baud, parity %3%4%5")
@@ -276,6 +279,9 @@ void ComPort::close() {
         stopReader_ = true;
         ahead_.clear();
         sent_.clear();
+        aheadCount_ = 0;
+        sentCount_ = 0;
+        taken_.clear();
     }
     wakeReader();
     if (reader_.joinable()) reader_.join();
@@ -352,6 +358,9 @@ void ComPort::putString(const QString& text) {
         // Another command goes now: nothing is sent ahead of it.
         ahead_.clear();
         sent_.clear();
+        aheadCount_ = 0;
+        sentCount_ = 0;
+        taken_.clear();
         ok = writeLocked(bytes, &why);
     }
     if (!ok) {
@@ -365,36 +374,47 @@ void ComPort::putString(const QString& text) {
 
 void ComPort::putCommand(const QString& text) {
     if (!isOpen()) throw Error("The serial port is not open.");
-    {
+    if (taken_.empty()) {
         std::lock_guard lock(mutex_);
-        if (!sent_.empty()) {
-            if (sent_.front() == text.toLatin1()) {
-                sent_.pop_front();
-                return;
-            }
-            // Not the command sent ahead: the owner's queue changed behind it. It is logged;
-            // the command asked for goes as usual.
-            appendLogLocked('-', "sent ahead and not taken: " + escaped(sent_.front()));
+        takeSentLocked();
+    }
+    if (!taken_.empty()) {
+        if (taken_.front() == text.toLatin1()) {
+            taken_.pop_front();
+            return;
         }
+        // Not the command sent ahead: the owner's queue changed behind it. It is logged; the
+        // command asked for goes as usual.
+        appendLog('-', "sent ahead and not taken: " + escaped(taken_.front()));
     }
     putString(text);
+}
+
+// Under mutex_, on the UI thread: the commands sent ahead become the UI thread's to take.
+void ComPort::takeSentLocked() {
+    for (QByteArray& command : sent_) taken_.push_back(std::move(command));
+    sent_.clear();
+    sentCount_ = 0;
 }
 
 void ComPort::sendAhead(const QList<QByteArray>& following, const QByteArray& end) {
     if (!isOpen()) return;
     std::lock_guard lock(mutex_);
     ahead_.clear();
+    aheadCount_ = 0;
+    takeSentLocked();
     qsizetype i = 0;
-    for (; i < following.size() && size_t(i) < sent_.size(); ++i) {
-        if (following[i] != sent_[size_t(i)]) {
+    for (; i < following.size() && size_t(i) < taken_.size(); ++i) {
+        if (following[i] != taken_[size_t(i)]) {
             // The queue is not what was sent ahead of it: nothing more goes ahead.
-            appendLogLocked('-', "sent ahead and not in the queue: " + escaped(sent_[size_t(i)]));
+            appendLogLocked('-', "sent ahead and not in the queue: " + escaped(taken_[size_t(i)]));
             return;
         }
     }
     if (end.isEmpty()) return;
     end_ = end;
     for (; i < following.size(); ++i) ahead_.push_back(following[i]);
+    aheadCount_ = int(ahead_.size());
 }
 
 void ComPort::takeWaiting() {
@@ -402,15 +422,15 @@ void ComPort::takeWaiting() {
 }
 
 int ComPort::aheadWaiting(int* sentAhead) const {
-    std::lock_guard lock(mutex_);
-    if (sentAhead) *sentAhead = int(sent_.size());
-    return int(ahead_.size());
+    if (sentAhead) *sentAhead = int(taken_.size()) + sentCount_;
+    return aheadCount_;
 }
 
 bool ComPort::cancelAhead() {
     std::lock_guard lock(mutex_);
     ahead_.clear();
-    return !sent_.empty();
+    aheadCount_ = 0;
+    return !sent_.empty() || !taken_.empty();
 }
 
 void ComPort::readerLoop(int fd, int wake, int connection) {
@@ -496,6 +516,8 @@ void ComPort::readerLoop(int fd, int wake, int connection) {
                 ++batched;
             }
             now = ahead_.size() < kLowAhead || batched >= kBatch;
+            aheadCount_ = int(ahead_.size());
+            sentCount_ = int(sent_.size());
         }
         tail_ = (tail_ + bytes).right(std::max<qsizetype>(0, end_.size() - 1));
         inbox_ += bytes;
@@ -527,6 +549,8 @@ void ComPort::takeInbox(int connection) {
         takePosted_ = false;
         if (connection != connection_ || !isOpen()) return;
         bytes = std::exchange(inbox_, QByteArray());
+        // The commands sent ahead on these replies come with them.
+        takeSentLocked();
     }
     if (bytes.isEmpty()) return;
     // Raised from the event loop: a handler that shows a box (a nested event loop) hears

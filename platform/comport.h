@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -145,10 +146,17 @@ class ComPort : public QObject {
     bool takePosted_ = false;  // the UI thread has been asked to take the inbox
     QByteArray pendingOut_;    // bytes the driver did not take at once, written by the reader
     bool stopReader_ = false;
-    std::deque<QByteArray> ahead_;  // commands to send at the next packet ends
-    std::deque<QByteArray> sent_;   // commands sent ahead, not yet taken by putCommand()
-    QByteArray end_;                // the packet end sending ahead counts
-    QByteArray tail_;               // the last bytes read, for a packet end cut between reads
+    std::deque<QByteArray> ahead_;    // commands to send at the next packet ends
+    std::deque<QByteArray> sent_;     // commands sent ahead, not yet handed to the UI thread
+    std::atomic<int> aheadCount_{0};  // ahead_.size(), read without the lock
+    std::atomic<int> sentCount_{0};   // sent_.size(), read without the lock
+    QByteArray end_;                  // the packet end sending ahead counts
+    QByteArray tail_;                 // the last bytes read, for a packet end cut between reads
+
+    // UI thread only: commands sent ahead, handed over with the replies read, not yet taken
+    // by putCommand().
+    std::deque<QByteArray> taken_;
+    void takeSentLocked();
 
     QString port_;
     int baud_ = 9600;
