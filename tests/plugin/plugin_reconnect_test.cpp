@@ -380,6 +380,15 @@ TEST_P(PluginReconnectLiveValues, TickedValueIsReadAgainOnceTheSameMeterIsIdenti
         << "the ticked value was read " << countOf(sim.commands(), "SR2*") << " times after Connect";
     EXPECT_TRUE(waitFor([&] { return label->Caption() != before; }, 30000)) << qPrintable(label->Caption());
     EXPECT_EQ(sim.commands().mid(0, 2), (QList<QByteArray>{"SR153*", "SR154*"}));
+    // The meter's display moves on once more: the polling, not a read left from before the
+    // disconnect, brings it to the window.
+    const QString reconnected = label->Caption();
+    const int readsSoFar = countOf(sim.commands(), "SR2*");
+    sim.setRegister(2, QStringLiteral("2468"));
+    EXPECT_TRUE(waitFor(
+        [&] { return countOf(sim.commands(), "SR2*") > readsSoFar && label->Caption() != reconnected; },
+        30000))
+        << qPrintable(label->Caption());
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
