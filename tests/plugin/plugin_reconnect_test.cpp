@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <set>
 
@@ -378,43 +380,87 @@ TEST_P(PluginReconnectLiveValues, TickedValueIsReadAgainOnceTheSameMeterIsIdenti
         << "the ticked value was read " << countOf(sim.commands(), "SR2*") << " times after Connect";
     EXPECT_TRUE(waitFor([&] { return label->Caption() != before; }, 30000)) << qPrintable(label->Caption());
     EXPECT_EQ(sim.commands().mid(0, 2), (QList<QByteArray>{"SR153*", "SR154*"}));
+    // The meter's display moves on once more: the polling, not a read left from before the
+    // disconnect, brings it to the window.
+    const QString reconnected = label->Caption();
+    const int readsSoFar = countOf(sim.commands(), "SR2*");
+    sim.setRegister(2, QStringLiteral("2468"));
+    EXPECT_TRUE(waitFor(
+        [&] { return countOf(sim.commands(), "SR2*") > readsSoFar && label->Caption() != reconnected; },
+        30000))
+        << qPrintable(label->Caption());
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
 // While the meter is silent the host resends and hunts; the live values add no read while
 // the reads of their last poll still wait, so no pile of reads goes out when the meter is
-// back.
+// back: the queue the user watches never holds more than one poll's reads, and the meter,
+// answering again, receives the ticked value's read at most once and then once a poll.
 TEST_P(PluginReconnectLiveValues, LiveReadsDoNotPileUpWhileTheMeterIsSilent) {
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_NO_FATAL_FAILURE(uploadRead());
     auto* box = control<platform::CheckBox>(QStringLiteral("CheckBox7"));
+    auto* pollTimer = control<platform::Timer>(QStringLiteral("Timer1"));
     ASSERT_NE(box, nullptr);
+    ASSERT_NE(pollTimer, nullptr);
+    // Every tick of the poll timer counted, the window's own handler run as before.
+    const auto ticks = std::make_shared<int>(0);
+    const platform::NotifyEvent poll = pollTimer->OnTimer;
+    ASSERT_TRUE(bool(poll));
+    pollTimer->OnTimer = [ticks, poll](platform::Component* sender) {
+        ++*ticks;
+        poll(sender);
+    };
+    sim.clearTraffic();
     box->setChecked(false);
     box->Click();
-    ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= 2; }, 30000));
-    const int polled = countOf(sim.commands(), "SR2*");
-    // One poll's reads: the ticked value and the page's own.
+    ASSERT_TRUE(box->Checked());
+    ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= 3; }, 30000));
+    // One poll's reads: the ticked value's and the page's own, from one read of the ticked
+    // value to the next.
     const int perPoll = [&] {
         const QList<QByteArray> all = sim.commands();
         const qsizetype last = all.lastIndexOf("SR2*");
-        const qsizetype before = all.lastIndexOf("SR2*", last - 1);
-        return int(last - before);
+        return int(last - all.lastIndexOf("SR2*", last - 1));
     }();
     ASSERT_GT(perPoll, 0);
 
+    // The meter falls silent for a dozen poll ticks: the hunt is still far from giving up.
     sim.setSilent(true);
+    constexpr int kSilentTicks = 12;
+    const int ticksBefore = *ticks;
     int most = 0;
-    // Eight poll intervals and more: the hunt is still far from giving up.
-    waitFor(
+    const bool ticked = waitFor(
         [&] {
             most = std::max(most, frame->SendQueueCount());
-            return false;
+            return *ticks - ticksBefore >= kSilentTicks;
         },
-        4500);
-    EXPECT_LE(most, perPoll) << "live reads piled up while the meter was silent";
+        60000);
+    ASSERT_TRUE(ticked) << "the poll timer ticked " << *ticks - ticksBefore
+                        << " times while the meter was silent";
+    const int waiting = frame->SendQueueCount();
+    const int waitingReads = countOf(
+        [&] {
+            QList<QByteArray> queued;
+            for (const QString& c : frame->SendQueue->list()) queued << c.toLatin1();
+            return queued;
+        }(),
+        "SR2*");
+    EXPECT_LE(most, perPoll) << "live reads piled up in the queue while the meter was silent";
+    EXPECT_LE(waitingReads, 1) << waiting << " commands waited";
+
+    // The meter answers again: until the queue is empty it receives the ticked value's read
+    // at most once for what waited and once for each poll tick since.
     sim.setSilent(false);
-    ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= polled + 3; }, 60000));
+    sim.clearTraffic();
+    const int ticksBack = *ticks;
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.replyCount() > 0; }, 60000));
+    const int reads = countOf(sim.commands(), "SR2*");
+    EXPECT_LE(reads, 1 + (*ticks - ticksBack)) << "a burst of live reads reached the meter once it answered";
+    // Polling goes on at its pace.
+    EXPECT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= reads + 3; }, 60000));
+    pollTimer->OnTimer = poll;
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
