@@ -284,11 +284,6 @@ void TMainFrame::UpdateControls() {
 void TMainFrame::ToogleConnection(platform::Component*) {
     const bool wasOpen = ApdComPort->isOpen();
     if (wasOpen) {
-        // What the meter has answered up to now reaches the window before the port closes.
-        disconnecting_ = true;
-        ApdComPort->cancelAhead();
-        ApdComPort->takeWaiting();
-        disconnecting_ = false;
         // Nothing is in flight on a closed port: its reply timeout must not run on.
         Timer2->setEnabled(false);
         LogDumpTimer->setEnabled(false);
@@ -340,7 +335,6 @@ void TMainFrame::ReidentifyMeter() {
             return c.startsWith(QLatin1String("SW"), Qt::CaseInsensitive);
         }));
     };
-    ApdComPort->cancelAhead();
     heldCommands_ += SendQueue->list();
     quietly([this] { SendQueue->Clear(); });
     // A baud and parity change waiting with the writes belongs to one of them: it is not
@@ -452,45 +446,12 @@ void TMainFrame::setPacketRoute(PacketRoute route) {
         ApdDataPacket->OnString = [this](platform::DataPacket* p, const QString& t) { ForwardReply(p, t); };
 }
 
-void TMainFrame::putOnWire(const QString& text, bool head) {
+void TMainFrame::putOnWire(const QString& text) {
     ApdDataPacket->setEnabled(true);
     // A port that closed under us (the device failed or went away) is a port failure, not
     // a full output buffer: the caller reports it.
     if (!ApdComPort->isOpen()) throw platform::Error(QStringLiteral("The serial port is not open."));
-    if (ApdComPort->outBuffFree() < text.size()) return;
-    if (head)
-        ApdComPort->putCommand(text);
-    else
-        ApdComPort->putString(text);
-}
-
-void TMainFrame::sendAhead() {
-    if (!ApdComPort->isOpen()) return;
-    // Only a command sent plainly at the head of the queue, not yet timed out, is followed
-    // by the next ones without waiting: a resend, the wait after it, a baud change still to
-    // be made, a log dump or commands held aside all take the host's own turn.
-    const bool plain = !disconnecting_ && !ReadyToSend && !settling_ && !resent_ && PendingBaud == 0 &&
-                       PendingParity == 0 && !holdingCommands_ && Timer2->Tag() == 5 &&
-                       LastCommand != kLogDump && SendQueue->Count() > 1 && (*SendQueue)[0] == LastCommand;
-    if (!plain) {
-        ApdComPort->cancelAhead();
-        return;
-    }
-    // The port is topped up when it holds less than half of what it may and the queue holds
-    // commands it has not been given: the list is not built again for every reply.
-    constexpr int kAhead = 512;
-    int sentAhead = 0;
-    const int ahead = ApdComPort->aheadWaiting(&sentAhead);
-    if (ahead >= kAhead / 2 || ahead + sentAhead >= SendQueue->Count() - 1) return;
-    const int wanted = sentAhead + kAhead;
-    QList<QByteArray> following;
-    following.reserve(wanted);
-    for (int i = 1; i < SendQueue->Count() && following.size() < wanted; ++i) {
-        const QString& command = (*SendQueue)[i];
-        if (command == kLogDump) break;
-        following << command.toLatin1();
-    }
-    ApdComPort->sendAhead(following, ApdDataPacket->endString().toLatin1());
+    if (ApdComPort->outBuffFree() >= text.size()) ApdComPort->putString(text);
 }
 
 void TMainFrame::SendNext() {
@@ -506,18 +467,7 @@ void TMainFrame::SendNext() {
             CloseChild(this);
         }
     }
-    if (!ReadyToSend) {
-        // Commands added while one is in flight may follow it without waiting. A plug-in
-        // queues many at once: the port is given them once they are all in.
-        if (!aheadQueued_) {
-            aheadQueued_ = true;
-            QTimer::singleShot(0, this->window(), [this] {
-                aheadQueued_ = false;
-                if (SendQueue && !ReadyToSend) sendAhead();
-            });
-        }
-        return;
-    }
+    if (!ReadyToSend) return;
     if (SendQueue->IsEmpty()) {
         ProgressBar1->setPosition(0);
         ProgressBar1->setMax(10);
@@ -534,7 +484,7 @@ void TMainFrame::SendNext() {
 
     bool failed = false;
     try {
-        putOnWire(LastCommand, true);
+        putOnWire(LastCommand);
     } catch (...) {
         failed = true;
     }
@@ -555,7 +505,6 @@ void TMainFrame::SendNext() {
     Upload1->setEnabled(false);
     Download1->setEnabled(false);
 
-    if (!failed) sendAhead();
     if (failed) {
         // The program ends on this failure: a close of the port on the same failure while
         // the message is up is not reported again.
@@ -660,7 +609,6 @@ bool TMainFrame::dropWhileSettling() {
 
 void TMainFrame::settleIfResent() {
     if (!resent_) return;
-    ApdComPort->cancelAhead();
     resent_ = false;
     settling_ = true;
     // Nothing goes out until the wait is over: the head's removal sends nothing now.
@@ -686,7 +634,6 @@ void TMainFrame::Settled() {
 }
 
 void TMainFrame::dropWaiting() {
-    ApdComPort->cancelAhead();
     if (SendQueue) {
         auto onChange = std::exchange(SendQueue->OnChange, nullptr);
         SendQueue->Clear();
@@ -744,9 +691,6 @@ void TMainFrame::DeliverReceived() {
 
 void TMainFrame::TimeOut(platform::Component*) {
     Timer2->setEnabled(false);
-    // The reply came as the time ran out and the port has sent the next command after it:
-    // the reply is on its way and is taken as usual.
-    if (ApdComPort->isOpen() && ApdComPort->cancelAhead()) return;
     if (SendQueue->IsEmpty()) return;
     platform::setScreenCursor(platform::Cursor::Hourglass);
 

@@ -199,13 +199,7 @@ class TMainFrame : public platform::Form, public HostInterface {
     // The loaded plug-in serves the last identified meter.
     bool servesMeter();
     bool WaitForIdentification();
-    // Puts a command on the wire; the head of the queue is taken as sent when the port has
-    // sent it ahead already.
-    void putOnWire(const QString& text, bool head = false);
-    // Names the commands after the one in flight to the port, which sends each the moment
-    // the reply before it has ended; only while the link runs plainly (no resend, settling,
-    // baud change or log dump).
-    void sendAhead();
+    void putOnWire(const QString& text);
     QString portStatus() const;
     void unloadPackage();
     void showLogo(bool visible);
@@ -226,10 +220,6 @@ class TMainFrame : public platform::Form, public HostInterface {
     // A port failure is being reported by the send step or the resend: a close of the
     // port on the same failure is not reported again.
     bool reportingPortFailure_ = false;
-    // The user disconnects: the replies already read are taken first, and nothing more is
-    // sent ahead meanwhile.
-    bool disconnecting_ = false;
-    bool aheadQueued_ = false;  // the commands just added are given to the port from the event loop
     // A received line is being handed to the plug-in.
     bool delivering_ = false;
     // An identification is waiting for its answers, and has had its model and version.

@@ -1,21 +1,16 @@
 #pragma once
-// The serial port (a terminal device driven through termios, read on a thread of its own)
-// and the packet collector that cuts the received bytes into reply lines. Texts go on the
-// wire as Latin-1 bytes, unchanged.
+// The serial port (QSerialPort) and the packet collector that cuts the received bytes into
+// reply lines. Texts go on the wire as Latin-1 bytes, unchanged.
 #include <QByteArray>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
-struct termios;
+class QSerialPort;
+class QTimer;
 
 namespace platform {
 
@@ -78,31 +73,10 @@ class ComPort : public QObject {
     qint64 logSize() const { return logSize_; }
     void setLogSize(qint64 n) { logSize_ = n; }
 
-    // Sending ahead. The owner of a command queue, having sent the command at its head,
-    // names the commands that follow it: the port's reader then puts the first of them on
-    // the wire the moment the reply now awaited has ended (a packet end, `end`, read after
-    // this call), the next one at the end of the reply after that, and so on. The reply
-    // still reaches the owner as always; a command is sent only once the one before it has
-    // been answered, exactly as the owner would send it, without waiting for the owner's
-    // turn. `following` lists the commands after the head in order, those already sent
-    // ahead included (they are skipped); an empty list stops sending ahead.
-    void sendAhead(const QList<QByteArray>& following, const QByteArray& end);
-    // Stops sending ahead. True when a command has been sent ahead and not yet taken by
-    // putCommand(): the reply awaited has arrived (it is on its way to the owner) and the
-    // next command is on the wire.
-    bool cancelAhead();
-    // Hands on now what has been read and not yet raised as dataReceived: an owner about to
-    // close the port takes first the replies that have arrived.
-    void takeWaiting();
-    // How many commands are named to be sent ahead and not sent yet; sentAhead, when given,
-    // receives how many have been sent ahead and not yet taken.
-    int aheadWaiting(int* sentAhead = nullptr) const;
-    // Puts the command at the head of the owner's queue on the wire, unless it has been sent
-    // ahead already (then it is taken as sent). Throws as putString() does.
-    void putCommand(const QString& text);
-
     // The machine's serial ports, for the chooser.
     static QStringList availablePorts();
+
+    QSerialPort* serial() const { return serial_.get(); }
 
   signals:
     // Raised on the UI thread as soon as bytes are read, with the bytes read since the last
@@ -118,46 +92,31 @@ class ComPort : public QObject {
     void closedOnError(const QString& reason);
 
   private:
-    bool applySettings(QString* why = nullptr);
+    void applySettings();
+    void applyParityCheck();
     void applyRs485();
     void applyLowLatency();
     QByteArray logTime();
-    void readerLoop(int fd, int wake, int connection);
-    void wakeReader();
-    void giveBack();
-    bool writeLocked(const QByteArray& bytes, QString* why);
-    void takeInbox(int connection);
-    void readerFailed(int connection, const QString& reason);
-    void appendLogLocked(char direction, const QByteArray& bytes);
+    void onReadyRead();
+    void takeReceived();
+    void handOn();
+    void watchNested();
+    void deliverReceived();
+    void onError(int error);
     void appendLog(char direction, const QByteArray& bytes);
     void writeLog();
-    int fd_ = -1;
-    int wake_ = -1;  // an event the reader waits on beside the device: stop, or bytes to write
-    std::unique_ptr<termios> restore_;  // the device's settings before the open, put back at the close
-    std::thread reader_;
+    std::unique_ptr<QSerialPort> serial_;
     bool rs485Active_ = false;
     bool lowLatencyActive_ = false;
+    bool closePending_ = false;
     int connection_ = 0;   // counts the opens
     int dispatching_ = 0;  // inside dataReceived (nested reads count): a handler may destroy the port
-
-    // Shared with the reader, under mutex_.
-    mutable std::mutex mutex_;
-    QByteArray inbox_;         // bytes read and not yet taken by the UI thread
-    bool takePosted_ = false;  // the UI thread has been asked to take the inbox
-    QByteArray pendingOut_;    // bytes the driver did not take at once, written by the reader
-    bool stopReader_ = false;
-    std::deque<QByteArray> ahead_;    // commands to send at the next packet ends
-    std::deque<QByteArray> sent_;     // commands sent ahead, not yet handed to the UI thread
-    std::atomic<int> aheadCount_{0};  // ahead_.size(), read without the lock
-    std::atomic<int> sentCount_{0};   // sent_.size(), read without the lock
-    QByteArray end_;                  // the packet end sending ahead counts
-    QByteArray tail_;                 // the last bytes read, for a packet end cut between reads
-
-    // UI thread only: commands sent ahead, handed over with the replies read, not yet taken
-    // by putCommand().
-    std::deque<QByteArray> taken_;
-    void takeSentLocked();
-
+    // Bytes read and not yet handed on.
+    QByteArray received_;
+    // Runs while received bytes are handed on: QSerialPort raises no further readyRead while
+    // a handler of the last one runs, so a handler that shows a box (a nested event loop)
+    // would otherwise hear nothing the meter answers until the box closes.
+    QTimer* nestedWatch_ = nullptr;
     QString port_;
     int baud_ = 9600;
     Parity parity_ = Parity::None;
@@ -165,7 +124,7 @@ class ComPort : public QObject {
     bool logging_ = false;
     QString logPath_;
     qint64 logSize_ = 16000000;
-    QByteArray log_;            // under mutex_: the reader logs what it reads and sends
+    QByteArray log_;
     qint64 logSecond_ = -1;     // the second logSecondText_ shows
     QByteArray logSecondText_;  // its local date and time, "yyyy-MM-dd hh:mm:ss"
     int tag_ = 0;

@@ -161,8 +161,9 @@ void MenuItem::setHint(const QString& h) {
 }
 
 void MenuItem::setEnabled(bool e) {
+    // Only the enabled state changes: the item's other settings stand as they are.
     enabled_ = e;
-    apply();
+    action_->setEnabled(enabled_);
 }
 
 void MenuItem::setVisible(bool v) {

@@ -27,6 +27,7 @@
 #include "platform/errors.h"
 #include "platform/formdesc.h"
 #include "platform/jpeg.h"
+#include "platform/repaint_limiter.h"
 
 namespace platform {
 
@@ -210,6 +211,7 @@ Form::Form(const QString& className, Component* owner)
     events_ = std::make_unique<FormEvents>(this);
     frame_->installEventFilter(events_.get());
     qApp->installEventFilter(events_.get());
+    WindowPaintLimiter::install();
     frame_->setWindowTitle(className);
 }
 

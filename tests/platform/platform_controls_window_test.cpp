@@ -553,3 +553,41 @@ TEST(ControlsRepaint, StatusTextAndProgressChangedPerCommandArePaintedAtMostOnce
     QApplication::processEvents();
     EXPECT_EQ(labelPaints.painted, QStringList{QStringLiteral("Disconnected")});
 }
+
+// Replies that stream in change a few controls each: the window is painted at most once per
+// interval, with what changed meanwhile, and at once after a quiet interval.
+TEST(ControlsRepaint, AWindowWhoseControlsChangeEveryTurnIsPaintedAtMostOncePerInterval) {
+    Form form("TStream");
+    form.setBounds(0, 0, 400, 200);
+    Label label;
+    label.setParent(&form);
+    label.setBounds(10, 10, 200, 20);
+    label.setCaption(QStringLiteral("start"));
+    form.Show();
+    ASSERT_TRUE(waitFor([&] { return form.widget()->isVisible(); }));
+    auto* q = static_cast<QLabel*>(label.widget());
+    QElapsedTimer clock;
+    clock.start();
+    PaintRecorder paints(q, clock, [&] { return q->text(); });
+    waitFor([] { return false; }, 2 * WindowPaintLimiter::kInterval);
+    paints.painted.clear();
+    paints.at.clear();
+
+    const qint64 start = clock.elapsed();
+    const int changes = 300;
+    for (int i = 1; i <= changes; ++i) {
+        label.setCaption(QString::number(i));
+        ASSERT_EQ(q->text(), QString::number(i));
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(
+        waitFor([&] { return !paints.painted.isEmpty() && paints.painted.last() == QStringLiteral("300"); }));
+    const qsizetype most = 2 + qsizetype((paints.at.last() - start) / (WindowPaintLimiter::kInterval * 0.9));
+    EXPECT_LE(paints.painted.size(), most) << paints.at.last() - start << " ms";
+
+    waitFor([] { return false; }, 2 * WindowPaintLimiter::kInterval);
+    paints.painted.clear();
+    label.setCaption(QStringLiteral("quiet"));
+    QApplication::processEvents();
+    EXPECT_EQ(paints.painted, QStringList{QStringLiteral("quiet")});
+}

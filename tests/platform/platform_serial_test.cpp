@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -368,70 +369,24 @@ TEST_F(SerialLink, PacketsStayWholeAndInOrderWhenAHandlerNests) {
     }
 }
 
-// Sending ahead: each named command goes out the moment the reply before it has ended, one
-// per reply and never before it; the owner then takes it as sent instead of sending it again.
-TEST_F(SerialLink, CommandsSentAheadGoOneAfterEachReplyAndAreTakenOnce) {
-    struct Case {
-        const char* name;
-        QList<QByteArray> ahead;   // named after the first command has gone
-        QStringList owner;         // what the owner then puts with putCommand, in order
-        QList<QByteArray> onWire;  // what the meter receives in all
-        int packets;               // replies the owner waits for
+// Packets that arrived in one read with the one whose handler shows a box are raised inside
+// the box's event loop, in order, without waiting for more bytes from the meter.
+TEST_F(SerialLink, PacketsReadWithTheOneThatShowsABoxAreRaisedInsideTheBox) {
+    QStringList insideTheBox;
+    bool boxShown = false;
+    packet->OnString = [&](DataPacket*, const QString& text) {
+        packets << text;
+        if (boxShown) return;
+        boxShown = true;
+        // The box's event loop, until the meter's other replies have been handled.
+        MeterSim::waitUntil([&] { return packets.size() >= 3; }, 5000);
+        insideTheBox = packets;
     };
-    const Case cases[] = {
-        {"each named command once",
-         {"SR154*", "SR160*"},
-         {"SR154*", "SR160*"},
-         {"SR153*", "SR154*", "SR160*"},
-         3},
-        {"the owner's next command is not the one sent ahead: it goes too",
-         {"SR154*"},
-         {"SRA*"},
-         {"SR153*", "SR154*", "SRA*"},
-         3},
-        {"nothing named: the owner sends", {}, {"SR154*"}, {"SR153*", "SR154*"}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        sim.clearTraffic();
-        packets.clear();
-        port->putCommand("SR153*");
-        port->sendAhead(c.ahead, "\r\n");
-        ASSERT_TRUE(waitPackets(int(c.ahead.size()) + 1, 5000));
-        for (const QString& command : c.owner) port->putCommand(command);
-        ASSERT_TRUE(waitPackets(c.packets, 5000));
-        MeterSim::pump(30);
-        EXPECT_EQ(sim.commands(), c.onWire);
-        EXPECT_EQ(packets.size(), c.packets);
-        EXPECT_EQ(sim.repliesOvertaken(), 0);
-        EXPECT_FALSE(port->cancelAhead()) << "nothing sent ahead is left untaken";
-    }
-}
-
-// A command sent ahead waits for the end of the reply, however the reply is cut; cancelled
-// before the reply ends, it does not go at all.
-TEST_F(SerialLink, ACommandSentAheadWaitsForTheWholeReplyAndCanBeCancelled) {
-    sim.splitReply(3, 20, 1, "SR153*");
-    port->putCommand("SR153*");
-    port->sendAhead({"SR154*"}, "\r\n");
-    ASSERT_TRUE(waitPackets(2, 5000));
-    EXPECT_EQ(packets, (QStringList{"DP5-CEDARB", "V2.10"}));
-    EXPECT_EQ(sim.repliesOvertaken(), 0);
-    EXPECT_TRUE(port->cancelAhead()) << "sent ahead and not yet taken";
-    port->putCommand("SR154*");
+    sim.sendRaw("A\r\nB\r\nC\r\n");
+    ASSERT_TRUE(waitPackets(3, 5000));
     MeterSim::pump(30);
-    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"}));
-
-    sim.clearTraffic();
-    packets.clear();
-    sim.setReplyDelay(300);
-    port->putCommand("SR160*");
-    port->sendAhead({"SR154*"}, "\r\n");
-    EXPECT_FALSE(port->cancelAhead());
-    ASSERT_TRUE(waitPackets(1, 5000));
-    MeterSim::pump(100);
-    EXPECT_EQ(sim.commands(), QList<QByteArray>{"SR160*"});
-    EXPECT_EQ(packets, QStringList{"4"});
+    EXPECT_EQ(insideTheBox, (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(packets, (QStringList{"A", "B", "C"}));
 }
 
 TEST_F(SerialLink, BytesThatArriveWhileClosedAreNotCollected) {
@@ -491,11 +446,16 @@ TEST_F(SerialLink, LineGoneClosesThePortAndTellsTheOwnerOnce) {
 TEST_F(SerialLink, ClosingByCodeIsNoFailure) {
     int reports = 0;
     QObject::connect(port.get(), &ComPort::closedOnError, [&](const QString&) { ++reports; });
-    // Closed by its owner once the line has gone, while the port's own report of the
-    // failure is on its way: the owner knows, nothing is reported.
+    // Closed by its owner as soon as the driver reports the failure, before the port
+    // closes itself: the owner knows, nothing is reported.
+    int errors = 0;
+    QObject::connect(port->serial(), &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::NoError) return;
+        ++errors;
+        port->close();
+    });
     sim.stop();
-    QThread::msleep(50);  // the port's reader sees the line gone
-    port->close();
+    EXPECT_TRUE(MeterSim::waitUntil([&] { return errors > 0; }, 1000));
     MeterSim::pump(100);
     EXPECT_FALSE(port->isOpen());
     EXPECT_EQ(reports, 0);
