@@ -300,6 +300,31 @@ class PluginReconnectLiveValues : public PluginReconnect, public ::testing::With
         ASSERT_TRUE(waitFor([&] { return sim.commandCount() > 800 && frame->SendQueueCount() == 0; }, 120000))
             << sim.commandCount() << " commands";
     }
+
+    // Ticks the Display live value (CheckBox7) and waits until the meter has been read for it
+    // twice and its label (Label107) shows a value; `shown` receives that caption.
+    void tickDisplay(QString* shown) {
+        auto* box = control<platform::CheckBox>(QStringLiteral("CheckBox7"));
+        auto* label = control<platform::Label>(QStringLiteral("Label107"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(label, nullptr);
+        sim.clearTraffic();
+        box->setChecked(false);
+        box->Click();
+        ASSERT_TRUE(box->Checked());
+        ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= 2; }, 30000));
+        ASSERT_TRUE(waitFor([&] { return label->Caption() != QStringLiteral("-----"); }, 30000));
+        *shown = label->Caption();
+    }
+
+    // File, Disconnect, and the next poll finds no live meter: the polling waits.
+    void disconnectUntilThePollWaits() {
+        auto* pollTimer = control<platform::Timer>(QStringLiteral("Timer1"));
+        ASSERT_NE(pollTimer, nullptr);
+        frame->ToogleConnection(nullptr);
+        ASSERT_FALSE(frame->PortOpen());
+        ASSERT_TRUE(waitFor([&] { return !pollTimer->Enabled(); }, 30000));
+    }
 };
 
 // File, Disconnect, File, Connect and Upload with the window still up: the ticked value is
@@ -311,24 +336,12 @@ TEST_P(PluginReconnectLiveValues, TickedValueKeepsUpdatingAfterTheMeterIsConnect
     EXPECT_TRUE(frame->LoadedPackage.endsWith(QStringLiteral("/lib%1.so").arg(GetParam().name)))
         << qPrintable(frame->LoadedPackage);
 
-    auto* box = control<platform::CheckBox>(QStringLiteral("CheckBox7"));
     auto* label = control<platform::Label>(QStringLiteral("Label107"));
-    auto* pollTimer = control<platform::Timer>(QStringLiteral("Timer1"));
-    ASSERT_NE(box, nullptr);
-    ASSERT_NE(label, nullptr);
-    ASSERT_NE(pollTimer, nullptr);
-    sim.clearTraffic();
-    box->setChecked(false);
-    box->Click();
-    ASSERT_TRUE(box->Checked());
-    ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= 2; }, 30000));
-    ASSERT_TRUE(waitFor([&] { return label->Caption() != QStringLiteral("-----"); }, 30000));
-    const QString before = label->Caption();
+    QString before;
+    ASSERT_NO_FATAL_FAILURE(tickDisplay(&before));
 
     // File, Disconnect: the next poll finds no live meter.
-    frame->ToogleConnection(nullptr);
-    ASSERT_FALSE(frame->PortOpen());
-    ASSERT_TRUE(waitFor([&] { return !pollTimer->Enabled(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(disconnectUntilThePollWaits());
 
     // The meter's display moves on; File, Connect and Upload.
     sim.setRegister(2, QStringLiteral("4321"));
@@ -353,23 +366,12 @@ TEST_P(PluginReconnectLiveValues, TickedValueIsReadAgainOnceTheSameMeterIsIdenti
     sim.setRegister(2, QStringLiteral("1234"));
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_NO_FATAL_FAILURE(uploadRead());
-    auto* box = control<platform::CheckBox>(QStringLiteral("CheckBox7"));
     auto* label = control<platform::Label>(QStringLiteral("Label107"));
-    ASSERT_NE(box, nullptr);
-    ASSERT_NE(label, nullptr);
-    box->setChecked(false);
-    box->Click();
-    ASSERT_TRUE(box->Checked());
-    ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= 2; }, 30000));
-    ASSERT_TRUE(waitFor([&] { return label->Caption() != QStringLiteral("-----"); }, 30000));
-    const QString before = label->Caption();
+    QString before;
+    ASSERT_NO_FATAL_FAILURE(tickDisplay(&before));
 
     // File, Disconnect: the next poll finds no live meter and the polling waits.
-    auto* pollTimer = control<platform::Timer>(QStringLiteral("Timer1"));
-    ASSERT_NE(pollTimer, nullptr);
-    frame->ToogleConnection(nullptr);
-    ASSERT_FALSE(frame->PortOpen());
-    ASSERT_TRUE(waitFor([&] { return !pollTimer->Enabled(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(disconnectUntilThePollWaits());
     sim.setRegister(2, QStringLiteral("4321"));
     sim.clearTraffic();
     slowReplyTimeout();
