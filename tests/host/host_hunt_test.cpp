@@ -2,6 +2,8 @@
 // by hand (each as soon as the simulator has seen the sending before it):
 // the settings tried in turn, "Meter Not Found." with the Quit/Retry box at the 111th
 // timeout, a meter found at 9600 baud, and a link the plug-in set to 300 baud.
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,22 @@ using metersim::LineParity;
 const QString kCannotContact = QStringLiteral(
     "Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\n"
     "Do you want to Quit or Retry communications");
+
+// Answers the "Cannot contact meter" box: the first time with what `first` picks (noting in
+// `atFirstBox` how many commands the meter had received by then), every later time `then`.
+std::function<std::optional<platform::Answer>(const platform::ScriptedDialogs::Shown&)> answerCannotContact(
+    const metersim::MeterSim& sim, size_t* atFirstBox,
+    std::function<platform::Answer(const platform::ScriptedDialogs::Shown&)> first, platform::Answer then) {
+    return [&sim, atFirstBox, first,
+            then](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        if (shown.text != kCannotContact) return std::nullopt;
+        if (*atFirstBox == 0) {
+            *atFirstBox = sim.exchanges().size();
+            return first(shown);
+        }
+        return then;
+    };
+}
 
 using Setting = std::pair<int, LineParity>;
 
@@ -113,15 +131,9 @@ TEST_F(HostSerialHunt, RetryStartsAgainAt38400AndYesQuits) {
     stepTimeoutsByHand();
     ASSERT_NO_FATAL_FAILURE(connect());
     size_t exchangesAtFirstBox = 0;
-    dialogs->onMessage =
-        [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
-        if (shown.text != kCannotContact) return std::nullopt;
-        if (exchangesAtFirstBox == 0) {
-            exchangesAtFirstBox = sim.exchanges().size();
-            return platform::Answer::Retry;
-        }
-        return platform::Answer::Yes;
-    };
+    dialogs->onMessage = answerCannotContact(
+        sim, &exchangesAtFirstBox, [](const auto&) { return platform::Answer::Retry; },
+        platform::Answer::Yes);
     frame->UpLoad(nullptr);
 
     ASSERT_EQ(dialogs->messages.size(), 2u);
@@ -148,15 +160,8 @@ TEST_F(HostSerialHunt, ReturnInTheCannotContactBoxRetries) {
     stepTimeoutsByHand();
     ASSERT_NO_FATAL_FAILURE(connect());
     size_t exchangesAtFirstBox = 0;
-    dialogs->onMessage =
-        [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
-        if (shown.text != kCannotContact) return std::nullopt;
-        if (exchangesAtFirstBox == 0) {
-            exchangesAtFirstBox = sim.exchanges().size();
-            return shown.onReturn;
-        }
-        return platform::Answer::No;
-    };
+    dialogs->onMessage = answerCannotContact(
+        sim, &exchangesAtFirstBox, [](const auto& shown) { return shown.onReturn; }, platform::Answer::No);
     frame->UpLoad(nullptr);
 
     ASSERT_EQ(dialogs->messages.size(), 2u);

@@ -307,6 +307,20 @@ class EndToEndTest : public ::testing::Test {
         metersim::MeterSim::pump(50);
     }
 
+    // Connect, Upload, and every command of the start-up read answered (some 800 to 2000,
+    // whatever the model), the window settled.
+    void uploadStartUpRead() {
+        ASSERT_NO_FATAL_FAILURE(connect());
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
+        ASSERT_TRUE(
+            waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 120000))
+            << sim.commandCount() << " commands";
+        ASSERT_NO_FATAL_FAILURE(settle());
+        ASSERT_NE(childForm(), nullptr);
+    }
+
     // The plug-in's window in the MDI area, and the widget it shows.
     QMdiSubWindow* subWindow() const {
         const auto subs = frame->mdiArea()->subWindowList();

@@ -39,19 +39,6 @@ class PluginAllDeliverablesFiles : public plugintest::EndToEndTest,
         mapFile = sourcePath(QLatin1String(GetParam().map));
     }
 
-    // Connect, Upload, and every command of the start-up read answered (some 820 to 2000).
-    void upload() {
-        ASSERT_NO_FATAL_FAILURE(connect());
-        frame->UpLoad(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
-        ASSERT_TRUE(
-            waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 120000))
-            << sim.commandCount() << " commands";
-        ASSERT_NO_FATAL_FAILURE(settle());
-        ASSERT_NE(childForm(), nullptr);
-    }
-
     // The meter's text register changed, and read by the window through the host.
     void meterText(const char* reg, const QString& text) {
         sim.setRegister(QLatin1String(reg), text);
@@ -80,7 +67,7 @@ class PluginAllDeliverablesFiles : public plugintest::EndToEndTest,
 
 TEST_P(PluginAllDeliverablesFiles, TextsAFileHoldsOpenAgainByteForByteAndOthersRefuseTheSaveNamingThem) {
     sim.setRegister(QStringLiteral("C"), kHoldableText);
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     ASSERT_NE(notes(), nullptr);
     notes()->setText(kNotes.join(QStringLiteral("\r\n")));
 

@@ -42,17 +42,6 @@ class PluginFileLackingSettings : public plugintest::EndToEndTest,
         mapFile = sourcePath(QLatin1String(GetParam().map));
     }
 
-    void upload() {
-        ASSERT_NO_FATAL_FAILURE(connect());
-        frame->UpLoad(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_TRUE(
-            waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 120000))
-            << sim.commandCount() << " commands";
-        ASSERT_NO_FATAL_FAILURE(settle());
-        ASSERT_NE(childForm(), nullptr);
-    }
-
     void save(const QString& path) {
         auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
         ASSERT_NE(pages, nullptr);
@@ -91,7 +80,7 @@ class PluginFileLackingSettings : public plugintest::EndToEndTest,
 };
 
 TEST_P(PluginFileLackingSettings, OpeningSaysHowManySettingsTheFileLacksAndTheDownloadLeavesThemAlone) {
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     const QString whole = tmp.filePath(QStringLiteral("whole.cfg"));
     ASSERT_NO_FATAL_FAILURE(save(whole));
     ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));

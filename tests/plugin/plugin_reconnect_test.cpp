@@ -317,6 +317,20 @@ class PluginReconnectLiveValues : public PluginReconnect, public ::testing::With
         *shown = label->Caption();
     }
 
+    // With the Display value ticked and shown (`before`), File, Disconnect until the polling
+    // waits; the meter's display moves on; File, Connect.
+    void tickDisconnectAndConnect(QString* before) {
+        sim.setRegister(2, QStringLiteral("1234"));
+        ASSERT_NO_FATAL_FAILURE(connect());
+        ASSERT_NO_FATAL_FAILURE(uploadRead());
+        ASSERT_NO_FATAL_FAILURE(tickDisplay(before));
+        ASSERT_NO_FATAL_FAILURE(disconnectUntilThePollWaits());
+        sim.setRegister(2, QStringLiteral("4321"));
+        sim.clearTraffic();
+        slowReplyTimeout();
+        ASSERT_NO_FATAL_FAILURE(connect());
+    }
+
     // File, Disconnect, and the next poll finds no live meter: the polling waits.
     void disconnectUntilThePollWaits() {
         auto* pollTimer = control<platform::Timer>(QStringLiteral("Timer1"));
@@ -330,24 +344,13 @@ class PluginReconnectLiveValues : public PluginReconnect, public ::testing::With
 // File, Disconnect, File, Connect and Upload with the window still up: the ticked value is
 // read again and again, and its label follows the meter.
 TEST_P(PluginReconnectLiveValues, TickedValueKeepsUpdatingAfterTheMeterIsConnectedAgain) {
-    sim.setRegister(2, QStringLiteral("1234"));
-    ASSERT_NO_FATAL_FAILURE(connect());
-    ASSERT_NO_FATAL_FAILURE(uploadRead());
+    QString before;
+    ASSERT_NO_FATAL_FAILURE(tickDisconnectAndConnect(&before));
     EXPECT_TRUE(frame->LoadedPackage.endsWith(QStringLiteral("/lib%1.so").arg(GetParam().name)))
         << qPrintable(frame->LoadedPackage);
-
     auto* label = control<platform::Label>(QStringLiteral("Label107"));
-    QString before;
-    ASSERT_NO_FATAL_FAILURE(tickDisplay(&before));
 
-    // File, Disconnect: the next poll finds no live meter.
-    ASSERT_NO_FATAL_FAILURE(disconnectUntilThePollWaits());
-
-    // The meter's display moves on; File, Connect and Upload.
-    sim.setRegister(2, QStringLiteral("4321"));
-    sim.clearTraffic();
-    slowReplyTimeout();
-    ASSERT_NO_FATAL_FAILURE(connect());
+    // Upload with the window still up.
     platform::Timer::setTimeScale(1.0);
     ASSERT_NO_FATAL_FAILURE(uploadRead());
     const int readsAfterUpload = countOf(sim.commands(), "SR2*");
@@ -363,19 +366,9 @@ TEST_P(PluginReconnectLiveValues, TickedValueKeepsUpdatingAfterTheMeterIsConnect
 // File, Disconnect, File, Connect to the same meter and nothing else: once it is identified,
 // the ticked value is read again and its label follows the meter.
 TEST_P(PluginReconnectLiveValues, TickedValueIsReadAgainOnceTheSameMeterIsIdentifiedAgain) {
-    sim.setRegister(2, QStringLiteral("1234"));
-    ASSERT_NO_FATAL_FAILURE(connect());
-    ASSERT_NO_FATAL_FAILURE(uploadRead());
-    auto* label = control<platform::Label>(QStringLiteral("Label107"));
     QString before;
-    ASSERT_NO_FATAL_FAILURE(tickDisplay(&before));
-
-    // File, Disconnect: the next poll finds no live meter and the polling waits.
-    ASSERT_NO_FATAL_FAILURE(disconnectUntilThePollWaits());
-    sim.setRegister(2, QStringLiteral("4321"));
-    sim.clearTraffic();
-    slowReplyTimeout();
-    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_NO_FATAL_FAILURE(tickDisconnectAndConnect(&before));
+    auto* label = control<platform::Label>(QStringLiteral("Label107"));
     ASSERT_TRUE(waitFor([&] { return frame->MeterLive; }, 60000));
     platform::Timer::setTimeScale(1.0);
     ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= 3; }, 30000))
