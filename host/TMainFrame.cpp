@@ -474,20 +474,20 @@ void TMainFrame::SendNext() {
         UpdateControls();
         return;
     }
-    const int count = SendQueue->Count();
-    if (count > ProgressBar1->Max()) ProgressBar1->setMax(count);
-    ProgressBar1->setPosition(count);
-
     LastCommand = (*SendQueue)[0];
     resent_ = false;
-    StatusBar1->setPanelText(1, portStatus() + QStringLiteral("  ") + LastCommand);
-
+    // The command goes out first: the meter works on it while the window shows it.
     bool failed = false;
     try {
         putOnWire(LastCommand);
     } catch (...) {
         failed = true;
     }
+
+    const int count = SendQueue->Count();
+    if (count > ProgressBar1->Max()) ProgressBar1->setMax(count);
+    ProgressBar1->setPosition(count);
+    StatusBar1->setPanelText(1, portStatus() + QStringLiteral("  ") + LastCommand);
 
     ReadyToSend = false;
     Timer2->setTag(5);

@@ -338,6 +338,20 @@ Control* ControlEvents::clickOwner(QWidget* origin) {
 }
 
 bool ControlEvents::eventFilter(QObject* o, QEvent* e) {
+    // Most events a control's widget gets (painting, enabling, layout) are none of ours:
+    // they pass without the look-up of the control.
+    switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Resize:
+        case QEvent::FontChange:
+            break;
+        default:
+            return false;
+    }
     Control* c = controlOf(o);
     if (!c) return false;
     switch (e->type()) {
