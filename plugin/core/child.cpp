@@ -46,6 +46,7 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
       fileFeed_(widget(), [this] { return ConfigurationSettings(); }) {
     Now = [] { return QDateTime::currentDateTime(); };
     livePolling_.watchWith([this] { return meterLive(); });
+    backlogPages_.watchWith([this] { return host_ ? host_->SendQueueCount() : 0; });
 
 #define CHILD_CONTROL(Kind, Name) declare(Name, profile_.formName(QStringLiteral(#Name)));
 #include "plugin/core/child_controls.def"

@@ -19,6 +19,7 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/stringlist.h"
+#include "plugin/core/backlog_pages.h"
 #include "plugin/core/live_polling.h"
 #include "plugin/core/profile.h"
 #include "plugin/pages/config_file_feed.h"
@@ -453,6 +454,7 @@ class TChild : public platform::Form {
     std::map<QString, RescaleStep> rescaleSteps_;
     qint64 commandsQueued_ = 0;
     LivePolling livePolling_;
+    BacklogPages backlogPages_;
     // Which of the model's settings a configuration file opened here held.
     ConfigFileFeed fileFeed_;
     // Reads of the shared code words queued for the meter and not answered yet (the host

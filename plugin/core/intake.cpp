@@ -16,10 +16,6 @@ namespace plugin {
 
 namespace {
 
-// The host's queue is considered busy from this many waiting commands on: the pages cannot
-// be switched meanwhile.
-constexpr int BusyBacklog = 20;
-
 // Setpoint n (0..5) of an index in a run of six registers.
 int setpointOf(int index, int first) {
     return index - first;
@@ -30,7 +26,7 @@ int setpointOf(int index, int first) {
 void TChild::ReceiveReply(const QString& line) {
     // What the intake shows leaves a control the user is editing as they typed it.
     const platform::KeepUserEdits keepUserEdits;
-    PageControl1->setEnabled(!host_ || host_->SendQueueCount() < BusyBacklog);
+    backlogPages_.apply(PageControl1);
 
     const int star = line.indexOf('*');
     if (star < 0) return;

@@ -40,6 +40,7 @@ FamilyChild::FamilyChild(host::HostInterface* host)
     // The table dialog: tables 2 to 4 can be ticked only on a meter that has them.
     SelectLinTables = [this] { return plugin::SelectLinTables(!SingleTable); };
     livePolling.watchWith([this] { return meterLive(); });
+    backlogPages_.watchWith([this] { return host_ ? host_->SendQueueCount() : 0; });
 }
 
 FamilyChild::~FamilyChild() {
@@ -261,7 +262,7 @@ void FamilyChild::storeReply(int index, const QString& value) {
 }
 
 void FamilyChild::enablePagesByBacklog() {
-    if (PageControl1) PageControl1->setEnabled(!host_ || host_->SendQueueCount() < BusyBacklog);
+    backlogPages_.apply(PageControl1);
 }
 
 void FamilyChild::ReceiveReply(const QString& line) {

@@ -23,6 +23,7 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/stringlist.h"
+#include "plugin/core/backlog_pages.h"
 #include "plugin/core/live_polling.h"
 #include "plugin/core/reply_guard.h"
 #include "plugin/pages/config_file_feed.h"
@@ -365,7 +366,7 @@ class FamilyChild : public platform::Form {
     int uploadDepth_ = 0;  // the initial read's backlog is being shown
     // Which of the model's settings a configuration file opened here held.
     plugin::ConfigFileFeed fileFeed_;
-    static constexpr int BusyBacklog = 20;
+    plugin::BacklogPages backlogPages_;
 };
 
 }  // namespace older_family

@@ -145,14 +145,14 @@ bool DownloadWatch::check() {
                        .arg(unanswered)
                        .arg(total_);
     // The host keeps what waits in its queue while the port is closed: once the port is open
-    // again, a meter of another model gets none of it, and the writes go to a meter of this
-    // model only when the user says so. A queue emptied with the port (the port failed, or
-    // the window's commands were dropped) sends nothing more.
+    // again, a meter of another model gets none of it (it is dropped), and the writes go to a
+    // meter of this model only when the user says so. A queue emptied with the port (the port
+    // failed, or the window's commands were dropped) sends nothing more.
     if (now > 0)
         text += QStringLiteral(
             "\r\nThe commands still waiting are sent when the port is opened again and the meter on "
-            "it is identified: a meter of another model gets none of them, and a meter of this model "
-            "gets their writes only if you say so when asked.");
+            "it is identified. A meter of another model gets none of them: they are dropped. A meter of "
+            "this model gets their writes only if you say so when asked.");
     else
         text += QStringLiteral(
                     "\r\nThe commands that were still waiting were dropped: nothing more of the %1 "

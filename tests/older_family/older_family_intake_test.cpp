@@ -4,6 +4,7 @@
 // own commands from the image.
 #include "older_family_fixture.h"
 #include "platform/errors.h"
+#include "tests/support/meter_sim.h"
 
 namespace {
 
@@ -59,6 +60,16 @@ TEST_P(OlderFamilyIntake, ThePagesAreDisabledWhileTheHostHoldsTwentyCommandsOrMo
     host.queueCount = 19;
     receive({"1*B"});
     EXPECT_TRUE(window->PageControl1->Enabled());
+}
+
+// The waiting commands go without a reply (dropped for another meter on the port, or on the
+// user's word): the pages do not stay locked.
+TEST_P(OlderFamilyIntake, ThePagesComeBackWhenTheBacklogGoesWithoutAReply) {
+    host.queueCount = 300;
+    receive({"0*A"});
+    ASSERT_FALSE(window->PageControl1->Enabled());
+    host.queueCount = 0;
+    EXPECT_TRUE(metersim::MeterSim::waitUntil([&] { return window->PageControl1->Enabled(); }, 10000));
 }
 
 TEST_P(OlderFamilyIntake, AnOfflineWriteBeforeTheDataIsLoadedIsStoredAndAReadIsDropped) {

@@ -353,10 +353,8 @@ TEST_F(PluginBulkTransfers, AnInterruptedDownloadSaysSo) {
         if (waiting)
             text +=
                 "\r\nThe commands still waiting are sent when the port is opened again and the meter on it "
-                "is "
-                "identified: a meter of another model gets none of them, and a meter of this model gets "
-                "their "
-                "writes only if you say so when asked.";
+                "is identified. A meter of another model gets none of them: they are dropped. A meter of "
+                "this model gets their writes only if you say so when asked.";
         else
             text +=
                 "\r\nThe commands that were still waiting were dropped: nothing more of the configuration is "
@@ -794,9 +792,9 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
         const QRegularExpression pattern(
             "^The download of the configuration was interrupted: the meter has not answered (\\d+) of its "
             "(\\d+) commands.\r\nThe meter may hold only part of the configuration.\r\nThe commands still "
-            "waiting are sent when the port is opened again and the meter on it is identified: a meter of "
-            "another model gets none of them, and a meter of this model gets their writes only if you say so "
-            "when asked.$");
+            "waiting are sent when the port is opened again and the meter on it is identified. A meter of "
+            "another model gets none of them: they are dropped. A meter of this model gets their writes only "
+            "if you say so when asked.$");
         const QRegularExpressionMatch m = pattern.match(shown);
         ASSERT_TRUE(m.hasMatch()) << qPrintable(shown);
         EXPECT_EQ(m.captured(2).toInt(), total);

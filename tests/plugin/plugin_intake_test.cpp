@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "plugin/dispatch/dispatcher.h"
 #include "plugin_fixture.h"
+#include "tests/support/meter_sim.h"
 
 using plugintest::ChildTest;
 
@@ -243,6 +244,16 @@ TEST_F(PluginIntake, PagesAreLockedWhileTheHostHasABacklog) {
         receive("40*1");
         EXPECT_EQ(child->PageControl1->Enabled(), c.enabled) << c.waiting;
     }
+}
+
+// The waiting commands go without a reply (dropped for another meter on the port, or on the
+// user's word): the pages do not stay locked.
+TEST_F(PluginIntake, PagesComeBackWhenTheBacklogGoesWithoutAReply) {
+    host.queueCount = 300;
+    receive("40*1");
+    ASSERT_FALSE(child->PageControl1->Enabled());
+    host.queueCount = 0;
+    EXPECT_TRUE(metersim::MeterSim::waitUntil([&] { return child->PageControl1->Enabled(); }, 10000));
 }
 
 // Until the completing reply, lines only accumulate; at index 813 the whole backlog is

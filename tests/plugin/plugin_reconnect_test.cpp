@@ -32,15 +32,22 @@ class PluginReconnect : public plugintest::EndToEndTest {
     PluginReconnect() { settings = Settings::BuildTree; }
 
     // A CedarB window uploads its meter and starts File, Download; after some 150 writes the
-    // meter falls silent (the cable pulled) and the user disconnects. Returns what was left in
-    // the host's queue.
-    QStringList interruptDownload() {
+    // meter falls silent (the cable pulled) and the user disconnects. With pagesLocked, the
+    // meter falls silent only once the read-backs reaching the window have locked its pages
+    // (the macro areas go first, without read-backs). Returns what was left in the host's
+    // queue.
+    QStringList interruptDownload(bool pagesLocked = false) {
         [&] { ASSERT_NO_FATAL_FAILURE(uploadAll()); }();
         if (HasFatalFailure()) return {};
         sim.clearTraffic();
         frame->Download(nullptr);
         [&] {
-            ASSERT_TRUE(waitFor([&] { return writesOf(sim.commands()).size() >= 150; }, 60000));
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return writesOf(sim.commands()).size() >= 150 &&
+                           (!pagesLocked || !child()->PageControl1->Enabled());
+                },
+                60000));
             sim.setSilent(true);
             ASSERT_TRUE(waitFor(
                 [&] {
@@ -92,8 +99,9 @@ class PluginReconnectNextMeter : public PluginReconnect, public ::testing::WithP
 // window's values.
 TEST_P(PluginReconnectNextMeter,
        DownloadCutOffPartWaySendsNothingToTheNextMeterAndTheFirstGetsTheWindowsValues) {
-    const QStringList left = interruptDownload();
+    const QStringList left = interruptDownload(true);
     ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(child()->PageControl1->Enabled()) << "the backlog locks the pages";
     const qsizetype leftWrites =
         std::count_if(left.begin(), left.end(), [](const QString& c) { return c.startsWith("SW"); });
     ASSERT_GT(leftWrites, 100);
@@ -168,6 +176,9 @@ TEST_P(PluginReconnectNextMeter,
         EXPECT_FALSE(frame->MeterLive);
     }
     EXPECT_EQ(frame->LoadedPackage, cedarB);
+    // Nothing waits any more: the pages, locked while the download's backlog waited, can be
+    // switched again.
+    EXPECT_TRUE(waitFor([&] { return window->PageControl1->Enabled(); }, 10000));
     int changed = 0;
     for (int i = 0; i < kImage; ++i)
         if (!polled.count(i) && window->imageCell(i) != image[i]) ++changed;
