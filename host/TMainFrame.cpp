@@ -472,10 +472,15 @@ void TMainFrame::SendNext() {
         ProgressBar1->setPosition(0);
         ProgressBar1->setMax(10);
         UpdateControls();
+        tellRefusedWrites();
         return;
     }
     LastCommand = (*SendQueue)[0];
     resent_ = false;
+    sends_ = 1;
+    linesJudged_ = 0;
+    echoLines_ = 0;
+    hasOddLine_ = false;
     // The command goes out first: the meter works on it while the window shows it.
     bool failed = false;
     try {
@@ -537,6 +542,7 @@ int TMainFrame::RegisterIndex(const QString& Register) {
 
 void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
     if (dropWhileSettling()) return;
+    if (!SendQueue->IsEmpty() && !takeReply(Data)) return;
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
     ReadyToSend = true;
@@ -556,11 +562,15 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
 
 void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
     if (dropWhileSettling()) return;
-    Timer2->setEnabled(false);
-    ReadyToSend = true;
 
     const qsizetype lf = Data.indexOf(QLatin1Char('\n'));
     const bool endLine = (lf >= 0 ? Data.left(lf + 1) : Data) == kLogEnd;
+    // The lines of the log dump are the dump's own; any other line is taken only when it can
+    // be the answer to the command in flight.
+    const bool dumpLine = LastCommand == kLogDump || (!SendQueue->IsEmpty() && (*SendQueue)[0] == kLogDump);
+    if (!dumpLine && !SendQueue->IsEmpty() && !takeReply(Data)) return;
+    Timer2->setEnabled(false);
+    ReadyToSend = true;
     if (LastCommand == kLogDump && !endLine) {
         // A log line. While the dump is still at the head of the queue nothing else goes
         // out; a stray line after the dump has ended is passed on but holds nothing up.
@@ -587,6 +597,75 @@ std::optional<QString> TMainFrame::ReceivedLine(const QString& Command, const QS
     while (i < Command.size() && Command[i].isDigit()) ++i;
     if (i >= Command.size() || Command[i].toUpper() != QLatin1Char('R')) return std::nullopt;
     return QString::number(RegisterIndex(CommandRegister(Command))) + QLatin1Char('*') + Data;
+}
+
+bool TMainFrame::takeReply(const QString& Data) {
+    const QString head = (*SendQueue)[0];
+    ++linesJudged_;
+    switch (fitReply(head, Data, registerKinds_, &echoLines_)) {
+        case ReplyFit::Answer:
+            hasOddLine_ = false;
+            return true;
+        case ReplyFit::EchoPart:
+            return false;  // the reply timeout keeps running for the rest of the echo
+        case ReplyFit::Not:
+            break;
+    }
+    echoLines_ = 0;
+    if (hasOddLine_ && Data == oddLine_) {
+        // The same answer twice: the meter's own. When every line came for one sending,
+        // nothing more is owed and the next command goes at once.
+        hasOddLine_ = false;
+        if (sends_ == linesJudged_) resent_ = false;
+        // A write answered with anything but its value was refused: the meter kept its own.
+        if (isWriteCommand(head)) {
+            const QString reg = commandRegister(head).toString();
+            if (!refusedWrites_.contains(reg)) refusedWrites_ << reg;
+        }
+        return true;
+    }
+    hasOddLine_ = true;
+    oddLine_ = Data;
+    // Asked again at once; the answer that the first asking still owes is dropped by the
+    // settle after the answer taken. A meter that keeps answering something else each time
+    // is left to the reply timeout.
+    constexpr int kMostSends = 6;
+    if (sends_ >= kMostSends) return false;
+    ++sends_;
+    resent_ = true;
+    LastCommand = head;
+    try {
+        putOnWire(head);
+        Timer2->setEnabled(true);
+    } catch (...) {
+        // The port is gone: its failure is reported where the port tells it.
+    }
+    return false;
+}
+
+void TMainFrame::tellRefusedWrites() {
+    if (refusedWrites_.isEmpty() || refusalBoxPosted_) return;
+    // Told once the commands of the action are all answered, outside the reply's handling.
+    refusalBoxPosted_ = true;
+    QTimer::singleShot(0, window(), [this] {
+        platform::guarded([this] {
+            refusalBoxPosted_ = false;
+            // More commands of the action came meanwhile: told when they are answered too.
+            if (!SendQueue || !SendQueue->IsEmpty()) return;
+            const QStringList refused = std::exchange(refusedWrites_, QStringList());
+            if (refused.isEmpty() || platform::terminated()) return;
+            const bool one = refused.size() == 1;
+            const QString text =
+                QStringLiteral(
+                    "The meter refused %1 %2 %3 and kept its own %4.\r\nThe window shows what the "
+                    "meter holds.")
+                    .arg(one ? QStringLiteral("the write to") : QStringLiteral("the writes to"),
+                         one ? QStringLiteral("register") : QStringLiteral("registers"),
+                         refused.join(QStringLiteral(", ")),
+                         one ? QStringLiteral("value") : QStringLiteral("values"));
+            platform::messageBox(platform::MsgKind::Warning, text, platform::Buttons::OK);
+        });
+    });
 }
 
 void TMainFrame::LogDumpSilent(platform::Component*) {
@@ -640,6 +719,7 @@ void TMainFrame::dropWaiting() {
         SendQueue->OnChange = onChange;
     }
     heldCommands_.clear();
+    refusedWrites_.clear();
     PendingBaud = 0;
     PendingParity = 0;
 }
@@ -705,7 +785,11 @@ void TMainFrame::TimeOut(platform::Component*) {
         Timer2->setTag(Timer2->Tag() - 1);
         const bool resend = Timer2->Tag() % 2 == 1;
         LastCommand = resend ? (*SendQueue)[0] : kResync;
-        if (resend) resent_ = true;
+        if (resend) {
+            resent_ = true;
+            ++sends_;
+            echoLines_ = 0;
+        }
         try {
             putOnWire(LastCommand);
             Timer2->setEnabled(true);
@@ -809,6 +893,7 @@ void TMainFrame::unloadPackage() {
     if (PackageHandle) PackageHandle->unload();
     PackageHandle.reset();
     LoadedPackage = QStringLiteral("0");
+    registerKinds_ = RegisterKinds();
     _ShowChild = nullptr;
     _ReceiveData = nullptr;
     _LoadData = nullptr;
@@ -1278,6 +1363,10 @@ void TMainFrame::SetPendingBaud(int baud) {
 
 void TMainFrame::SetPendingParity(unsigned char parity) {
     PendingParity = parity;
+}
+
+void TMainFrame::SetTextRegisters(const char* registers) {
+    registerKinds_.setTextRegisters(QString::fromUtf8(registers ? registers : ""));
 }
 
 void TMainFrame::AddChildWindow(QWidget* child) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "host/host_interface.h"
+#include "host/reply_fit.h"
 #include "platform/comport.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -174,6 +175,7 @@ class TMainFrame : public platform::Form, public HostInterface {
     int ProgressPosition() const override;
     void SetPendingBaud(int baud) override;
     void SetPendingParity(unsigned char parity) override;
+    void SetTextRegisters(const char* registers) override;
     void AddChildWindow(QWidget* child) override;
     QWidget* MainWindow() const override;
 
@@ -212,6 +214,13 @@ class TMainFrame : public platform::Form, public HostInterface {
     // before the next command goes.
     void settleIfResent();
     void stopSettling();
+    // A line arrived for the command at the head of the queue: true when it is taken as the
+    // meter's answer. A line that cannot be the answer is not taken and the command is asked
+    // again at once; the same odd line twice in a row is the meter's own answer and is taken.
+    // A line of a written value's echo over several lines waits for the rest.
+    bool takeReply(const QString& Data);
+    // The meter's refusals of writes since the queue was last empty are told in one box.
+    void tellRefusedWrites();
     // Every command waiting or held is dropped, and with them a pending baud and parity
     // change, which belongs to one of their writes.
     void dropWaiting();
@@ -233,6 +242,19 @@ class TMainFrame : public platform::Form, public HostInterface {
     bool resent_ = false;
     // The link waits out a second answer to a resent command.
     bool settling_ = false;
+    // Which registers hold text, as the plug-in says.
+    RegisterKinds registerKinds_;
+    // For the command in flight: times put on the wire, lines judged, lines of a written
+    // value's echo over several lines matched so far, and the last line that could not be
+    // its answer (the meter's own answer when it comes again).
+    int sends_ = 0;
+    int linesJudged_ = 0;
+    int echoLines_ = 0;
+    bool hasOddLine_ = false;
+    QString oddLine_;
+    // Registers whose writes the meter refused since the queue was last empty.
+    QStringList refusedWrites_;
+    bool refusalBoxPosted_ = false;
     // The meter on the port is not one the loaded plug-in serves: nothing the window asks
     // for is sent to it.
     bool foreignMeter_ = false;

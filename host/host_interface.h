@@ -25,6 +25,11 @@ class HostInterface {
     // host switches the port at its next reply timeout.
     virtual void SetPendingBaud(int baud) = 0;
     virtual void SetPendingParity(unsigned char parity) = 0;
+    // The registers whose values are texts, separated by commas, ranges allowed
+    // ("A-X,153,154"); every other numbered register holds a number. The host takes a line
+    // as the answer to a read only when it is a value of the register's kind. Until a
+    // plug-in says otherwise the letters and the model and version texts (153, 154) hold text.
+    virtual void SetTextRegisters(const char* registers) = 0;
     // Puts the plug-in's configuration window into the host's MDI area, maximized. The
     // plug-in keeps owning the widget; destroying it takes it out of the MDI area again.
     virtual void AddChildWindow(QWidget* child) = 0;

@@ -13,6 +13,11 @@
 
 namespace plugin {
 
+// The registers whose values are texts in every window: the letter registers (names,
+// display texts, the print string) and the model and version texts. Every other register
+// holds a number.
+inline constexpr const char* kTextRegisters = "A-X,153,154";
+
 template <class Window>
 class WindowEntryPoints {
   public:
@@ -25,6 +30,7 @@ class WindowEntryPoints {
     template <class Make>
     bool show(host::HostInterface* host, const char* model, const char* version, Make&& make) {
         if (!host) return true;
+        host->SetTextRegisters(kTextRegisters);
         platform::guarded([&] {
             delete child_;
             child_ = nullptr;

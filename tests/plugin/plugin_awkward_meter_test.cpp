@@ -2,8 +2,8 @@
 // settings, uploads a meter whose every register but the model and version holds an awkward
 // value (a decimal, a negative, a number beyond 65535, an empty value, letters, blanks around
 // digits, a trailing character, a long run of digits), for several seeds. The read completes
-// in order, the window goes live and shows what the meter answers later, nothing is written
-// and no box is shown.
+// in order (a value not of its register's kind asked for twice), the window goes live and shows
+// what the meter answers later, nothing is written and no box is shown.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -104,8 +104,16 @@ TEST_P(PluginAwkwardMeter, UploadsInOrderGoesLiveShowsLaterValuesAndNeitherWrite
         << " commands; shown: " << qPrintable(boxes().join('\n'));
     metersim::MeterSim::pump(100);
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
+    // A value that is not of its register's kind is asked for once more, and the meter's same
+    // answer then taken as it stands: every command comes once, or twice in a row.
     const QList<QByteArray> received = sim.commands();
-    EXPECT_EQ(received.mid(0, expected.size()), expected);
+    QList<QByteArray> once;
+    for (qsizetype i = 0; i < received.size(); ++i) {
+        const bool again =
+            i > 0 && received[i] == received[i - 1] && (i < 2 || received[i - 1] != received[i - 2]);
+        if (!again) once << received[i];
+    }
+    EXPECT_EQ(once.mid(0, expected.size()), expected);
     EXPECT_EQ(writes(), QList<QByteArray>());
     EXPECT_EQ(childWindow()->windowTitle(), model + "  " + version);
 

@@ -35,6 +35,7 @@ class FakeHost : public host::HostInterface {
     QWidget* childWindow = nullptr;
     int pendingBaud = -1;
     int pendingParity = -1;
+    QString textRegisters;  // what the plug-in said holds text
 
     int SendQueueCount() const override { return queueCount; }
     void SendQueueAdd(const char* command) override { sent << QString::fromUtf8(command); }
@@ -43,6 +44,7 @@ class FakeHost : public host::HostInterface {
     int ProgressPosition() const override { return backlog; }
     void SetPendingBaud(int baud) override { pendingBaud = baud; }
     void SetPendingParity(unsigned char parity) override { pendingParity = parity; }
+    void SetTextRegisters(const char* registers) override { textRegisters = QString::fromUtf8(registers); }
     void AddChildWindow(QWidget* child) override { childWindow = child; }
     QWidget* MainWindow() const override { return nullptr; }
 };

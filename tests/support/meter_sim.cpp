@@ -450,10 +450,12 @@ QByteArray MeterSim::answerFor(const QByteArray& command, QString* why, QString*
         return out;
     }
     if (read) return wireText(storedValue(reg)) + kLineEnd;
+    if (refused_.contains(reg)) return refusal_ + kLineEnd;
     const QString value = QString::fromLatin1(body.mid(comma + 1));
     registers_[reg] = value;
     *writtenReg = reg;
     *writtenValue = value;
+    if (echoBreaksAsLines_) return wireText(value).replace(kBel, kLineEnd) + kLineEnd;
     return wireText(value) + kLineEnd;
 }
 
@@ -489,6 +491,7 @@ void MeterSim::onCommand(const QByteArray& command) {
 
     // Faults that apply to this reply.
     bool drop = false, garble = false;
+    QByteArray noiseBefore, noiseInside;
     int pieces = 1, gapMs = 0, delayMs = 0;
     bool joinHold = false;
     QByteArray joinedOut;
@@ -527,6 +530,9 @@ void MeterSim::onCommand(const QByteArray& command) {
                     case Fault::Delay:
                         delayMs = it->ms;
                         break;
+                    case Fault::Noise:
+                        (it->inside ? noiseInside : noiseBefore) += it->bytes;
+                        break;
                 }
                 it = rules_.erase(it);
             }
@@ -542,6 +548,9 @@ void MeterSim::onCommand(const QByteArray& command) {
         for (char& c : reply)
             if (c != '\r' && c != '\n') c = static_cast<char>(c ^ 0x80);
     }
+    if (!reply.isEmpty() && !noiseInside.isEmpty())
+        reply.insert(std::max<qsizetype>(0, reply.size() - 2) / 2, noiseInside);
+    if (!reply.isEmpty()) reply.prepend(noiseBefore);
     if (!reply.isEmpty()) {
         std::lock_guard lock(mutex_);
         if (joinCount_ > 0) {
@@ -674,6 +683,23 @@ void MeterSim::delayReply(int ms, int nth, const QByteArray& command) {
     rules_.push_back({Fault::Delay, command, std::max(0, nth - 1), 1, std::max(0, ms)});
 }
 
+void MeterSim::noiseWithReply(const QByteArray& bytes, bool inside, int nth, const QByteArray& command) {
+    std::lock_guard lock(mutex_);
+    rules_.push_back({Fault::Noise, command, std::max(0, nth - 1), 1, 0, bytes, inside});
+}
+
+void MeterSim::refuseWrites(const QStringList& regs, const QByteArray& answer) {
+    std::lock_guard lock(mutex_);
+    refused_.clear();
+    for (const QString& r : regs) refused_ << canonicalRegister(r);
+    refusal_ = answer;
+}
+
+void MeterSim::setEchoBreaksAsLines(bool lines) {
+    std::lock_guard lock(mutex_);
+    echoBreaksAsLines_ = lines;
+}
+
 void MeterSim::joinReplies(int count) {
     std::lock_guard lock(mutex_);
     joinCount_ = std::max(0, count);
@@ -690,6 +716,8 @@ void MeterSim::clearFaults() {
     splitPieces_ = 1;
     splitGapMs_ = 0;
     rules_.clear();
+    refused_.clear();
+    echoBreaksAsLines_ = false;
     joinCount_ = 0;
     joined_.clear();
     joinedHeld_ = 0;

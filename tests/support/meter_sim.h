@@ -109,6 +109,16 @@ class MeterSim {
     void garbleReply(int nth = 1, const QByteArray& command = {});  // text bytes get bit 7 flipped
     void splitReply(int pieces, int gapMs = 20, int nth = 1, const QByteArray& command = {});
     void delayReply(int ms, int nth = 1, const QByteArray& command = {});
+    // Noise on the line: `bytes` go out with the nth matching reply, before it (inside false)
+    // or in the middle of it (inside true). Bytes with a CR LF among them make a line of
+    // their own; without, they are glued to the reply.
+    void noiseWithReply(const QByteArray& bytes, bool inside, int nth = 1, const QByteArray& command = {});
+    // Writes to these registers are refused: the value is not stored and `answer` (ended
+    // by CR LF) is the reply. An empty list refuses nothing.
+    void refuseWrites(const QStringList& regs, const QByteArray& answer = "?");
+    // A write's value is echoed with each line break as CR LF, one reply line for each of its
+    // lines, in place of one BEL for each break.
+    void setEchoBreaksAsLines(bool lines);
     // The next `count` replies are held and go out together in one write, when the last
     // of them is ready (the program then receives them in one read).
     void joinReplies(int count);
@@ -151,13 +161,15 @@ class MeterSim {
     static void pump(int ms);
 
   private:
-    enum class Fault { Drop, Garble, Split, Delay };
+    enum class Fault { Drop, Garble, Split, Delay, Noise };
     struct Rule {
         Fault fault;
         QByteArray command;
         int skip;
         int pieces = 1;
         int ms = 0;
+        QByteArray bytes = {};
+        bool inside = false;
     };
 
     void run();
@@ -183,6 +195,9 @@ class MeterSim {
     int splitPieces_ = 1;
     int splitGapMs_ = 0;
     std::vector<Rule> rules_;
+    QStringList refused_;
+    QByteArray refusal_;
+    bool echoBreaksAsLines_ = false;
     int joinCount_ = 0;
     QByteArray joined_;
     int joinedHeld_ = 0;

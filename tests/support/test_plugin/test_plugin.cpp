@@ -77,6 +77,9 @@ bool _ShowChild(host::HostInterface* host, const char* model, const char* versio
     if (!host) return true;
     if (s.showChildThrows) throw std::runtime_error("the test plug-in's window cannot be made");
     s.host = host;
+    // The test plug-in keeps texts in the letters, in registers 1-99 (where the host's tests
+    // put words) and in the model and version; from 100 on its registers hold numbers.
+    host->SetTextRegisters("A-X,1-99,153,154");
     auto* child = new QWidget;
     child->setObjectName(QStringLiteral("TestPluginChild"));
     child->setWindowTitle(QString::fromUtf8(model) + QStringLiteral("  ") + QString::fromUtf8(version));

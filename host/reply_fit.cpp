@@ -1,0 +1,146 @@
+#include "host/reply_fit.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace host {
+
+namespace {
+
+constexpr char16_t kBel = 7;
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// A number as the meter writes one: an optional minus, digits, at most one decimal point.
+bool isMeterNumber(QStringView s) {
+    qsizetype i = 0;
+    if (i < s.size() && s[i] == u'-') ++i;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (isDigit(s[i]))
+            digits = true;
+        else if (s[i] == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// A meter number without leading zeros, trailing decimal zeros or a minus on zero.
+QString plainNumber(QStringView s) {
+    const bool negative = s.startsWith(u'-');
+    if (negative) s = s.mid(1);
+    const qsizetype dot = s.indexOf(u'.');
+    QStringView whole = dot < 0 ? s : s.left(dot);
+    QStringView fraction = dot < 0 ? QStringView() : s.mid(dot + 1);
+    while (!whole.isEmpty() && whole.front() == u'0') whole = whole.mid(1);
+    while (!fraction.isEmpty() && fraction.back() == u'0') fraction.chop(1);
+    QString out = whole.isEmpty() ? QStringLiteral("0") : whole.toString();
+    if (!fraction.isEmpty()) out += u'.' + fraction.toString();
+    if (negative && out != QLatin1String("0")) out.prepend(u'-');
+    return out;
+}
+
+bool isPrintableText(QStringView s) {
+    for (QChar c : s) {
+        // Printable ASCII and the printable characters of one byte beyond it (a degree sign).
+        const bool printable = (c >= u' ' && c <= u'~') || c >= QChar(0xA0);
+        if (!printable && c != kBel) return false;
+    }
+    return true;
+}
+
+// The lines of a text: CR LF, LF CR, a lone CR or LF, and BEL each break a line.
+QList<QStringView> linesOf(QStringView s) {
+    QList<QStringView> out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c != u'\r' && c != u'\n' && c != kBel) continue;
+        out << s.mid(from, i - from);
+        if (c != kBel && i + 1 < s.size()) {
+            const QChar other = c == u'\r' ? u'\n' : u'\r';
+            if (s[i + 1] == other) ++i;
+        }
+        from = i + 1;
+    }
+    out << s.mid(from);
+    return out;
+}
+
+}  // namespace
+
+RegisterKinds::RegisterKinds() {
+    setTextRegisters(u"153,154");
+}
+
+void RegisterKinds::setTextRegisters(QStringView list) {
+    textNumbers_.assign(textNumbers_.size(), false);
+    for (QStringView entry : list.split(u',')) {
+        entry = entry.trimmed();
+        const qsizetype dash = entry.indexOf(u'-');
+        bool okFirst = false, okLast = false;
+        const int first = (dash < 0 ? entry : entry.left(dash)).toInt(&okFirst);
+        const int last = dash < 0 ? first : entry.mid(dash + 1).toInt(&okLast);
+        if (!okFirst || (dash >= 0 && !okLast) || first < 0 || last < first || last > 65535) continue;
+        if (textNumbers_.size() <= size_t(last)) textNumbers_.resize(size_t(last) + 1, false);
+        for (int r = first; r <= last; ++r) textNumbers_[size_t(r)] = true;
+    }
+}
+
+bool RegisterKinds::holdsText(QStringView reg) const {
+    if (reg.size() == 1 && reg[0] >= u'A' && reg[0] <= u'Z') return true;
+    size_t n = 0;
+    for (QChar c : reg) {
+        if (!isDigit(c)) return false;
+        n = n * 10 + size_t(c.unicode() - u'0');
+        if (n >= textNumbers_.size()) return false;
+    }
+    return !reg.isEmpty() && textNumbers_[n];
+}
+
+QStringView commandRegister(QStringView command) {
+    if (command.size() < 3 || command[0].toUpper() != u'S') return {};
+    const QChar kind = command[1].toUpper();
+    if (kind != u'R' && kind != u'W') return {};
+    qsizetype end = 2;
+    while (end < command.size() && command[end] != u',' && command[end] != u'*') ++end;
+    return command.mid(2, end - 2);
+}
+
+bool isWriteCommand(QStringView command) {
+    return command.size() > 1 && command[0].toUpper() == u'S' && command[1].toUpper() == u'W';
+}
+
+ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& kinds, int* echoLines) {
+    const QStringView reg = commandRegister(command);
+    if (reg.isEmpty()) return ReplyFit::Answer;  // no command of the meter's own: taken as it comes
+    const bool text = kinds.holdsText(reg);
+    if (!isWriteCommand(command)) {
+        if (text) return isPrintableText(line) ? ReplyFit::Answer : ReplyFit::Not;
+        return isMeterNumber(line) ? ReplyFit::Answer : ReplyFit::Not;
+    }
+    // A write: its value runs from the first comma to the final "*".
+    QStringView value = command.mid(2 + reg.size() + 1);
+    if (value.endsWith(u'*')) value.chop(1);
+    if (line == value) return *echoLines == 0 ? ReplyFit::Answer : ReplyFit::Not;
+    const QList<QStringView> parts = linesOf(value);
+    const QList<QStringView> got = linesOf(line);
+    if (parts.size() == 1) {
+        if (*echoLines != 0 || got.size() != 1) return ReplyFit::Not;
+        const bool same =
+            !text && isMeterNumber(line) && isMeterNumber(value) && plainNumber(line) == plainNumber(value);
+        return same ? ReplyFit::Answer : ReplyFit::Not;
+    }
+    const qsizetype at = *echoLines;
+    if (at + got.size() > parts.size()) return ReplyFit::Not;
+    for (qsizetype i = 0; i < got.size(); ++i)
+        if (got[i] != parts[at + i]) return ReplyFit::Not;
+    *echoLines += int(got.size());
+    return *echoLines == parts.size() ? ReplyFit::Answer : ReplyFit::EchoPart;
+}
+
+}  // namespace host

@@ -1,0 +1,104 @@
+// Which lines can be the meter's answer to a command: a read's value of the register's kind,
+// a write's own value (the same text, the same number in the meter's form, a text's lines one
+// by one or joined by BEL); noise and refusals cannot.
+#include <gtest/gtest.h>
+
+#include "host/reply_fit.h"
+
+namespace {
+
+using host::fitReply;
+using host::RegisterKinds;
+using host::ReplyFit;
+
+struct FitCase {
+    const char* command;
+    QString line;
+    ReplyFit fit;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.command << " <- \"" << c.line.toStdString() << "\"";
+}
+
+class HostReplyFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(HostReplyFit, OneLineFitsTheCommandOnlyWhenItCanBeItsAnswer) {
+    RegisterKinds kinds;
+    kinds.setTextRegisters(u"A-X,153,154,300-302");
+    int echoLines = 0;
+    EXPECT_EQ(fitReply(QString::fromLatin1(GetParam().command), GetParam().line, kinds, &echoLines),
+              GetParam().fit);
+}
+
+const QString kBel(QChar(7));
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HostReplyFit,
+    ::testing::Values(
+        // Reads of numbers.
+        FitCase{"SR125*", "0", ReplyFit::Answer}, FitCase{"SR125*", "4520", ReplyFit::Answer},
+        FitCase{"SR125*", "-12.5", ReplyFit::Answer}, FitCase{"SR125*", "0000123456789", ReplyFit::Answer},
+        FitCase{"Sr2*", "7", ReplyFit::Answer}, FitCase{"SR125*", "", ReplyFit::Not},
+        FitCase{"SR125*", "5Tu&)f.Pl'b=$-Y0", ReplyFit::Not}, FitCase{"SR125*", "147C", ReplyFit::Not},
+        FitCase{"SR125*", " 12", ReplyFit::Not}, FitCase{"SR125*", "?", ReplyFit::Not},
+        FitCase{"SR125*", "1.2.3", ReplyFit::Not}, FitCase{"SR125*", "-", ReplyFit::Not},
+        FitCase{"SR125*", "12-", ReplyFit::Not},
+        // Reads of texts: letters, the model and version, and the plug-in's own.
+        FitCase{"SRA*", "Tank 1", ReplyFit::Answer},
+        FitCase{"SRX*", "Line one" + kBel + "Line two", ReplyFit::Answer},
+        FitCase{"SRH*", "", ReplyFit::Answer}, FitCase{"SRH*", QStringLiteral("25\u00B0C"), ReplyFit::Answer},
+        FitCase{"SR153*", "CB5-SIM", ReplyFit::Answer}, FitCase{"SR301*", "abc", ReplyFit::Answer},
+        FitCase{"SR303*", "abc", ReplyFit::Not}, FitCase{"SRH*", QStringLiteral("ab\u0001c"), ReplyFit::Not},
+        FitCase{"SRH*", QStringLiteral("\u00C1\u0091"), ReplyFit::Not},
+        // Writes: the value written, or the same number in the meter's form.
+        FitCase{"SW160,5*", "5", ReplyFit::Answer}, FitCase{"SW160,0012*", "12", ReplyFit::Answer},
+        FitCase{"SW160,12.50*", "12.5", ReplyFit::Answer}, FitCase{"SW160,-0*", "0", ReplyFit::Answer},
+        FitCase{"SW160,5*", "6", ReplyFit::Not}, FitCase{"SW160,5*", "?", ReplyFit::Not},
+        FitCase{"SW160,5*", "ERR 3 value refused", ReplyFit::Not},
+        FitCase{"SW160,abc*", "abc", ReplyFit::Answer}, FitCase{"SW160,*", "", ReplyFit::Answer},
+        FitCase{"SWH,007*", "7", ReplyFit::Not}, FitCase{"SWH,Tank*", "Tank", ReplyFit::Answer},
+        FitCase{"SWH,Tank*", "?", ReplyFit::Not},
+        FitCase{"SWX,Line one\r\nLine two*", "Line one" + kBel + "Line two", ReplyFit::Answer},
+        FitCase{"SWX,Line one\r\nLine two*", "Line one", ReplyFit::EchoPart},
+        FitCase{"SWX,Line one\r\nLine two*", "Line two", ReplyFit::Not},
+        FitCase{"SWX,Line one\r\nLine two*", "Line one" + kBel + "Line two" + kBel + "x", ReplyFit::Not},
+        // Commands that are no read or write are taken as they come.
+        FitCase{"\x1b\n\r", "anything", ReplyFit::Answer}));
+
+TEST(HostReplyFitEcho, AWrittenTextComesBackOverAsManyLinesAsItHasAndNoMore) {
+    RegisterKinds kinds;
+    const QString command = QStringLiteral("SWX,Line one\r\n\n\rLine three\nfour*");
+    struct Step {
+        QString line;
+        ReplyFit fit;
+        int echoLines;
+    };
+    const Step steps[] = {
+        {"Line one", ReplyFit::EchoPart, 1},
+        {"", ReplyFit::EchoPart, 2},
+        {"Line three" + kBel + "four", ReplyFit::Answer, 4},
+    };
+    int echoLines = 0;
+    for (const Step& s : steps) {
+        EXPECT_EQ(fitReply(command, s.line, kinds, &echoLines), s.fit) << qPrintable(s.line);
+        EXPECT_EQ(echoLines, s.echoLines) << qPrintable(s.line);
+    }
+    // A line out of turn is no part of it.
+    echoLines = 1;
+    EXPECT_EQ(fitReply(command, QStringLiteral("Line three"), kinds, &echoLines), ReplyFit::Not);
+}
+
+TEST(HostReplyFitKinds, UntilThePlugInSaysTheModelAndVersionAreTextsAndWhatItSaysReplacesThat) {
+    RegisterKinds kinds;
+    int echo = 0;
+    EXPECT_EQ(fitReply(u"SR153*", u"CB5-SIM", kinds, &echo), ReplyFit::Answer);
+    EXPECT_EQ(fitReply(u"SR154*", u"B1.00", kinds, &echo), ReplyFit::Answer);
+    EXPECT_EQ(fitReply(u"SR155*", u"B1.00", kinds, &echo), ReplyFit::Not);
+    kinds.setTextRegisters(u"A-X, 155, nonsense, 9-7, 70000");
+    EXPECT_EQ(fitReply(u"SR155*", u"B1.00", kinds, &echo), ReplyFit::Answer);
+    EXPECT_EQ(fitReply(u"SR153*", u"CB5-SIM", kinds, &echo), ReplyFit::Not);
+    EXPECT_EQ(fitReply(u"SRB*", u"text", kinds, &echo), ReplyFit::Answer);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// A line is taken as the reply only when it can be the meter's answer to the command in
+// flight, through the real main window, the test plug-in and the meter simulator: noise before
+// or inside a reply, with or without a line end, is asked again and never reaches the plug-in;
+// the same odd answer twice is the meter's own; a refused write is told in one box; a written
+// text echoed over two lines is one answer.
+#include "host_test_support.h"
+
+namespace hosttest {
+namespace {
+
+using HostReplyTaking = HostTest;
+
+TEST_F(HostReplyTaking, NoiseDuringTheIdentificationIsAskedAgainAndTheMeterIsFound) {
+    sim.noiseWithReply(QByteArray("\x01\x9f\r\n", 4), false, 1, "SR153*");
+    sim.noiseWithReply("\x02", true, 1, "SR154*");
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    EXPECT_EQ(frame->MeterModel, kModel);
+    EXPECT_EQ(frame->MeterVersion, kVersion);
+    EXPECT_TRUE(messageTexts().isEmpty()) << qPrintable(messageTexts().join('\n'));
+}
+
+TEST_F(HostReplyTaking, ReadsTakeOnlyValuesOfTheirKind) {
+    sim.setRegister(100, QStringLiteral("4520"));
+    sim.setRegister(101, QStringLiteral("31"));
+    sim.setRegister(102, QStringLiteral("-7"));
+    sim.setRegister(103, QStringLiteral("12 A"));  // the meter's own odd value
+    sim.setRegister(104, QStringLiteral("9"));
+    sim.setRegister(QStringLiteral("B"), QStringLiteral("Tank 2"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    const int before = plugin.received().size();
+
+    sim.noiseWithReply("ab\r\nc", false, 1, "SR100*");  // a line of noise, then noise glued on
+    sim.noiseWithReply("zz", true, 1, "SR101*");        // glued inside, no line end
+    sim.noiseWithReply("q\r\n%", true, 1, "SR102*");    // a line end inside
+    sim.noiseWithReply("\x01", false, 1, "SRB*");       // binary noise before a text
+    sim.clearTraffic();
+    plugin.setRefreshCommands(QStringLiteral("SR100*\nSR101*\nSR102*\nSRB*\nSR103*\nSR104*"));
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.commandCount() >= 8; }));
+    pump(400);  // any answer still owed arrives and is dropped
+    EXPECT_EQ(plugin.received().mid(before),
+              QStringList({"132*4520", "133*31", "134*-7", "1*Tank 2", "135*12 A", "136*9"}));
+    // The odd value was asked for twice and taken at once when it came again.
+    QList<QByteArray> asked103;
+    for (const QByteArray& c : sim.commands())
+        if (c == "SR103*") asked103 << c;
+    EXPECT_EQ(asked103.size(), 2);
+    EXPECT_TRUE(messageTexts().isEmpty()) << qPrintable(messageTexts().join('\n'));
+}
+
+TEST_F(HostReplyTaking, RefusedWritesAreNamedInOneBoxWhenTheQueueIsDone) {
+    sim.setRegister(100, QStringLiteral("4520"));
+    sim.setRegister(101, QStringLiteral("31"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    const int before = plugin.received().size();
+    sim.refuseWrites({"100", "101", "C"}, "?");
+    plugin.setRefreshCommands(
+        QStringLiteral("SW100,5*\nSR100*\nSW101,0031*\nSR101*\nSWC,Pump*\nSRC*\nSW102,8*\nSR102*"));
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && !messageTexts().isEmpty(); }));
+    pump(100);
+    EXPECT_EQ(plugin.received().mid(before), QStringList({"132*4520", "133*31", "2*0", "134*8"}));
+    EXPECT_EQ(messageTexts(),
+              QStringList{"The meter refused the writes to registers 100, 101, C and kept its own "
+                          "values.\r\nThe window shows what the meter holds."});
+    EXPECT_EQ(sim.registerValue(102), QStringLiteral("8"));
+
+    // One refusal alone; a write the meter echoes as written is no refusal.
+    dialogs->messages.clear();
+    sim.refuseWrites({"100"}, "ERR 3 value refused");
+    plugin.setRefreshCommands(QStringLiteral("SW102,0009.50*\nSW100,6*\nSR100*"));
+    sim.clearTraffic();
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && !messageTexts().isEmpty(); }));
+    EXPECT_EQ(messageTexts(), QStringList{"The meter refused the write to register 100 and kept its own "
+                                          "value.\r\nThe window shows what the meter holds."});
+    EXPECT_EQ(sim.commands().count("SW102,0009.50*"), 1);
+}
+
+TEST_F(HostReplyTaking, AWrittenTextEchoedOverTwoLinesIsOneAnswer) {
+    sim.setRegister(100, QStringLiteral("4520"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    const int before = plugin.received().size();
+    for (const bool lines : {true, false}) {
+        SCOPED_TRACE(lines ? "echoed over two lines" : "echoed with BEL");
+        sim.setEchoBreaksAsLines(lines);
+        sim.clearTraffic();
+        frame->SendQueueAdd("SWX,Line one\r\nLine two*");
+        frame->SendQueueAdd("SRX*");
+        frame->SendQueueAdd("SR100*");
+        ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.commandCount() >= 3; }));
+        pump(100);
+        EXPECT_EQ(sim.commands(), bytesList({"SWX,Line one\r\nLine two*", "SRX*", "SR100*"}));
+    }
+    EXPECT_EQ(plugin.received().mid(before),
+              QStringList({"23*Line one\aLine two", "132*4520", "23*Line one\aLine two", "132*4520"}));
+    EXPECT_TRUE(messageTexts().isEmpty()) << qPrintable(messageTexts().join('\n'));
+}
+
+}  // namespace
+}  // namespace hosttest

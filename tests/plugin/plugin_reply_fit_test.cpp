@@ -1,0 +1,203 @@
+// Only the meter's answer to the command in flight is taken, through the real program window
+// and the simulated meter, for a window of the series (CedarB) and the generic one (Default):
+// - noise on the line during an Upload (a burst with a line end between two replies or inside
+//   one, a burst without one glued to a reply, printable or not) leaves every value of the
+//   window equal to the meter's, with no write and no box;
+// - writes the meter refuses during a Download ("?", "ERR 3 value refused") leave the window
+//   holding what the meter holds, one box at the end names them, and the saved file holds no
+//   refusal;
+// - a print string with a line break, echoed by the meter over two lines, leaves every later
+//   value right.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <map>
+
+#include "all_deliverables.h"
+#include "end_to_end_fixture.h"
+
+namespace {
+
+using plugintest::AnyDeliverable;
+using plugintest::sourcePath;
+
+const AnyDeliverable& deliverable(const char* name) {
+    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
+        if (QLatin1String(d.name) == QLatin1String(name)) return d;
+    throw std::runtime_error(name);
+}
+
+class PluginReplyFit : public plugintest::EndToEndTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    PluginReplyFit() {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(QLatin1String(deliverable(GetParam()).map));
+    }
+
+    QList<QByteArray> writes() const {
+        QList<QByteArray> out;
+        for (const QByteArray& c : sim.commands())
+            if (c.startsWith("SW")) out << c;
+        return out;
+    }
+
+    QStringList messageTexts() {
+        QStringList out;
+        for (const auto& m : dialogs->messages) out << m.text;
+        return out;
+    }
+
+    // Connect, Upload, and every command of it answered.
+    void upload() {
+        ASSERT_NO_FATAL_FAILURE(connect());
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
+        ASSERT_TRUE(
+            waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 180000))
+            << sim.commandCount() << " commands";
+        ASSERT_NO_FATAL_FAILURE(settle(300));
+    }
+
+    // File, Save with the first page shown: the register image as the file holds it.
+    std::map<int, QString> savedCells() {
+        auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
+        EXPECT_NE(pages, nullptr);
+        if (!pages) return {};
+        pages->userSelect(0);
+        metersim::MeterSim::pump(20);
+        const QString path = tmp.filePath(QStringLiteral("saved.cfg"));
+        QFile::remove(path);
+        dialogs->saveAnswers.push_back(path);
+        frame->Save1Click(nullptr);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(messageTexts().join('\n'));
+        const QByteArray bytes = file.readAll();
+        lastSaved = bytes;
+        return plugintest::configurationCells(bytes);
+    }
+
+    // Every cell of the file that holds a register the meter was asked for, as the meter holds
+    // it (texts without line breaks; a file writes those its own way). After a download the
+    // window keeps its own value of register 160, whose bit 4 brackets the download.
+    QStringList cellsNotTheMetersOwn(const std::map<int, QString>& cells, bool afterDownload = false) const {
+        QSet<QByteArray> asked;
+        for (const QByteArray& c : sim.commands())
+            if (c.startsWith("SR") && c != "SR727*") asked << c.mid(2, c.size() - 3);
+        QStringList out;
+        for (const auto& [index, value] : cells) {
+            const QString reg = index < 26 ? QString(QChar('A' + index)) : QString::number(index - 32);
+            if (!asked.contains(reg.toLatin1()) || (afterDownload && reg == QLatin1String("160"))) continue;
+            const QString meter = sim.registerValue(reg);
+            if (meter.contains('\n') || meter.contains('\r')) continue;
+            if (value != meter)
+                out << QStringLiteral("%1: window \"%2\", meter \"%3\"").arg(reg, value, meter);
+        }
+        return out;
+    }
+
+    QByteArray lastSaved;
+};
+
+// Registers both windows read as numbers, with values of more than one digit, so that noise
+// in the middle of a reply lands among its digits.
+const std::pair<int, const char*> kNumbers[] = {{125, "4520"}, {140, "1234"}, {210, "987"},
+                                                {400, "31"},   {401, "77"},   {402, "-12"}};
+
+TEST_P(PluginReplyFit, NoiseDuringAnUploadLeavesEveryValueTheMetersOwn) {
+    for (const auto& [reg, value] : kNumbers) sim.setRegister(reg, QLatin1String(value));
+    struct Noise {
+        const char* command;
+        QByteArray bytes;
+        bool inside;
+    };
+    const Noise noises[] = {
+        {"SR125*", "x7#\r\nq!", false},         // a line of noise, and noise glued to the reply
+        {"SR140*", "5Tu&)f.Pl'b=$-Y", false},   // glued to the reply, no line end
+        {"SR210*", "a%\r\nb", true},            // a line end inside the reply
+        {"SR400*", "Zz", true},                 // inside the reply, no line end
+        {"SR401*", "\r\n", false},              // a bare line end: an empty line first
+        {"SR402*", "\x01\x9f\xfe\x80", false},  // binary noise glued to the reply
+    };
+    for (const Noise& n : noises) sim.noiseWithReply(n.bytes, n.inside, 1, n.command);
+
+    ASSERT_NO_FATAL_FAILURE(upload());
+    EXPECT_EQ(writes(), QList<QByteArray>());
+    EXPECT_EQ(messageTexts(), QStringList());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+
+    const std::map<int, QString> cells = savedCells();
+    ASSERT_GT(cells.size(), 500u);
+    EXPECT_EQ(cellsNotTheMetersOwn(cells), QStringList());
+    for (const auto& [reg, value] : kNumbers) EXPECT_EQ(cells.at(reg + 32), QLatin1String(value)) << reg;
+}
+
+TEST_P(PluginReplyFit, WritesTheMeterRefusesLeaveItsValuesShownAndAreNamedInOneBoxAtTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(upload());
+    // The meter's values change behind the window's back; four of the download's writes are
+    // refused, and the meter keeps those values.
+    for (const auto& [reg, value] : kNumbers) sim.setRegister(reg, QLatin1String(value));
+    sim.setRegister(QStringLiteral("H"), QStringLiteral("Kept"));
+    const QByteArray refusal =
+        QLatin1String(GetParam()) == QLatin1String("CedarB") ? "?" : "ERR 3 value refused";
+    sim.refuseWrites({"125", "140", "210", "H"}, refusal);
+    dialogs->messages.clear();
+    sim.clearTraffic();
+
+    auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
+    ASSERT_NE(pages, nullptr);
+    pages->setActivePageIndex(1);
+    frame->Download(nullptr);
+    ASSERT_TRUE(waitFor([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }, 180000));
+    ASSERT_NO_FATAL_FAILURE(settle(300));
+    const QList<QByteArray> written = writes();
+    for (const char* reg : {"SW125,", "SW140,", "SW210,", "SWH,"})
+        ASSERT_TRUE(std::any_of(written.begin(), written.end(),
+                                [&](const QByteArray& w) { return w.startsWith(reg); }))
+            << "the download did not write " << reg;
+
+    EXPECT_EQ(messageTexts(),
+              QStringList{"The meter refused the writes to registers H, 125, 140, 210 and kept its own "
+                          "values.\r\nThe window shows what the meter holds."});
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+
+    const std::map<int, QString> cells = savedCells();
+    EXPECT_EQ(cells.at(125 + 32), "4520");
+    EXPECT_EQ(cells.at(140 + 32), "1234");
+    EXPECT_EQ(cells.at(210 + 32), "987");
+    EXPECT_EQ(cells.at(7), "Kept");
+    EXPECT_EQ(cellsNotTheMetersOwn(cells, true), QStringList());
+    EXPECT_FALSE(lastSaved.contains(refusal)) << lastSaved.constData();
+}
+
+TEST_P(PluginReplyFit, APrintStringEchoedOverTwoLinesLeavesEveryLaterValueRight) {
+    sim.setRegister(QStringLiteral("X"), QStringLiteral("Line one\nLine two"));
+    for (const auto& [reg, value] : kNumbers) sim.setRegister(reg, QLatin1String(value));
+    ASSERT_NO_FATAL_FAILURE(upload());
+    sim.setEchoBreaksAsLines(true);
+    sim.clearTraffic();
+    auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
+    ASSERT_NE(pages, nullptr);
+    pages->setActivePageIndex(1);
+    frame->Download(nullptr);
+    ASSERT_TRUE(waitFor([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }, 180000));
+    ASSERT_NO_FATAL_FAILURE(settle(300));
+    const auto received = sim.exchanges();
+    const bool echoedOverTwoLines = std::any_of(received.begin(), received.end(), [](const auto& e) {
+        return e.command.startsWith("SWX,") && e.reply == "Line one\r\nLine two\r\n";
+    });
+    ASSERT_TRUE(echoedOverTwoLines);
+    EXPECT_EQ(messageTexts(), QStringList());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+
+    const std::map<int, QString> cells = savedCells();
+    EXPECT_EQ(cellsNotTheMetersOwn(cells, true), QStringList());
+    for (const auto& [reg, value] : kNumbers) EXPECT_EQ(cells.at(reg + 32), QLatin1String(value)) << reg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PluginReplyFit, ::testing::Values("CedarB", "Default"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+}  // namespace
