@@ -193,6 +193,8 @@ TEST_P(PluginReplyFit, APrintStringEchoedOverTwoLinesLeavesEveryLaterValueRight)
     const std::map<int, QString> cells = savedCells();
     EXPECT_EQ(cellsNotTheMetersOwn(cells, true), QStringList());
     for (const auto& [reg, value] : kNumbers) EXPECT_EQ(cells.at(reg + 32), QLatin1String(value)) << reg;
+    // The print string itself is read back whole.
+    EXPECT_TRUE(cells.at(23).startsWith(QStringLiteral("Line one"))) << qPrintable(cells.at(23));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PluginReplyFit, ::testing::Values("CedarB", "Default"),
