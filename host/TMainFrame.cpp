@@ -290,9 +290,13 @@ void TMainFrame::ToogleConnection(platform::Component*) {
         stopSettling();
         foreignMeter_ = false;
     }
-    try {
-        ApdComPort->setOpen(!wasOpen);
-    } catch (...) {
+    if (wasOpen) {
+        try {
+            ApdComPort->close();
+        } catch (...) {
+        }
+    } else {
+        openChosenPort();
     }
     if (!ApdComPort->isOpen()) {
         Timer2->setInterval(kReplyTimeoutAfterDisconnect);
@@ -300,6 +304,27 @@ void TMainFrame::ToogleConnection(platform::Component*) {
     }
     UpdateControls();
     if (!wasOpen && ApdComPort->isOpen()) restartLink();
+}
+
+void TMainFrame::openChosenPort() {
+    // A port that cannot be opened is named with the system's reason, and the chooser comes
+    // again, until a port opens or the user cancels the chooser.
+    while (!ApdComPort->isOpen() && !platform::terminated()) {
+        try {
+            ApdComPort->open();
+        } catch (...) {
+            if (ApdComPort->port().isEmpty()) return;  // the chooser was cancelled
+            const QString text = portFailure(kPortError, ApdComPort->lastError());
+            ApdComPort->setPort(QString());
+            platform::showMessage(text);
+        }
+    }
+}
+
+QString TMainFrame::portFailure(const QString& systemText, const QString& reason) const {
+    const QString path = ApdComPort->portPath();
+    return systemText + QStringLiteral("\r\nPort ") + (path.isEmpty() ? QStringLiteral("(none)") : path) +
+           QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("the port is not open.") : reason);
 }
 
 // A freshly opened port has nothing in flight. With a plug-in up, the meter now on the port
@@ -432,7 +457,7 @@ void TMainFrame::StatusBarResize(platform::Component*) {
 }
 
 QString TMainFrame::portStatus() const {
-    return QStringLiteral("Port : COM ") + ApdComPort->portLabel() + QStringLiteral(" Open at ") +
+    return QStringLiteral("Port : ") + ApdComPort->portPath() + QStringLiteral(" Open at ") +
            QString::number(ApdComPort->baud()) + QStringLiteral(" Baud.");
 }
 
@@ -450,7 +475,10 @@ void TMainFrame::putOnWire(const QString& text) {
     ApdDataPacket->setEnabled(true);
     // A port that closed under us (the device failed or went away) is a port failure, not
     // a full output buffer: the caller reports it.
-    if (!ApdComPort->isOpen()) throw platform::Error(QStringLiteral("The serial port is not open."));
+    if (!ApdComPort->isOpen())
+        throw platform::Error(ApdComPort->lastError().isEmpty()
+                                  ? QStringLiteral("The serial port is not open.")
+                                  : ApdComPort->lastError());
     if (ApdComPort->outBuffFree() >= text.size()) ApdComPort->putString(text);
 }
 
@@ -459,7 +487,11 @@ void TMainFrame::SendNext() {
         try {
             ApdComPort->open();
         } catch (...) {
-            platform::showMessage(kPortError);
+            // The device is named with the system's reason, and is not opened again
+            // without the user choosing it.
+            const QString text = portFailure(kPortError, ApdComPort->lastError());
+            ApdComPort->setPort(QString());
+            platform::showMessage(text);
             try {
                 ApdComPort->close();
             } catch (...) {
@@ -468,6 +500,9 @@ void TMainFrame::SendNext() {
         }
     }
     if (!ReadyToSend) return;
+    // The meter answered the write that changes its baud rate and parity, and listens only at
+    // the new setting from now on: the port follows it before anything more is sent.
+    if (PendingBaud != 0 && !serialChangeWaits(0)) applyPendingSetting();
     if (SendQueue->IsEmpty()) {
         ProgressBar1->setPosition(0);
         ProgressBar1->setMax(10);
@@ -483,10 +518,12 @@ void TMainFrame::SendNext() {
     hasOddLine_ = false;
     // The command goes out first: the meter works on it while the window shows it.
     bool failed = false;
+    QString failure;
     try {
         putOnWire(LastCommand);
     } catch (...) {
         failed = true;
+        failure = ApdComPort->lastError();
     }
 
     const int count = SendQueue->Count();
@@ -514,7 +551,8 @@ void TMainFrame::SendNext() {
         // The program ends on this failure: a close of the port on the same failure while
         // the message is up is not reported again.
         reportingPortFailure_ = true;
-        platform::showMessage(QStringLiteral("Error using COM port,   Quitting application...."));
+        platform::showMessage(
+            portFailure(QStringLiteral("Error using COM port,   Quitting application...."), failure));
         // About 20 ticks of 55 ms, as the serial component's delay counts them.
         QTimer pause;
         pause.setSingleShot(true);
@@ -722,9 +760,30 @@ void TMainFrame::dropWaiting() {
     refusedWrites_.clear();
     PendingBaud = 0;
     PendingParity = 0;
+    pendingWrite_.clear();
 }
 
-void TMainFrame::PortClosedOnError(const QString&) {
+bool TMainFrame::serialChangeWaits(int from) const {
+    if (pendingWrite_.isEmpty()) return false;
+    if (heldCommands_.contains(pendingWrite_)) return true;
+    if (!SendQueue) return false;
+    const QStringList& waiting = SendQueue->list();
+    for (qsizetype i = from; i < waiting.size(); ++i)
+        if (waiting[i] == pendingWrite_) return true;
+    return false;
+}
+
+void TMainFrame::applyPendingSetting() {
+    if (PendingBaud == 0) return;
+    if (ApdComPort->baud() != PendingBaud) ApdComPort->setBaud(PendingBaud);
+    if (ApdComPort->parity() != platform::Parity(PendingParity))
+        ApdComPort->setParity(platform::Parity(PendingParity));
+    PendingBaud = 0;
+    PendingParity = 0;
+    pendingWrite_.clear();
+}
+
+void TMainFrame::PortClosedOnError(const QString& reason) {
     if (reportingPortFailure_ || platform::terminated()) return;  // told already
     // Nothing is in flight on a closed port, and nothing may be sent while the box is up:
     // a queued command would open the gone device again and report a second failure.
@@ -735,8 +794,12 @@ void TMainFrame::PortClosedOnError(const QString&) {
     // The window closes on this failure and nothing that waits is sent: it is dropped now,
     // so that nothing shown while the box is up counts on it.
     dropWaiting();
+    // The device that failed or went away is not opened again without the user choosing it:
+    // the next Connect brings the port chooser.
+    const QString text = portFailure(kPortError, reason);
+    ApdComPort->setPort(QString());
     reportingPortFailure_ = true;
-    platform::showMessage(kPortError);
+    platform::showMessage(text);
     reportingPortFailure_ = false;
     CloseChild(this);
     UpdateControls();
@@ -774,12 +837,10 @@ void TMainFrame::TimeOut(platform::Component*) {
     if (SendQueue->IsEmpty()) return;
     platform::setScreenCursor(platform::Cursor::Hourglass);
 
-    if (PendingBaud != 0) {
-        ApdComPort->setBaud(PendingBaud);
-        ApdComPort->setParity(platform::Parity(PendingParity));
-        PendingBaud = 0;
-        PendingParity = 0;
-    }
+    // The meter may have taken the write that changes its setting and answered it at the new
+    // one: the port follows it now. A change whose write still waits behind the command in
+    // flight is not the meter's yet.
+    if (PendingBaud != 0 && !serialChangeWaits(1)) applyPendingSetting();
 
     if (Timer2->Tag() != 0) {
         Timer2->setTag(Timer2->Tag() - 1);
@@ -796,8 +857,10 @@ void TMainFrame::TimeOut(platform::Component*) {
         } catch (...) {
             // The window closes on this failure: nothing that waits is promised to anyone.
             dropWaiting();
+            const QString text = portFailure(kPortError, ApdComPort->lastError());
+            ApdComPort->setPort(QString());
             reportingPortFailure_ = true;
-            platform::showMessage(kPortError);
+            platform::showMessage(text);
             reportingPortFailure_ = false;
             try {
                 ApdComPort->close();
@@ -1358,10 +1421,17 @@ int TMainFrame::ProgressPosition() const {
 }
 
 void TMainFrame::SetPendingBaud(int baud) {
+    // A write the window cannot send to this meter was dropped, and its setting with it.
+    if (foreignMeter_) return;
     PendingBaud = baud;
+    if (holdingCommands_ && !heldCommands_.isEmpty())
+        pendingWrite_ = heldCommands_.last();
+    else
+        pendingWrite_ = SendQueue && !SendQueue->IsEmpty() ? SendQueue->list().last() : QString();
 }
 
 void TMainFrame::SetPendingParity(unsigned char parity) {
+    if (foreignMeter_) return;
     PendingParity = parity;
 }
 

@@ -203,6 +203,12 @@ class TMainFrame : public platform::Form, public HostInterface {
     bool WaitForIdentification();
     void putOnWire(const QString& text);
     QString portStatus() const;
+    // Opens the port, with the chooser when none is chosen; a port that cannot be opened is
+    // reported and the chooser offered again.
+    void openChosenPort();
+    // The system's text for a port failure with the port's path and the system's reason
+    // under it.
+    QString portFailure(const QString& systemText, const QString& reason) const;
     void unloadPackage();
     void showLogo(bool visible);
     void showFileError();
@@ -224,6 +230,11 @@ class TMainFrame : public platform::Form, public HostInterface {
     // Every command waiting or held is dropped, and with them a pending baud and parity
     // change, which belongs to one of their writes.
     void dropWaiting();
+    // The write that changes the meter's baud rate and parity waits in the queue (or is
+    // held) behind the command at `from` or later.
+    bool serialChangeWaits(int from) const;
+    // The port takes the pending baud rate and parity, which are then cleared.
+    void applyPendingSetting();
 
     std::unique_ptr<TForm2> ownAboutBox_;
     // A port failure is being reported by the send step or the resend: a close of the
@@ -258,6 +269,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     // The meter on the port is not one the loaded plug-in serves: nothing the window asks
     // for is sent to it.
     bool foreignMeter_ = false;
+    // The command the plug-in queued last when it set the pending baud rate: the write that
+    // changes the meter's setting.
+    QString pendingWrite_;
 };
 
 // The program's window objects, created by main().

@@ -21,8 +21,9 @@ class HostInterface {
     virtual bool IsMeterLive() const = 0;
     // The host's backlog as its progress bar shows it.
     virtual int ProgressPosition() const = 0;
-    // The baud rate and parity (0 none, 1 odd, 2 even) the meter was just told to use; the
-    // host switches the port at its next reply timeout.
+    // The baud rate and parity (0 none, 1 odd, 2 even) the meter was just told to use, set
+    // right after the write that tells it was queued; the host switches the port once the
+    // meter has answered that write, or at the reply timeout of that write.
     virtual void SetPendingBaud(int baud) = 0;
     virtual void SetPendingParity(unsigned char parity) = 0;
     // The registers whose values are texts, separated by commas, ranges allowed

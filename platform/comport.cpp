@@ -124,6 +124,11 @@ QString ComPort::portLabel() const {
     return port_;
 }
 
+QString ComPort::portPath() const {
+    if (port_.isEmpty() || port_.startsWith(QLatin1Char('/'))) return port_;
+    return QStringLiteral("/dev/") + port_;
+}
+
 void ComPort::setBaud(int b) {
     baud_ = b;
     if (isOpen()) {
@@ -215,9 +220,11 @@ void ComPort::open() {
     if (!serial_->open(QIODevice::ReadWrite)) {
         const QString why = serial_->errorString();
         serial_->clearError();
+        lastError_ = why;
         throw Error(QString("Cannot open serial port %1: %2").arg(port_, why));
     }
     ++connection_;
+    lastError_.clear();
     // Settings made before the open are applied by the open; set them again so that a
     // driver that resets them on open still runs as asked.
     applySettings();
@@ -276,6 +283,7 @@ void ComPort::putString(const QString& text) {
     if (n != rest.size()) {
         const QString why = serial_->errorString();
         appendLog('-', "error: " + why.toLatin1());
+        lastError_ = why;
         // The caller hears of the failure through the exception; the port closes now, so
         // that the error is not reported a second time once the event loop runs.
         close();
@@ -356,6 +364,7 @@ void ComPort::onError(int error) {
             // Not a connection opened since, and not closed meanwhile by its owner (who
             // then knows already).
             if (connection != connection_ || !isOpen()) return;
+            lastError_ = reason;
             close();
             emit closedOnError(reason);
         },

@@ -30,6 +30,11 @@ class ComPort : public QObject {
     void setPort(const QString& p);
     // A short name for status texts ("ttyUSB0", "pts/5").
     QString portLabel() const;
+    // The device's path ("/dev/ttyUSB0" for the port name "ttyUSB0"); empty when none is chosen.
+    QString portPath() const;
+    // The reason the system gave for the last failure to open, write or keep the port
+    // ("No such file or directory"); empty before any.
+    QString lastError() const { return lastError_; }
 
     int baud() const { return baud_; }
     void setBaud(int b);  // applied at once when open
@@ -118,6 +123,7 @@ class ComPort : public QObject {
     // would otherwise hear nothing the meter answers until the box closes.
     QTimer* nestedWatch_ = nullptr;
     QString port_;
+    QString lastError_;
     int baud_ = 9600;
     Parity parity_ = Parity::None;
     bool rs485_ = false;

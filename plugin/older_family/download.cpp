@@ -105,7 +105,8 @@ bool FamilyChild::queueDownload(const QStringList& commands, const QString& what
                  .arg(what, refused.join(QStringLiteral(", "))));
         return false;
     }
-    for (const QString& command : commands) SendCommand(command);
+    for (const QString& command : commands)
+        if (SendCommand(command)) plugin::followSerialWrite(host(), command);
     return true;
 }
 

@@ -92,6 +92,19 @@ QString commandRegister(const QString& command) {
 
 }  // namespace
 
+void followSerialWrite(host::HostInterface* host, const QString& command) {
+    static const QRegularExpression serialWrite(QStringLiteral("^SW149,\\s*([0-9]{1,3})\\s*\\*?$"));
+    static constexpr int rates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
+    if (!host || !host->PortOpen()) return;
+    const QRegularExpressionMatch m = serialWrite.match(command);
+    if (!m.hasMatch()) return;
+    const int value = m.captured(1).toInt();
+    const int parity = (value >> 4) & 3;
+    if (value > 255 || parity > 2) return;
+    host->SetPendingBaud(rates[value & 7]);
+    host->SetPendingParity(static_cast<unsigned char>(parity));
+}
+
 // ---- The watch ---------------------------------------------------------------------------
 
 DownloadWatch::DownloadWatch(TChild& child, const QString& what, int commands)
@@ -215,7 +228,7 @@ bool TChild::queueTransfer(const QStringList& commands, const QString& what) {
         // A port that closes while the commands are queued takes the rest with it: nothing
         // may be answered from the register image instead.
         if (!portOpen()) break;
-        SendCommand(command);
+        if (SendCommand(command)) followSerialWrite(hostInterface(), command);
     }
     const int queued = int(commandsQueued_ - before);
     replacedWatch_ = std::move(downloadWatch_);

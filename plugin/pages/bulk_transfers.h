@@ -9,9 +9,21 @@
 
 #include "platform/controls.h"
 
+namespace host {
+class HostInterface;
+}
+
 namespace plugin {
 
 class TChild;
+
+// A download that writes the serial port register (149) changes the meter's baud rate and
+// parity: the meter answers that write at the old setting and listens only at the new one
+// from then on. Called right after a download's command was queued to an open port: for such
+// a write, the host is given the new setting as pending, as the serial page does, so that it
+// follows the meter instead of losing it. Any other command, and a value that is no
+// setting, leaves the host as it is.
+void followSerialWrite(host::HostInterface* host, const QString& command);
 
 // A configuration download asked for while the meter's settings are still being read would
 // send only the part read so far: every window tells the user so, in the same words, and

@@ -234,4 +234,24 @@ TEST_F(GenericEndToEnd, DownloadWritesTheConfigurationButNeverTheRegistersItMust
     EXPECT_EQ(sim.registerValue(QStringLiteral("X")), "Quarnel Corvane\r\nLevel report");
 }
 
+// A download whose register 149 sets the meter to another baud rate and parity: the port
+// follows the meter at once, with no reply timeout and no hunt, and the meter holds the
+// configuration at its new setting.
+TEST_F(GenericEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTheMeterAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(upload());
+    generic::TChild* child = window();
+    ASSERT_NE(child, nullptr);
+    child->PageControl1->userSelect(1);
+    child->StringGrid1->setCell((149 + 32) % 8, (149 + 32) / 8, QStringLiteral("38"));  // 19200, even
+    ASSERT_TRUE(downloadFollowingTheMeter()) << "the meter was lost: " << sim.resyncCount() << " resyncs";
+    EXPECT_EQ(sim.registerValue(149), "38");
+    EXPECT_EQ(frame->ApdComPort->baud(), 19200);
+    EXPECT_EQ(frame->ApdComPort->parity(), platform::Parity::Even);
+    EXPECT_EQ(sim.lineBaud(), 19200);
+    EXPECT_EQ(sim.lineParity(), metersim::LineParity::Even);
+    EXPECT_EQ(sim.registerValue(150), child->StringGrid1->Cell((150 + 32) % 8, (150 + 32) / 8));
+    EXPECT_EQ(sim.registerValue(QStringLiteral("X")), "Quarnel Corvane\r\nLevel report");
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
 }  // namespace

@@ -182,6 +182,25 @@ TEST_F(GenericHandlers, TheNumericEditorIsSetUpByTheEditedRegister) {
     }
 }
 
+// The trailing character register holds a character code in its low byte: a wider or a
+// negative number names the character of its low byte ("%" for 293 and -219), and one whose
+// low byte is 0 names none. The setpoint editor takes it as the character its values end with.
+TEST_F(GenericHandlers, AWideOrNegativeTrailingCodeNamesTheCharacterOfItsLowByte) {
+    const struct {
+        const char* reply;  // register 206, the primary display's trailing character
+        int tag;
+    } cases[] = {{"238*37", 37},    {"238*293", 37}, {"238*-219", 37},
+                 {"238*65573", 37}, {"238*256", 0},  {"238*-256", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        receive(c.reply);
+        child->EditedLabel = control<platform::Label>("Label5");  // setpoint 1
+        child->Edit7->setTag(-1);
+        ASSERT_TRUE(child->SetUpNumericEdit());
+        EXPECT_EQ(child->Edit7->Tag(), c.tag);
+    }
+}
+
 TEST_F(GenericHandlers, TheCodeRegistersTakeOctalDigitsOnly) {
     child->EditedLabel = control<platform::Label>("Label17");
     child->SetUpNumericEdit();

@@ -95,9 +95,9 @@ TEST_F(HostSerialHunt, SilentMeterEndsInMeterNotFoundAtThe111thTimeout) {
     // (the first step names the setting it leaves) and says it is looking before even
     // parity. The box's No closes the port.
     const QString lost = QStringLiteral("Communication lost... Looking for meter");
-    QStringList expectedTexts{QStringLiteral("Port : COM ") + frame->ApdComPort->portLabel() +
-                                  QStringLiteral(" Open at 9600 Baud.  SR153*"),
-                              QStringLiteral("....9600 Baud...")};
+    QStringList expectedTexts{
+        QStringLiteral("Port : ") + sim.devicePath() + QStringLiteral(" Open at 9600 Baud.  SR153*"),
+        QStringLiteral("....9600 Baud...")};
     for (int baud = 38400; baud >= 600; baud /= 2)
         expectedTexts << QStringLiteral("....%1 Baud...").arg(baud) << lost;
     expectedTexts << QStringLiteral("Disconnected");
@@ -286,13 +286,15 @@ TEST_F(HostSerialHunt, LinkThePluginSetTo300BaudGivesUpAtItsFirstHuntStep) {
     };
     host::HostInterface* host = plugin.host();
     ASSERT_NE(host, nullptr);
-    // The meter takes the new setting after its reply; the program switches at its next
-    // timeout, and the meter (silent from now on) is not found at 300 baud.
+    // The meter takes the new setting after its reply; the program follows it as soon as
+    // the reply is in, and the meter (silent from now on) is not found at 300 baud.
     host->SendQueueAdd("SW149,0*");
     host->SetPendingBaud(300);
     host->SetPendingParity(0);
-    ASSERT_TRUE(waitFor([&] { return host->SendQueueCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return host->SendQueueCount() == 0 && frame->PendingBaud == 0; }));
     EXPECT_EQ(timeouts, 0);
+    EXPECT_EQ(settingsOf(sim, "SW149,0*"), (std::vector<Setting>{{38400, LineParity::None}}));
+    EXPECT_EQ(frame->ApdComPort->baud(), 300);
     sim.setSilent(true);
     host->SendQueueAdd("SR1*");
     ASSERT_TRUE(waitFor([&] { return !frame->PortOpen(); }));
@@ -301,7 +303,7 @@ TEST_F(HostSerialHunt, LinkThePluginSetTo300BaudGivesUpAtItsFirstHuntStep) {
     EXPECT_EQ(frame->ApdComPort->baud(), 300);
     EXPECT_EQ(
         settingsOf(sim, "SR1*"),
-        (std::vector<Setting>{{38400, LineParity::None}, {300, LineParity::None}, {300, LineParity::None}}));
+        (std::vector<Setting>{{300, LineParity::None}, {300, LineParity::None}, {300, LineParity::None}}));
     EXPECT_EQ(sim.resyncCount(), 3);
     EXPECT_EQ(frame->PendingBaud, 0);
     EXPECT_EQ(frame->SendQueueCount(), 1);

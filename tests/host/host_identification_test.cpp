@@ -247,6 +247,57 @@ TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWere
     }
 }
 
+// The same model's question answered with Return (its default, No): nothing that waited is
+// written to that meter, and the baud rate and parity change queued with the writes goes with
+// them: a later late reply is resent at the port's own setting, and the port keeps it.
+TEST_F(HostIdentification, SameModelQuestionAnsweredWithReturnWritesNothingAndDropsThePendingBaud) {
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    const int baud = f.ApdComPort->baud();
+
+    // The meter falls silent with a write in flight, a serial change waiting; File, Disconnect.
+    sim.setSilent(true);
+    sim.clearTraffic();
+    plugin.host()->SendQueueAdd("SW1,5*");
+    plugin.host()->SendQueueAdd("SW149,38*");
+    plugin.host()->SetPendingBaud(19200);
+    plugin.host()->SetPendingParity(2);
+    plugin.host()->SendQueueAdd("SR149*");
+    ASSERT_TRUE(sim.waitForCommands(1, 10000));
+    f.ToogleConnection(nullptr);
+    ASSERT_FALSE(f.PortOpen());
+
+    // File, Connect: the same model answers; every box is answered with Return.
+    platform::Timer::setTimeScale(20.0);
+    sim.setSilent(false);
+    sim.clearTraffic();
+    dialogs->onMessage =
+        [](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        return shown.onReturn;
+    };
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0 && sim.commandCount() >= 2; }, 30000));
+    pump(50);
+    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*"}));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(dialogs->messages[0].onReturn, platform::Answer::No);
+    EXPECT_EQ(sim.registerValue(1), QStringLiteral("0"));
+    EXPECT_EQ(sim.registerValue(149), QStringLiteral("0"));
+    EXPECT_EQ(f.PendingBaud, 0);
+
+    // The meter misses one read: the reply timeout resends it at the port's own setting.
+    sim.dropReply(1, "SR1*");
+    plugin.host()->SendQueueAdd("SR1*");
+    ASSERT_TRUE(waitFor([&] { return sim.commands().count("SR1*") >= 2 && f.SendQueueCount() == 0; }, 30000));
+    for (const metersim::Exchange& e : sim.exchanges()) {
+        EXPECT_EQ(e.baud, baud) << e.command.constData();
+        EXPECT_EQ(e.parity, metersim::LineParity::None) << e.command.constData();
+    }
+    EXPECT_EQ(f.ApdComPort->baud(), baud);
+    EXPECT_EQ(f.ApdComPort->parity(), platform::Parity::None);
+}
+
 TEST_F(HostIdentification, CloseUnloadsThePluginAndEmptiesBothQueues) {
     host::TMainFrame& f = makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());

@@ -122,8 +122,8 @@ TEST_F(HostMainWindow, CommandsFollowTheLinkAndPluginState) {
     EXPECT_EQ(f.ToolButton2->ImageIndex(), 7);
     EXPECT_EQ(f.ToolButton2->Hint(), QStringLiteral("Connected... Click to disconnect"));
     EXPECT_EQ(f.Connect1->Caption(), QStringLiteral("Disco&nnect"));
-    EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Port : COM ") + f.ApdComPort->portLabel() +
-                                              QStringLiteral(" Open at 9600 Baud."));
+    EXPECT_EQ(f.StatusBar1->PanelText(1),
+              QStringLiteral("Port : ") + sim.devicePath() + QStringLiteral(" Open at 9600 Baud."));
     EXPECT_EQ(f.ApdComPort->portLabel(), sim.devicePath()) << "the device typed into the chooser";
 
     f.UpLoad(nullptr);
@@ -199,18 +199,67 @@ TEST_F(HostMainWindow, DisconnectShortensTheReplyTimeoutUntilAnUpload) {
     EXPECT_EQ(f.Timer2->Interval(), 200);
 }
 
-TEST_F(HostMainWindow, PortThatCannotBeOpenedLeavesTheWindowDisconnected) {
+// A path typed into the chooser that cannot be opened as a serial port (no such device, a
+// device that is no terminal) is named in a box with the system's reason, and the chooser
+// comes again: cancelled, the window stays disconnected; given the meter's port, it connects.
+TEST_F(HostMainWindow, PortThatCannotBeOpenedIsNamedWithItsReasonAndTheChooserComesAgain) {
+    const struct {
+        QString path;
+        const char* reason;  // the system's reason, as it begins
+    } cases[] = {
+        {QStringLiteral("/dev/ttyNOPE9"), "No such file or directory"},
+        {tmpPath(QStringLiteral("no-such-device")), "No such file or directory"},
+        {QStringLiteral("/dev/null"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        host::TMainFrame& f = makeFrame();
+        dialogs->messages.clear();
+        dialogs->portRequests.clear();
+        dialogs->portAnswers.push_back(c.path);
+        f.ToogleConnection(nullptr);
+        EXPECT_FALSE(f.PortOpen());
+        EXPECT_TRUE(f.ApdComPort->port().isEmpty());
+        EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        const QStringList lines = dialogs->messages[0].text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << qPrintable(dialogs->messages[0].text);
+        EXPECT_EQ(lines[0], QStringLiteral("Error using COM port,   Error using COM port"));
+        const QString named = QStringLiteral("Port ") + c.path + QStringLiteral(": ");
+        EXPECT_TRUE(lines[1].startsWith(named + QLatin1String(c.reason))) << qPrintable(lines[1]);
+        EXPECT_GT(lines[1].size(), named.size() + 3) << "the system's reason";
+        // The chooser came again after the box, and was cancelled.
+        EXPECT_EQ(dialogs->portRequests.size(), 2u);
+
+        // Connect again: the chooser, and the meter's port opens.
+        dialogs->portAnswers.push_back(c.path);
+        dialogs->portAnswers.push_back(sim.devicePath());
+        f.ToogleConnection(nullptr);
+        EXPECT_TRUE(f.PortOpen());
+        EXPECT_EQ(f.ApdComPort->port(), sim.devicePath());
+        EXPECT_EQ(dialogs->messages.size(), 2u);
+        EXPECT_EQ(dialogs->portRequests.size(), 4u);
+        f.ToogleConnection(nullptr);
+        frame.reset();
+    }
+}
+
+// The status bar names the port by its device path, whether it was chosen by name or by path.
+TEST_F(HostMainWindow, StatusBarNamesThePortByItsPath) {
     host::TMainFrame& f = makeFrame();
-    dialogs->portAnswers.push_back(tmpPath(QStringLiteral("no-such-device")));
+    dialogs->portAnswers.push_back(sim.ptyPath());
     f.ToogleConnection(nullptr);
-    EXPECT_FALSE(f.PortOpen());
-    EXPECT_TRUE(f.ApdComPort->port().isEmpty());
-    EXPECT_EQ(f.StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
-    EXPECT_TRUE(dialogs->messages.empty());
-    // The chooser cancelled: the same.
+    ASSERT_TRUE(f.PortOpen());
+    EXPECT_EQ(f.StatusBar1->PanelText(1),
+              QStringLiteral("Port : ") + sim.ptyPath() + QStringLiteral(" Open at 9600 Baud."));
+    EXPECT_TRUE(sim.ptyPath().startsWith(QLatin1String("/dev/pts/")));
     f.ToogleConnection(nullptr);
-    EXPECT_FALSE(f.PortOpen());
-    EXPECT_EQ(dialogs->portRequests.size(), 2u);
+    // A port chosen by its name ("pts/5") is the device of that name under /dev.
+    dialogs->portAnswers.push_back(sim.ptyPath().mid(5));
+    f.ToogleConnection(nullptr);
+    ASSERT_TRUE(f.PortOpen());
+    EXPECT_EQ(f.StatusBar1->PanelText(1),
+              QStringLiteral("Port : ") + sim.ptyPath() + QStringLiteral(" Open at 9600 Baud."));
 }
 
 TEST_F(HostMainWindow, ExitAsksTheApplicationToEnd) {

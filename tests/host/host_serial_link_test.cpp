@@ -342,8 +342,15 @@ TEST_F(HostSerialLink, DeviceThatGoesAwayIsOnePortErrorAtOnce) {
         ASSERT_TRUE(waitFor([&] { return !dialogs->messages.empty(); }, 3000));
         dialogs->onMessage = nullptr;
         EXPECT_FALSE(timeoutRunningDuringBox);
-        ASSERT_EQ(messageTexts(),
-                  QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
+        // The system's text, and under it the port's path and the reason the system gave.
+        ASSERT_EQ(messageTexts().size(), 1);
+        const QStringList lines = messageTexts()[0].split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << qPrintable(messageTexts()[0]);
+        EXPECT_EQ(lines[0], QStringLiteral("Error using COM port,   Error using COM port"));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Port ") + sim.devicePath() + QStringLiteral(": ")))
+            << qPrintable(lines[1]);
+        EXPECT_GT(lines[1].size(), (QStringLiteral("Port ") + sim.devicePath() + QStringLiteral(": ")).size())
+            << "the system's reason";
         EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
         EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
         EXPECT_FALSE(frame->PortOpen());
@@ -359,6 +366,12 @@ TEST_F(HostSerialLink, DeviceThatGoesAwayIsOnePortErrorAtOnce) {
         pump(500);
         EXPECT_EQ(dialogs->messages.size(), 1u) << "nothing goes on after the error";
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+        // The next Connect does not open the vanished device again: it offers the chooser.
+        const size_t chooserShown = dialogs->portRequests.size();
+        frame->ToogleConnection(nullptr);
+        EXPECT_EQ(dialogs->portRequests.size(), chooserShown + 1);
+        EXPECT_FALSE(frame->PortOpen());
+        EXPECT_EQ(dialogs->messages.size(), 1u);
 
         // The next case starts from a fresh window and line.
         frame.reset();
@@ -388,7 +401,10 @@ TEST_F(HostSerialLink, FailureTheResendReportsIsNotReportedTwice) {
     ASSERT_TRUE(waitFor([&] { return !dialogs->messages.empty(); }, 3000));
     dialogs->onMessage = nullptr;
     pump(300);
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_EQ(messageTexts()[0], QStringLiteral("Error using COM port,   Error using COM port\r\nPort ") +
+                                     sim.devicePath() + QStringLiteral(": the port is not open."))
+        << qPrintable(messageTexts()[0]);
     EXPECT_FALSE(frame->PluginLoaded);
     EXPECT_EQ(plugin.count(QStringLiteral("_KillChild")), 1);
     EXPECT_EQ(frame->StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
@@ -405,7 +421,11 @@ TEST_F(HostSerialLink, PortThatCannotBeOpenedAgainForACommandClosesThePlugin) {
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(frame->Download1->Enabled()) << "the window has not noticed";
     frame->Download(nullptr);
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Error using COM port,   Error using COM port")});
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(
+        messageTexts()[0].startsWith(QStringLiteral("Error using COM port,   Error using COM port\r\nPort ") +
+                                     sim.devicePath() + QStringLiteral(": No such file or directory")))
+        << qPrintable(messageTexts()[0]);
     EXPECT_FALSE(frame->PluginLoaded);
     EXPECT_EQ(plugin.count(QStringLiteral("_Download")), 0);
     EXPECT_EQ(frame->StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
@@ -424,6 +444,32 @@ TEST_F(HostSerialLink, SilentMeterGetsResynchronisingBytesAndResendsInTurn) {
     // sending is answered.
     EXPECT_EQ(sim.received(), QByteArray("SR5*\x1b\n\rSR5*\x1b\n\rSR5*"));
     EXPECT_EQ(plugin.received().last(), QStringLiteral("37*0"));
+}
+
+// A meter slow to answer one command answers it and then its resend too: the first answer is
+// that command's, the second is not taken for the next command's, and each read reaches the
+// plug-in once with its own value. The reply timeouts are run by hand while the meter is busy.
+TEST_F(HostSerialLink, MeterThatAnswersACommandAndItsResendGivesEachCommandItsOwnReply) {
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    sim.setRegister(5, QStringLiteral("55"));
+    sim.setRegister(6, QStringLiteral("66"));
+    platform::Timer::setTimeScale(1000.0);  // no reply timeout runs out by itself
+    sim.clearTraffic();
+    const qsizetype before = plugin.received().size();
+    // The meter works on its first SR5 until both timeouts have gone out.
+    sim.delayReply(1000, 1, "SR5*");
+    plugin.host()->SendQueueAdd("SR5*");
+    plugin.host()->SendQueueAdd("SR6*");
+    ASSERT_TRUE(waitFor([&] { return sim.received() == "SR5*"; }));
+    frame->Timer2->fire();  // ESC LF CR
+    frame->Timer2->fire();  // SR5 again
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.replyCount() >= 3; }, 30000));
+    pump(100);
+    EXPECT_EQ(sim.received(), QByteArray("SR5*\x1b\n\rSR5*SR6*"));
+    EXPECT_EQ(sim.replyCount(), 3) << "the meter answered SR5 and its resend";
+    EXPECT_EQ(plugin.received().mid(before), (QStringList{QStringLiteral("37*55"), QStringLiteral("38*66")}));
 }
 
 }  // namespace

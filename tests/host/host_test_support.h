@@ -250,6 +250,7 @@ class HostTest : public ::testing::Test {
     // After the simulator's traffic was cleared.
     void rearmStepper() {
         stepSize_ = sim.received().size();
+        stepCommands_ = sim.commandCount();
         stepExpectWrite_ = true;
     }
 
@@ -274,10 +275,18 @@ class HostTest : public ::testing::Test {
         const QByteArray wire = sim.received();
         if (!wire.endsWith(frame->LastCommand.toLatin1())) return;
         if (stepExpectWrite_ && wire.size() <= stepSize_) return;
+        // A command (not the resynchronising bytes) counts once the simulator has made an
+        // exchange of it: its bytes arrive before that, and a timeout meanwhile would come
+        // while its answer may still be on the way.
         const auto exchanges = sim.exchanges();
+        const bool command = frame->LastCommand.endsWith(QLatin1Char('*'));
+        if (command && (exchanges.empty() || exchanges.back().command != frame->LastCommand.toLatin1()))
+            return;
+        if (stepExpectWrite_ && command && int(exchanges.size()) <= stepCommands_) return;
         if (!exchanges.empty() && (exchanges.back().answered || exchanges.back().why.isEmpty())) return;
         const int tagBefore = frame->Timer2->Tag();
         stepSize_ = wire.size();
+        stepCommands_ = int(exchanges.size());
         frame->Timer2->fire();
         // Every retry step writes; a hunt step writes only when Retry restarted the hunt.
         stepExpectWrite_ = tagBefore != 0 || (frame && frame->Timer2->Enabled() && frame->Timer2->Tag() != 4);
@@ -285,6 +294,7 @@ class HostTest : public ::testing::Test {
 
     std::unique_ptr<QTimer> stepper_;
     qsizetype stepSize_ = 0;
+    int stepCommands_ = 0;
     bool stepExpectWrite_ = true;
     QTemporaryDir tmp_;
     std::function<void()> previousTerminate_;

@@ -374,6 +374,27 @@ INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyEndToEnd, ::testing::ValuesIn(kD
 
 // Birch has no macro pages: File, Save on its "Macro Control" page is refused, the host says
 // so, and no file is left behind.
+// A download whose register 149 sets the meter to another baud rate and parity: the port
+// follows the meter at once, with no reply timeout and no hunt, and the meter holds the
+// configuration at its new setting.
+TEST_P(OlderFamilyEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTheMeterAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(uploadAll());
+    window()->PageControl1->userSelect(0);
+    window()->StringGrid1->setCell((149 + 32) % 8, (149 + 32) / 8, QStringLiteral("18"));  // 1200, odd
+    ASSERT_TRUE(downloadFollowingTheMeter()) << "the meter was lost: " << sim.resyncCount() << " resyncs";
+    EXPECT_EQ(sim.registerValue(149), "18");
+    EXPECT_EQ(frame->ApdComPort->baud(), 1200);
+    EXPECT_EQ(frame->ApdComPort->parity(), platform::Parity::Odd);
+    EXPECT_EQ(sim.lineBaud(), 1200);
+    EXPECT_EQ(sim.lineParity(), metersim::LineParity::Odd);
+    for (int reg = 1; reg <= 770; ++reg) {
+        if (reg == 153 || reg == 154 || reg == 722 || reg == 727 || (reg >= 213 && reg <= 219)) continue;
+        const QString cell = window()->StringGrid1->Cell((reg + 32) % 8, (reg + 32) / 8);
+        if (!cell.isEmpty()) EXPECT_EQ(sim.registerValue(reg), cell) << reg;
+    }
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
 class OlderFamilyBirchEndToEnd : public OlderFamilyEndToEnd {};
 
 TEST_P(OlderFamilyBirchEndToEnd, SavingTheMacroControlPageLeavesNoFileAndSaysSo) {

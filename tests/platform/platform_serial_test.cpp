@@ -335,15 +335,19 @@ TEST_F(SerialLink, HandlerMayStopThePacketOrThePortMidRead) {
 TEST_F(SerialLink, PacketsStayWholeAndInOrderWhenAHandlerNests) {
     struct Case {
         const char* name;
-        QByteArray first;             // the read whose first packet shows the box
+        QList<QByteArray> first;      // the reads up to the one that ends the packet showing the box
         QList<QByteArray> meanwhile;  // reads that arrive while the box is up
         QStringList expected;
     };
     const Case cases[] = {
-        {"packets left in the outer read", "A\r\nB\r\n", {"C\r\n"}, {"A", "B", "C"}},
-        {"a part packet left in the outer read", "A\r\nB", {"1\r\nC\r\n"}, {"A", "B1", "C"}},
-        {"an end string cut in two", "A\r\nB\r", {"\nC\r", "\n"}, {"A", "B", "C"}},
-        {"nothing left in the outer read", "A\r\n", {"B\r\nC", "\r\n"}, {"A", "B", "C"}},
+        {"packets left in the outer read", {"A\r\nB\r\n"}, {"C\r\n"}, {"A", "B", "C"}},
+        {"a part packet left in the outer read", {"A\r\nB"}, {"1\r\nC\r\n"}, {"A", "B1", "C"}},
+        {"an end string cut in two", {"A\r\nB\r"}, {"\nC\r", "\n"}, {"A", "B", "C"}},
+        {"nothing left in the outer read", {"A\r\n"}, {"B\r\nC", "\r\n"}, {"A", "B", "C"}},
+        {"the packet showing the box came in two reads",
+         {"AAAA", "\r\nB\r"},
+         {"\nC\r\n"},
+         {"AAAA", "B", "C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +365,11 @@ TEST_F(SerialLink, PacketsStayWholeAndInOrderWhenAHandlerNests) {
             }
             MeterSim::pump(30);
         };
-        sim.sendRaw(c.first);
+        for (const QByteArray& bytes : c.first) {
+            const int before = reads;
+            sim.sendRaw(bytes);
+            MeterSim::waitUntil([&] { return reads > before; }, 5000);
+        }
         waitPackets(int(c.expected.size()), 5000);
         MeterSim::pump(30);
         EXPECT_EQ(packets, c.expected);
@@ -476,11 +484,15 @@ TEST_F(SerialLink, OutputBufferFreeSpace) {
     EXPECT_EQ(port->outBuffFree(), 0);
 }
 
-TEST_F(SerialLink, PortLabelIsTheDeviceWithoutDev) {
+TEST_F(SerialLink, PortLabelIsTheDeviceWithoutDevAndPortPathTheDevice) {
     port->setPort("/dev/pts/5");
     EXPECT_EQ(port->portLabel(), "pts/5");
+    EXPECT_EQ(port->portPath(), "/dev/pts/5");
     port->setPort("ttyUSB0");
     EXPECT_EQ(port->portLabel(), "ttyUSB0");
+    EXPECT_EQ(port->portPath(), "/dev/ttyUSB0");
+    port->setPort(QString());
+    EXPECT_EQ(port->portPath(), QString());
 }
 
 TEST(SerialPort, FailuresThrow) {
@@ -490,6 +502,7 @@ TEST(SerialPort, FailuresThrow) {
     EXPECT_THROW(port.open(), platform::Error);
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.port(), "/dev/corvane-no-such-device");
+    EXPECT_EQ(port.lastError(), "No such file or directory");
     EXPECT_THROW(port.putString("SR153*"), platform::Error);
 }
 

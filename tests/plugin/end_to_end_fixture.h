@@ -249,6 +249,22 @@ class EndToEndTest : public ::testing::Test {
         }
     }
 
+    // The user's Download, waited out: until the window has nothing more to send, or until
+    // the meter left a command unanswered (it was lost: the reply timeout and the hunt would
+    // follow). True when every command was answered, none resent and the meter never lost.
+    bool downloadFollowingTheMeter(int timeoutMs = 120000) {
+        sim.clearTraffic();
+        frame->Download(nullptr);
+        const auto unanswered = [&] {
+            const std::vector<metersim::Exchange> exchanges = sim.exchanges();
+            return std::any_of(exchanges.begin(), exchanges.end(),
+                               [](const metersim::Exchange& e) { return !e.why.isEmpty(); });
+        };
+        if (!waitFor([&] { return frame->SendQueueCount() == 0 || unanswered(); }, timeoutMs)) return false;
+        metersim::MeterSim::pump(50);
+        return !unanswered() && sim.resyncCount() == 0 && sim.replyCount() == sim.commandCount();
+    }
+
     // Reads of the registers first to last, in order.
     static QList<QByteArray> reads(int first, int last) {
         QList<QByteArray> out;

@@ -138,6 +138,37 @@ TEST_F(BaseModelDispatch, ResetValueComboFollowsTheResetTypeAndForRegisterTypeTh
     EXPECT_EQ(writes(), QStringList());
 }
 
+// Each built-in source code of the register type names its own source in the combo.
+struct ResetSourceCase {
+    int code;
+    const char* source;
+};
+
+class BaseModelResetSource : public BaseModelDispatch,
+                             public ::testing::WithParamInterface<ResetSourceCase> {};
+
+TEST_P(BaseModelResetSource, RegisterTypeShowsTheSourceTheCodeNames) {
+    child->ComboBox80->setItems(plugintest::resetValueItemsA());
+    const QString constant = QStringLiteral("147*%1").arg(GetParam().code);
+    receive(constant);
+    receive("807*25");  // reset type 3: a register
+    receive(constant);
+    EXPECT_EQ(child->ComboBox80->Text(), GetParam().source);
+    EXPECT_FALSE(child->Label200->Visible());
+    EXPECT_EQ(writes(), QStringList());
+}
+
+const ResetSourceCase kResetSources[] = {
+    {255, "Display"},   {254, "Result"},    {253, "Channel 1"},     {252, "Channel 2"},
+    {251, "Channel 3"}, {250, "Channel 4"}, {249, "Totalisator 1"}, {248, "Totalisator 2"},
+    {247, "Peak"},      {246, "Valley"},    {245, "Tare"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, BaseModelResetSource, ::testing::ValuesIn(kResetSources),
+                         [](const ::testing::TestParamInfo<ResetSourceCase>& info) {
+                             return "Code" + std::to_string(info.param.code);
+                         });
+
 TEST_F(BaseModelDispatch, RegisterTypeConstantIsShownButHidden) {
     child->ComboBox80->setItems(plugintest::resetValueItemsA());
     receive("807*25");

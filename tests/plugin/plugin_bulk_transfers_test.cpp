@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -835,8 +836,9 @@ TEST_F(PluginBulkTransfersEndToEnd, ADownloadCutByAFailedPortPromisesNothing) {
     ASSERT_TRUE(waitFor([&] { return !frame->PluginLoaded; }, 30000));
     QStringList texts;
     for (const auto& m : dialogs->messages) texts << m.text;
-    EXPECT_TRUE(texts.contains(QStringLiteral("Error using COM port,   Error using COM port")))
-        << qPrintable(texts.join("\n--\n"));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("Error using COM port,   Error using COM port\r\nPort "));
+    })) << qPrintable(texts.join("\n--\n"));
     const auto download = std::find_if(texts.begin(), texts.end(),
                                        [](const QString& t) { return t.startsWith("The download"); });
     ASSERT_NE(download, texts.end()) << qPrintable(texts.join("\n--\n"));
@@ -844,6 +846,57 @@ TEST_F(PluginBulkTransfersEndToEnd, ADownloadCutByAFailedPortPromisesNothing) {
         "\r\nThe commands that were still waiting were dropped: nothing more of the configuration is sent.")))
         << qPrintable(*download);
     EXPECT_EQ(frame->SendQueueCount(), 0);
+}
+
+// A download whose register 149 sets the meter to another baud rate or parity: the meter
+// answers that write at the old setting and from then on listens only at the new one. The
+// port follows it at once, so the download goes on without a reply timeout or a hunt, and
+// takes about as long as one that keeps the setting; the meter ends holding the image.
+TEST_F(PluginBulkTransfersEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTheMeterAtOnce) {
+    using metersim::LineParity;
+    ASSERT_NO_FATAL_FAILURE(uploadAll());
+    plugin::TChild* c = child();
+    ASSERT_NE(c, nullptr);
+    c->Now = fixedNow;
+    c->PageControl1->setActivePageIndex(1);
+    const struct {
+        const char* what;
+        const char* value;  // register 149: parity index * 16 + baud index
+        int baud;
+        LineParity parity;
+    } cases[] = {
+        {"the map's 9600 baud, even parity (the port opened at no parity)", "37", 9600, LineParity::Even},
+        {"no change", "37", 9600, LineParity::Even},
+        {"19200 baud, even parity", "38", 19200, LineParity::Even},
+        {"1200 baud, odd parity", "18", 1200, LineParity::Odd},
+        {"38400 baud, no parity", "7", 38400, LineParity::None},
+    };
+    qint64 unchangedMs = -1;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c->StringGrid1->setCell((149 + 32) % 8, (149 + 32) / 8, QString::fromLatin1(k.value));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(downloadFollowingTheMeter()) << "the meter was lost: " << sim.resyncCount() << " resyncs";
+        const qint64 ms = clock.elapsed();
+        EXPECT_EQ(frame->ApdComPort->baud(), k.baud);
+        EXPECT_EQ(int(frame->ApdComPort->parity()), int(k.parity));
+        EXPECT_EQ(sim.lineBaud(), k.baud);
+        EXPECT_EQ(sim.lineParity(), k.parity);
+        EXPECT_EQ(frame->PendingBaud, 0);
+        EXPECT_TRUE(dialogs->messages.empty());
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+        EXPECT_EQ(sim.registerValue(149), QString::fromLatin1(k.value));
+        for (int r = 1; r <= 805; ++r) {
+            if (neverWritten(r) || r == 160 || (r >= 213 && r <= 219) || c->imageCell(r + 32).isEmpty())
+                continue;
+            EXPECT_EQ(sim.registerValue(r), c->imageCell(r + 32)) << r;
+        }
+        // About the time of the download that keeps the setting: no reply timeout (some
+        // seconds each) was waited out.
+        if (unchangedMs < 0 && QByteArray(k.what) == "no change") unchangedMs = ms;
+        if (unchangedMs >= 0) EXPECT_LT(ms, 3 * unchangedMs + 3000) << ms << " ms against " << unchangedMs;
+    }
 }
 
 }  // namespace

@@ -16,22 +16,10 @@ namespace {
 
 using metersim::LineParity;
 
-// The rates of the meter's baud index 0-7.
-constexpr int kRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
-
+// Like the meter, the simulator takes a new serial setting once it has answered the write of
+// register 149: from then on it answers only at that baud rate and parity.
 class PluginLoggingSerial : public plugintest::EndToEndTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
-        // Like the meter, the simulator takes a new serial setting once it has answered the
-        // write: from then on it answers only at that baud rate and parity.
-        sim.setWriteHook([this](const QString& reg, const QString& value) {
-            if (reg != QLatin1String("149")) return;
-            const int v = value.toInt();
-            sim.answerOnlyAt(kRates[v & 7], LineParity((v >> 4) & 3));
-        });
-    }
-
     // Waits until the meter has received at least `commands` commands and the program has
     // nothing more to send, then lets the replies settle.
     void settle(int commands) {
@@ -164,8 +152,8 @@ TEST_F(PluginLoggingSerial, EachChangeWritesItsRegisterAndTheWindowShowsTheMeter
 }
 
 // The meter answers the write at the old setting and then only at the new one; the program
-// sends the read-back at the old setting, switches at its reply timeout and gets the answer
-// at the new setting. The meter's list of rates names "600" twice (the option flags report
+// switches as soon as the write is answered and gets the read-back's answer at the new
+// setting, without a reply timeout. The meter's list of rates names "600" twice (the option flags report
 // the macro language): the first "600" writes the index that stands for 600 baud.
 TEST_F(PluginLoggingSerial, ABaudRateOrParityChangeIsFollowedByTheProgram) {
     ASSERT_NO_FATAL_FAILURE(uploadAll());
@@ -199,21 +187,18 @@ TEST_F(PluginLoggingSerial, ABaudRateOrParityChangeIsFollowedByTheProgram) {
         const int oldBaud = frame->ApdComPort->baud();
         sim.clearTraffic();
         row.act();
-        // The write, the read-back unanswered at the old setting, the read-back resent.
-        ASSERT_NO_FATAL_FAILURE(settle(3));
+        // The write answered at the old setting, the read-back at the new one.
+        ASSERT_NO_FATAL_FAILURE(settle(2));
         const std::vector<metersim::Exchange> ex = sim.exchanges();
-        ASSERT_EQ(ex.size(), 3u);
+        ASSERT_EQ(ex.size(), 2u);
         EXPECT_EQ(ex[0].command, row.write);
         EXPECT_TRUE(ex[0].answered);
         EXPECT_EQ(ex[0].baud, oldBaud);
         EXPECT_EQ(ex[1].command, "SR149*");
-        EXPECT_FALSE(ex[1].answered);
-        EXPECT_EQ(ex[1].why, "setting");
-        EXPECT_EQ(ex[2].command, "SR149*");
-        EXPECT_TRUE(ex[2].answered);
-        EXPECT_EQ(ex[2].baud, row.baud);
-        EXPECT_EQ(ex[2].parity, row.parity);
-        EXPECT_GE(sim.resyncCount(), 1);
+        EXPECT_TRUE(ex[1].answered);
+        EXPECT_EQ(ex[1].baud, row.baud);
+        EXPECT_EQ(ex[1].parity, row.parity);
+        EXPECT_EQ(sim.resyncCount(), 0);
         EXPECT_EQ(frame->ApdComPort->baud(), row.baud);
         EXPECT_EQ(int(frame->ApdComPort->parity()), int(row.parity));
         EXPECT_EQ(frame->PendingBaud, 0);

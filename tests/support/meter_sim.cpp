@@ -55,6 +55,20 @@ int baudOf(speed_t s) {
     return 0;
 }
 
+}  // namespace
+
+// Register 149: parity index * 16 + baud index. A value that is no such number leaves the
+// meter at the setting it has.
+std::optional<SerialSetting> serialSetting(const QString& value) {
+    static constexpr int rates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
+    bool ok = false;
+    const int v = value.trimmed().toInt(&ok);
+    if (!ok || v < 0 || v > 255 || ((v >> 4) & 3) > 2) return std::nullopt;
+    return SerialSetting{rates[v & 7], LineParity((v >> 4) & 3)};
+}
+
+namespace {
+
 // A value as it goes on the wire: every line break becomes one BEL.
 QByteArray wireText(const QString& value) {
     const QByteArray in = value.toLatin1();
@@ -453,6 +467,14 @@ QByteArray MeterSim::answerFor(const QByteArray& command, QString* why, QString*
     if (refused_.contains(reg)) return refusal_ + kLineEnd;
     const QString value = QString::fromLatin1(body.mid(comma + 1));
     registers_[reg] = value;
+    // A new serial setting takes effect once its reply is out: from the next command on the
+    // meter listens at that baud rate and parity only.
+    if (reg == QLatin1String("149")) {
+        if (const std::optional<SerialSetting> setting = serialSetting(value)) {
+            onlyBaud_ = setting->baud;
+            onlyParity_ = setting->parity;
+        }
+    }
     *writtenReg = reg;
     *writtenValue = value;
     if (echoBreaksAsLines_) return wireText(value).replace(kBel, kLineEnd) + kLineEnd;

@@ -4,7 +4,9 @@
 // The simulator opens a pseudo-terminal pair and answers on the master side what the
 // program under test writes to the slave device (devicePath()), exactly as the meter does:
 //   "SR<reg>*"          read: the register's value, then CR LF (an unset register gives "0")
-//   "SW<reg>,<value>*"  write: stores the value and answers it, then CR LF
+//   "SW<reg>,<value>*"  write: stores the value and answers it, then CR LF; a write of
+//                       register 149 (the serial port) switches the meter to its baud rate
+//                       and parity after the reply, as answerOnlyAt() does
 //   "SR727*"            log dump: every log line, each ended by CR LF, then the end line
 //                       "End Of Log Data" + LF, itself ended by CR LF (bytes
 //                       "End Of Log Data\n\r\n"), so that the packet text the host
@@ -32,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,6 +43,15 @@ namespace metersim {
 // Parity as the simulator sees it on the line. Even parity is told from none by the
 // input parity check that the program's serial port sets together with parity.
 enum class LineParity { Any = -1, None = 0, Odd = 1, Even = 2 };
+
+// The baud rate and parity a value of register 149 (the serial port) sets the meter to, if
+// it is one (parity index * 16 + baud index, the indexes of 300 ... 38400 and None, Odd,
+// Even). Once such a value is written, the meter answers only at that setting.
+struct SerialSetting {
+    int baud = 0;
+    LineParity parity = LineParity::None;
+};
+std::optional<SerialSetting> serialSetting(const QString& value);
 
 // One complete command and what became of it.
 struct Exchange {
