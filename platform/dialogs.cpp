@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -52,6 +53,20 @@ QString withDefaultExt(const QString& path, const QString& defaultExt) {
     const QString name = QFileInfo(path).fileName();
     if (name.isEmpty() || name.contains(QLatin1Char('.'))) return path;
     return path + QLatin1Char('.') + ext;
+}
+
+QString typeExtension(const QString& qtFilter, const QString& defaultExt) {
+    QString fallback = defaultExt;
+    while (fallback.startsWith(QLatin1Char('.'))) fallback.remove(0, 1);
+    // Qt reads the patterns from the last parentheses of an entry.
+    const qsizetype open = qtFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = qtFilter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns = open >= 0 && close > open ? qtFilter.mid(open + 1, close - open - 1) : qtFilter;
+    const QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (list.isEmpty()) return fallback;
+    static const QRegularExpression plain(QStringLiteral("^\\*\\.([^*?\\[\\]. ]+)$"));
+    const QRegularExpressionMatch m = plain.match(list.first());
+    return m.hasMatch() ? m.captured(1) : fallback;
 }
 
 Answer closedAnswer(Buttons buttons) {
@@ -232,13 +247,17 @@ class InteractiveDialogs : public DialogService {
         const bool mustExist = !save || options.fileMustExist;
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && options.overwritePrompt));
-        QString ext = options.defaultExt;
-        while (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-        dialog.setDefaultSuffix(ext);
+        // A name typed without an extension takes the one of the type chosen in the dialog.
+        const auto chosenExt = [&] { return typeExtension(dialog.selectedNameFilter(), options.defaultExt); };
+        dialog.setDefaultSuffix(chosenExt());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+            dialog.setDefaultSuffix(typeExtension(filter, options.defaultExt));
+        });
         for (;;) {
             if (dialog.exec() != QDialog::Accepted) return std::nullopt;
             const QStringList chosen = dialog.selectedFiles();
             if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+            const QString ext = chosenExt();
             QString path = withDefaultExt(chosen.first(), ext);
             // A typed name without an extension opens the file of that very name when there
             // is one and none with the default extension.
