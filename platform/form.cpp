@@ -27,6 +27,7 @@
 #include "platform/errors.h"
 #include "platform/formdesc.h"
 #include "platform/jpeg.h"
+#include "platform/printer.h"
 #include "platform/repaint_limiter.h"
 
 namespace platform {
@@ -426,7 +427,10 @@ void Form::Print(QPagedPaintDevice* device) {
     image.fill(Qt::white);
     area->render(&image);
     QPainter painter;
-    if (!painter.begin(device)) throw Error(printNotStarted(device));
+    if (!painter.begin(device)) {
+        if (auto* printer = dynamic_cast<QPrinter*>(device)) endFailedPrint(*printer);
+        throw Error(printNotStarted(device));
+    }
     QRect page = painter.viewport();
     double scale = std::min(double(page.width()) / size.width(), double(page.height()) / size.height());
     QSize target(int(size.width() * scale), int(size.height() * scale));
