@@ -115,6 +115,27 @@ QMessageBox::Icon iconOf(MsgKind kind) {
 // ---------------------------------------------------------------------------------------
 // The interactive service: real Qt dialogs.
 
+// A file dialog whose name typed without an extension takes the extension of the type chosen
+// in it when the user accepts (the default extension for a type without one), so that the
+// overwrite question, too, asks about the file that is meant.
+class TypedFileDialog : public QFileDialog {
+  public:
+    TypedFileDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
+                    QString defaultExt)
+        : QFileDialog(parent, title, folder, filter), defaultExt_(std::move(defaultExt)) {
+        setDefaultSuffix(typeExtension(selectedNameFilter(), defaultExt_));
+    }
+
+  protected:
+    void accept() override {
+        setDefaultSuffix(typeExtension(selectedNameFilter(), defaultExt_));
+        QFileDialog::accept();
+    }
+
+  private:
+    QString defaultExt_;
+};
+
 class InteractiveDialogs : public DialogService {
   public:
     Answer message(MsgKind kind, const QString& text, Buttons buttons, const QString& title = {},
@@ -240,19 +261,15 @@ class InteractiveDialogs : public DialogService {
 
   private:
     std::optional<QString> fileDialog(const FileDialogOptions& options, bool save) {
-        QFileDialog dialog(dialogParent(), options.title, options.initialDir, toQtFilter(options.filter));
+        TypedFileDialog dialog(dialogParent(), options.title, options.initialDir, toQtFilter(options.filter),
+                               options.defaultExt);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         // An open dialog only ever gives an existing file, whatever the options say: a
         // name that names no file is never handed to the program to open.
         const bool mustExist = !save || options.fileMustExist;
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && options.overwritePrompt));
-        // A name typed without an extension takes the one of the type chosen in the dialog.
         const auto chosenExt = [&] { return typeExtension(dialog.selectedNameFilter(), options.defaultExt); };
-        dialog.setDefaultSuffix(chosenExt());
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-            dialog.setDefaultSuffix(typeExtension(filter, options.defaultExt));
-        });
         for (;;) {
             if (dialog.exec() != QDialog::Accepted) return std::nullopt;
             const QStringList chosen = dialog.selectedFiles();

@@ -83,7 +83,8 @@ TEST_F(HostFiles, PluginLoadedForAFileGetsTheRepliesToItsCommandsOnceConnected) 
     EXPECT_TRUE(f.MeterLive);
 }
 
-TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheLastCellIsFed) {
+// A last line without its line end was cut short: its last cell, perhaps cut, is not fed.
+TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheCutCellOfALastLineIsNotFed) {
     struct Case {
         const char* what;
         QByteArray data;
@@ -96,7 +97,8 @@ TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheLastCellIsFed) {
         {"more than eight cells",
          "0,a,b,c,d,e,f,g,h,i,j\r\n",
          {"0*a", "1*b", "2*c", "3*d", "4*e", "5*f", "6*g", "7*h"}},
-        {"last line without line end", "1,p\r\n2,q,r", {"8*p", "16*q", "17*r"}},
+        {"last line without line end", "1,p\r\n2,q,r", {"8*p", "16*q"}},
+        {"last line ended by its CR", "1,p\r\n2,q,r\r", {"8*p", "16*q", "17*r"}},
         {"line without a cell", "1,p\r\n\r\n7\r\n2,q\r\n", {"8*p", "16*q"}},
         {"LF line ends", "1,p,\n2,q\n", {"8*p", "9*", "16*q"}},
     };
