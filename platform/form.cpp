@@ -27,7 +27,6 @@
 #include "platform/errors.h"
 #include "platform/formdesc.h"
 #include "platform/jpeg.h"
-#include "platform/printer.h"
 #include "platform/repaint_limiter.h"
 
 namespace platform {
@@ -426,11 +425,13 @@ void Form::Print(QPagedPaintDevice* device) {
     QPixmap image(size);
     image.fill(Qt::white);
     area->render(&image);
-    QPainter painter;
-    if (!painter.begin(device)) {
-        if (auto* printer = dynamic_cast<QPrinter*>(device)) endFailedPrint(*printer);
+    // A PDF printer without a file to write to cannot start. Starting it anyway leaves it
+    // active: it would take no settings from Print Setup and start no print again.
+    const auto* printer = dynamic_cast<QPrinter*>(device);
+    if (printer && printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty())
         throw Error(printNotStarted(device));
-    }
+    QPainter painter;
+    if (!painter.begin(device)) throw Error(printNotStarted(device));
     QRect page = painter.viewport();
     double scale = std::min(double(page.width()) / size.width(), double(page.height()) / size.height());
     QSize target(int(size.width() * scale), int(size.height() * scale));
