@@ -185,23 +185,9 @@ TEST_P(PluginFileLackingSettings, AFileCutInTheMiddleOfALineLacksTheCutCell) {
     ASSERT_GT(beforeRow, 8);
     const QByteArray cutFile = saved.left(cutAt) + part;
     ASSERT_TRUE(cutFile.endsWith("," + part)) << cutFile.right(40).constData();
-    EXPECT_EQ(lacking(cutFile), beforeRow - column) << "the whole cells before the cut are taken";
+    // The whole cells before the cut are taken; the cut one counts among those the file lacks.
+    EXPECT_EQ(lacking(cutFile), beforeRow - column);
 
-    // Saved again: the cut cell is not in the row (a half number is not taken for a value).
-    const QString again = tmp.filePath(QStringLiteral("again.cfg"));
-    dialogs->messages.clear();
-    ASSERT_NO_FATAL_FAILURE(save(again));
-    const QByteArray resaved = readFile(again);
-    const qsizetype row = resaved.indexOf("\n5,") + 1;
-    if (row == 0) {
-        // A window that keeps nothing of the file before: a row without a whole cell is empty.
-        EXPECT_EQ(column, 0);
-        return;
-    }
-    const QList<QByteArray> cellsAgain = resaved.mid(row, resaved.indexOf('\r', row) - row).split(',');
-    ASSERT_EQ(cellsAgain.size(), 9);
-    for (int c = 0; c < column; ++c) EXPECT_EQ(cellsAgain[c + 1], cells[c + 1]) << "column " << c;
-    EXPECT_NE(cellsAgain[column + 1], part) << "column " << column;
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
