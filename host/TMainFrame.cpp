@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "host/TForm2.h"
 #include "host/config_reader.h"
@@ -50,6 +51,12 @@ const QString kOpenFailed =
     QStringLiteral("Can't perform one of the following file operations: Open, Seek, Read, Close.");
 const QString kSaveFailed =
     QStringLiteral("Can't perform one of the following file operations: Create, Write, Close.");
+// The box of a save that failed: which file, and the system's reason under the message.
+QString saveFailed(const QString& fileName, int error) {
+    return kSaveFailed +
+           QStringLiteral("\n\n%1\n%2")
+               .arg(QDir::toNativeSeparators(fileName), QString::fromLocal8Bit(std::strerror(error)));
+}
 const QString kKestrelModule = QStringLiteral("libKestrel.so");
 
 // Keeps a plug-in's window in the MDI area until the plug-in destroys it: the user cannot
@@ -1325,7 +1332,7 @@ void TMainFrame::Save1Click(platform::Component*) {
                                             QStringLiteral(".XXXXXX"));
         const int fd = ::mkstemp(temp.data());
         if (fd < 0) {
-            platform::messageBox(platform::MsgKind::Plain, kSaveFailed, platform::Buttons::OK,
+            platform::messageBox(platform::MsgKind::Plain, saveFailed(fileName, errno), platform::Buttons::OK,
                                  QStringLiteral("File Error"));
             StatusBar1->setPanelText(0, StatusText);
             return;
@@ -1351,11 +1358,13 @@ void TMainFrame::Save1Click(platform::Component*) {
             platform::reportCurrentException();
             return;
         }
-        const bool written = ::fsync(fd) == 0;
-        const bool closed = ::close(fd) == 0;
-        if (!written || !closed || ::rename(temp.constData(), QFile::encodeName(*target).constData()) != 0) {
+        int error = 0;
+        if (::fsync(fd) != 0) error = errno;
+        if (::close(fd) != 0 && !error) error = errno;
+        if (!error && ::rename(temp.constData(), QFile::encodeName(*target).constData()) != 0) error = errno;
+        if (error) {
             ::unlink(temp.constData());
-            platform::messageBox(platform::MsgKind::Plain, kSaveFailed, platform::Buttons::OK,
+            platform::messageBox(platform::MsgKind::Plain, saveFailed(fileName, error), platform::Buttons::OK,
                                  QStringLiteral("File Error"));
             StatusBar1->setPanelText(0, StatusText);
             return;

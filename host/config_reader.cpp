@@ -53,8 +53,8 @@ void readConfigBody(qsizetype start, const QString& data,
     if (i < 0) return;
     ++i;
 
-    // Data lines "<row>,<c0>,...,<c7>". Rows outside the image and cells past the eighth
-    // column are dropped; a row that is not a number is an error.
+    // Data lines "<row>,<c0>,...,<c7>" and their line ends. Rows outside the image and cells
+    // past the eighth column are dropped; a row that is not a number is an error.
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
     int column = -1;
     qint64 row = 0;
@@ -86,7 +86,11 @@ void readConfigBody(qsizetype start, const QString& data,
             text += c;
         }
     }
-    feed();  // a last line without a line end
+    // A last line without its line end was cut short (every line of a saved file ends with
+    // one): its last cell may be only the start of what was written, so it is not taken and
+    // the setting counts among those the file lacks. The cells before it are whole, and so is
+    // one that a CR, the start of the line end, follows.
+    if (size > start && data[size - 1] == QLatin1Char('\r')) feed();
 }
 
 QStringList configLines(qsizetype start, const QString& data) {

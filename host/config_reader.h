@@ -41,7 +41,8 @@ QStringList configLines(qsizetype start, const QString& data);
 
 // Feeds the body of a configuration file, from start (right after the header's fourth
 // word), to add: each notes line before the "DATA START" line, then each data cell. Rows
-// outside the image and cells past the eighth column are dropped. Throws platform::Error
+// outside the image and cells past the eighth column are dropped, and so is the last cell of
+// a last line cut short (no line end after it). Throws platform::Error
 // when a data line's row is not a number (cells fed before stay fed).
 void readConfigBody(qsizetype start, const QString& data,
                     const std::function<void(const QString& line)>& add);

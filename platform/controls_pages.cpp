@@ -1,7 +1,13 @@
 // PageControl and TabSheet: a tab bar over a stack of pages. Only the active page is
 // visible, and its Visible flag says so, as the pages' controls expect; a page's tab can
 // be hidden while the page stays in the control (TabVisible). A sheet that becomes the
-// active page gets its OnShow.
+// active page gets its OnShow. Each page sits in an area of its own that scrolls it when the
+// page control is smaller than what the page's controls reach; a page control large enough
+// shows the page exactly as it would be without the area.
+#include <QApplication>
+#include <QChildEvent>
+#include <QEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -11,6 +17,100 @@
 #include "platform/errors.h"
 
 namespace platform {
+
+namespace {
+
+// How far the placed controls of a sheet reach; docked ones take the sheet's size and ask for
+// none.
+QSize placedExtent(const TabSheet& sheet) {
+    int w = 0, h = 0;
+    for (Control* c : sheet.Controls()) {
+        if (!c->Visible() || c->getAlign() != Align::None) continue;
+        w = std::max(w, c->Left() + c->Width());
+        h = std::max(h, c->Top() + c->Height());
+    }
+    return {w, h};
+}
+
+// Keeps a sheet no smaller than what its placed controls reach, so that a page control too
+// small for it shows scroll bars around the page instead of cutting it off: it follows the
+// controls arriving on the sheet, leaving it, moving, resizing, showing and hiding.
+class PageExtent : public QObject {
+  public:
+    PageExtent(TabSheet* sheet, QObject* parent) : QObject(parent), sheet_(sheet) {
+        QWidget* page = sheet->widget();
+        page->installEventFilter(this);
+        for (QObject* child : page->children())
+            if (child->isWidgetType()) child->installEventFilter(this);
+        fit();
+    }
+
+    void fit() {
+        QWidget* page = sheet_->widget();
+        const QSize extent = placedExtent(*sheet_);
+        if (page->minimumSize() != extent) page->setMinimumSize(extent);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* page = sheet_->widget();
+        switch (event->type()) {
+            case QEvent::ChildAdded:
+            case QEvent::ChildRemoved:
+                if (watched == page) {
+                    QObject* child = static_cast<QChildEvent*>(event)->child();
+                    if (event->type() == QEvent::ChildAdded && child->isWidgetType())
+                        child->installEventFilter(this);
+                    fit();
+                }
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+                if (watched != page) fit();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    TabSheet* sheet_;
+};
+
+// The area that scrolls a sheet in its page control.
+QScrollArea* areaOf(const TabSheet* page) {
+    QWidget* viewport = page->widget()->parentWidget();
+    auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+    return area && area->widget() == page->widget() ? area : nullptr;
+}
+
+// Puts a sheet into an area of its own, without a frame, that gives it the size of the page
+// control's client area or the size its controls need, whichever is larger.
+QScrollArea* scrollPage(TabSheet* page) {
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    // The area is no stop of the focus; a control that takes the focus out of view (the Tab
+    // key) is scrolled into it.
+    area->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        if (now && area->widget() && area->widget()->isAncestorOf(now)) area->ensureWidgetVisible(now);
+    });
+    QWidget* sheet = page->widget();
+    const bool shown = !sheet->isHidden();
+    const bool fills = sheet->autoFillBackground();
+    area->setWidget(sheet);
+    // The sheet keeps its own painting: the area does not fill it or show it.
+    sheet->setAutoFillBackground(fills);
+    sheet->setVisible(shown);
+    new PageExtent(page, area);
+    return area;
+}
+
+}  // namespace
 
 PageControl::PageControl(Component* owner) : Container(owner, new QWidget) {
     auto* layout = new QVBoxLayout(widget_);
@@ -52,7 +152,7 @@ void PageControl::setActivePage(TabSheet* page) {
     TabSheet* old = active_;
     active_ = page;
     if (page) {
-        stack_->setCurrentWidget(page->widget());
+        stack_->setCurrentWidget(areaOf(page));
         page->Control::setVisible(true);
     }
     if (old) old->Control::setVisible(false);
@@ -83,11 +183,12 @@ void PageControl::userSelect(int i) {
 void PageControl::addPage(TabSheet* page) {
     if (std::find(pages_.begin(), pages_.end(), page) != pages_.end()) return;
     pages_.push_back(page);
-    stack_->addWidget(page->widget());
+    QScrollArea* area = scrollPage(page);
+    stack_->addWidget(area);
     const bool first = !active_;
     if (first) {
         active_ = page;
-        stack_->setCurrentWidget(page->widget());
+        stack_->setCurrentWidget(area);
         page->Control::setVisible(true);
     } else {
         page->Control::setVisible(false);
@@ -101,13 +202,23 @@ void PageControl::removePage(TabSheet* page, bool raiseShow) {
     if (it == pages_.end()) return;
     const int index = int(it - pages_.begin());
     pages_.erase(it);
-    stack_->removeWidget(page->widget());
+    if (QScrollArea* area = areaOf(page)) {
+        stack_->removeWidget(area);
+        // The sheet leaves the area as a plain child of the stack, where it came from.
+        const QRect g = page->widget()->geometry();
+        const bool shown = !page->widget()->isHidden();
+        area->takeWidget();
+        page->widget()->setParent(stack_);
+        page->widget()->setGeometry(g);
+        page->widget()->setVisible(shown);
+        delete area;
+    }
     if (page == active_) {
         active_ = nullptr;
         if (!pages_.empty()) {
             TabSheet* next = pages_[std::min(index, int(pages_.size()) - 1)];
             active_ = next;
-            stack_->setCurrentWidget(next->widget());
+            stack_->setCurrentWidget(areaOf(next));
             next->Control::setVisible(true);
             syncTabs();
             if (raiseShow && next->OnShow) next->OnShow(next);

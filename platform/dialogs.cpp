@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -52,6 +53,20 @@ QString withDefaultExt(const QString& path, const QString& defaultExt) {
     const QString name = QFileInfo(path).fileName();
     if (name.isEmpty() || name.contains(QLatin1Char('.'))) return path;
     return path + QLatin1Char('.') + ext;
+}
+
+QString typeExtension(const QString& qtFilter, const QString& defaultExt) {
+    QString fallback = defaultExt;
+    while (fallback.startsWith(QLatin1Char('.'))) fallback.remove(0, 1);
+    // Qt reads the patterns from the last parentheses of an entry.
+    const qsizetype open = qtFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = qtFilter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns = open >= 0 && close > open ? qtFilter.mid(open + 1, close - open - 1) : qtFilter;
+    const QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (list.isEmpty()) return fallback;
+    static const QRegularExpression plain(QStringLiteral("^\\*\\.([^*?\\[\\]. ]+)$"));
+    const QRegularExpressionMatch m = plain.match(list.first());
+    return m.hasMatch() ? m.captured(1) : fallback;
 }
 
 Answer closedAnswer(Buttons buttons) {
@@ -99,6 +114,27 @@ QMessageBox::Icon iconOf(MsgKind kind) {
 
 // ---------------------------------------------------------------------------------------
 // The interactive service: real Qt dialogs.
+
+// A file dialog whose name typed without an extension takes the extension of the type chosen
+// in it when the user accepts (the default extension for a type without one), so that the
+// overwrite question, too, asks about the file that is meant.
+class TypedFileDialog : public QFileDialog {
+  public:
+    TypedFileDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
+                    QString defaultExt)
+        : QFileDialog(parent, title, folder, filter), defaultExt_(std::move(defaultExt)) {
+        setDefaultSuffix(typeExtension(selectedNameFilter(), defaultExt_));
+    }
+
+  protected:
+    void accept() override {
+        setDefaultSuffix(typeExtension(selectedNameFilter(), defaultExt_));
+        QFileDialog::accept();
+    }
+
+  private:
+    QString defaultExt_;
+};
 
 class InteractiveDialogs : public DialogService {
   public:
@@ -225,20 +261,20 @@ class InteractiveDialogs : public DialogService {
 
   private:
     std::optional<QString> fileDialog(const FileDialogOptions& options, bool save) {
-        QFileDialog dialog(dialogParent(), options.title, options.initialDir, toQtFilter(options.filter));
+        TypedFileDialog dialog(dialogParent(), options.title, options.initialDir, toQtFilter(options.filter),
+                               options.defaultExt);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         // An open dialog only ever gives an existing file, whatever the options say: a
         // name that names no file is never handed to the program to open.
         const bool mustExist = !save || options.fileMustExist;
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && options.overwritePrompt));
-        QString ext = options.defaultExt;
-        while (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-        dialog.setDefaultSuffix(ext);
+        const auto chosenExt = [&] { return typeExtension(dialog.selectedNameFilter(), options.defaultExt); };
         for (;;) {
             if (dialog.exec() != QDialog::Accepted) return std::nullopt;
             const QStringList chosen = dialog.selectedFiles();
             if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+            const QString ext = chosenExt();
             QString path = withDefaultExt(chosen.first(), ext);
             // A typed name without an extension opens the file of that very name when there
             // is one and none with the default extension.

@@ -22,7 +22,7 @@ enum class Answer { OK, Cancel, Yes, No, Retry, Closed };
 
 struct FileDialogOptions {
     QString title;
-    QString defaultExt;  // without the dot, e.g. "csv"
+    QString defaultExt;  // without the dot, e.g. "csv"; for a chosen type without one
     QString filter;      // "Configuration Data|*.cfg|Linearization Data|*.csv"
     QString initialDir;
     bool overwritePrompt = false;
@@ -64,6 +64,10 @@ void showMessage(const QString& text);  // a plain box with OK
 QString toQtFilter(const QString& filter);
 // The path with ".<defaultExt>" appended when its file name has no extension.
 QString withDefaultExt(const QString& path, const QString& defaultExt);
+// The extension of the files of a type in Qt's form ("Configuration Data (*.cfg)" gives
+// "cfg"): what a name typed without one takes when that type is chosen. A type without one
+// ("*", "*.*", none) gives defaultExt.
+QString typeExtension(const QString& qtFilter, const QString& defaultExt);
 // What a box with these buttons answers when it is closed without a click: OK for an OK
 // box, Cancel for OK/Cancel, Closed for the Yes/No boxes.
 Answer closedAnswer(Buttons buttons);

@@ -425,6 +425,11 @@ void Form::Print(QPagedPaintDevice* device) {
     QPixmap image(size);
     image.fill(Qt::white);
     area->render(&image);
+    // A PDF printer without a file to write to cannot start. Starting it anyway leaves it
+    // active: it would take no settings from Print Setup and start no print again.
+    const auto* printer = dynamic_cast<QPrinter*>(device);
+    if (printer && printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty())
+        throw Error(printNotStarted(device));
     QPainter painter;
     if (!painter.begin(device)) throw Error(printNotStarted(device));
     QRect page = painter.viewport();

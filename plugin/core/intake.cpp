@@ -236,15 +236,7 @@ void TChild::IntakeSetpointReset(int index, const QString& value) {
 // The hint of the Data Table names the register of the cell under the mouse.
 void TChild::MouseDownHint(platform::Component*, platform::MouseButton, unsigned, int X, int Y) {
     const auto [col, row] = StringGrid1->MouseToCell(X, Y);
-    QString hint;
-    if (col >= 0 && row >= 0) {
-        const int index = row * 8 + col;
-        if (index < 26)
-            hint = QStringLiteral("Register: ") + QChar('A' + index);
-        else if (index >= 32)
-            hint = QStringLiteral("Register: %1").arg(index - 32);
-    }
-    StringGrid1->setHint(hint);
+    StringGrid1->setHint(col >= 0 && row >= 0 ? registerHint(row * 8 + col) : QString());
 }
 
 }  // namespace plugin

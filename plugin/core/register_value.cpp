@@ -44,4 +44,10 @@ int requireRegisterWord(const QString& value) {
     throw platform::Error(QStringLiteral("'%1' is not a register value").arg(value));
 }
 
+QString registerHint(int index) {
+    if (index >= 0 && index < 26) return QStringLiteral("Register: ") + QChar(char16_t(u'A' + index));
+    if (index >= 32) return QStringLiteral("Register: %1").arg(index - 32);
+    return {};
+}
+
 }  // namespace plugin

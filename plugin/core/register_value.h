@@ -30,4 +30,9 @@ std::optional<int> trailingCharacterCode(const QString& value);
 // they were.
 int requireRegisterWord(const QString& value);
 
+// The hint of the Data Table's cell of a register-image index: "Register: A" to "Register: Z"
+// for the letter registers (0-25), "Register: <n>" for numeric register n (index n + 32), and
+// nothing for the indexes between, which name no register.
+QString registerHint(int index);
+
 }  // namespace plugin

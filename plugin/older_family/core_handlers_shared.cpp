@@ -4,6 +4,7 @@
 // The grids change only the page: the tables reach the meter through the table download.
 #include <QColor>
 
+#include "plugin/core/register_value.h"
 #include "plugin/older_family/core_handlers.h"
 #include "plugin/pages/linearization_page.h"
 
@@ -107,6 +108,12 @@ void FamilyChild::LinTableDefaults(Component* Sender) {
     plugin::FillDefaultPoints(plugin::LinTableGridEvents::popupGrid(Sender), DisplayDigits);
 }
 
+void FamilyChild::MouseDownHint(Component*, platform::MouseButton, unsigned, int X, int Y) {
+    if (!StringGrid1) return;
+    const auto [col, row] = StringGrid1->MouseToCell(X, Y);
+    StringGrid1->setHint(col >= 0 && row >= 0 ? plugin::registerHint(row * 8 + col) : QString());
+}
+
 // ---- Publishing -----------------------------------------------------------------------------------
 
 bool FamilyChild::setpointHasSource(int) const {
@@ -133,6 +140,10 @@ void FamilyChild::publishSharedCoreHandlers() {
     publish(QStringLiteral("OnKeyStringGrid"),
             platform::KeyEvent(
                 [this](Component* s, unsigned short& k, unsigned sh) { OnKeyStringGrid(s, k, sh); }));
+    publish(QStringLiteral("MouseDownHint"),
+            platform::MouseEvent([this](Component* s, platform::MouseButton b, unsigned sh, int x, int y) {
+                MouseDownHint(s, b, sh, x, y);
+            }));
     publish(QStringLiteral("OnChangeCell"),
             platform::SelectCellEvent(
                 [this](Component* s, int col, int row, bool& can) { OnChangeCell(s, col, row, can); }));

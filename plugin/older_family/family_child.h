@@ -303,6 +303,10 @@ class FamilyChild : public platform::Form {
     void OnKeyStringGrid(platform::Component* Sender, unsigned short& Key, unsigned Shift);
     void LinTableFillDown(platform::Component* Sender);
     void LinTableDefaults(platform::Component* Sender);
+    // A press on the Data Table: the grid's hint names the register of the cell under the
+    // mouse ("Register: A", "Register: 12"), as in the series window.
+    void MouseDownHint(platform::Component* Sender, platform::MouseButton Button, unsigned Shift, int X,
+                       int Y);
     // Whether setpoint k (0-5) has a source (Reg706 gives one to a setpoint made editable
     // without), and the source code it is given.
     virtual bool setpointHasSource(int k) const;

@@ -171,15 +171,22 @@ void showNominal(TChild& c) {
 
 // ---- Reply dispatcher cases ----
 
+// A range end as the progress bar's whole number: an end beyond what the bar can hold (a
+// meter's odd value such as 2.0e24) stands at the bar's limit, one that is not a number at 0.
+int barEnd(double v) {
+    if (std::isnan(v)) return 0;
+    return int(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX)));
+}
+
 void showRangeEnd(TChild& c, bool top, const QString& value) {
     if (top) {
         c.Bar.Label482->setCaption(value);
         c.Bar.Label718->setCaption(value);
-        c.Bar.ProgressBar1->setMax(int(std::trunc(c.BarMax)));
+        c.Bar.ProgressBar1->setMax(barEnd(c.BarMax));
     } else {
         c.Bar.Label485->setCaption(value);
         c.Bar.Label717->setCaption(value);
-        c.Bar.ProgressBar1->setMin(int(std::trunc(c.BarMin)));
+        c.Bar.ProgressBar1->setMin(barEnd(c.BarMin));
     }
     DrawBargraphBands(c);
     // Maple reads the nominal point again, shown from the new range. The read is the case's
@@ -460,9 +467,7 @@ void bargraphIntake(TChild& c, int index, const QString& value) {
             const QString model = c.imageCell(185);
             c.BarCount = model.contains(QStringLiteral("51")) ? 50 : 100;
             // A range wider than the bar can count (a meter's odd range ends) steps by the widest.
-            const double span =
-                std::clamp(std::trunc(double(c.BarMax) - double(c.BarMin)), double(INT_MIN), double(INT_MAX));
-            c.Bar.ProgressBar1->setStep(int(span) / c.BarCount);
+            c.Bar.ProgressBar1->setStep(barEnd(double(c.BarMax) - double(c.BarMin)) / c.BarCount);
             if (onBaseModelLine(c)) {
                 // Maple: 5 digits until the dispatcher shows the same reply; the caption now.
                 c.DisplayDigits = 5;

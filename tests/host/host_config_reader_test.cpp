@@ -52,7 +52,16 @@ TEST(HostConfigReader, BodyBecomesNotesLinesAndCellsWithinTheImage) {
         {"last row of the image",
          "DATA START\r\n1023,a,b,c,d,e,f,g,h,i\r\n",
          {"8184*a", "8185*b", "8186*c", "8187*d", "8188*e", "8189*f", "8190*g", "8191*h"}},
-        {"rows outside the image", "DATA START\r\n1024,a\r\n-1,b\r\n99999999999999999999,c\r\n2,d", {"16*d"}},
+        {"rows outside the image",
+         "DATA START\r\n1024,a\r\n-1,b\r\n99999999999999999999,c\r\n2,d\r\n",
+         {"16*d"}},
+        // A file cut in the middle of a line: the cell the cut ends is not taken.
+        {"cut in a cell",
+         "DATA START\r\n2,d\r\n3,263,65535,255,65",
+         {"16*d", "24*263", "25*65535", "26*255"}},
+        {"cut after a comma", "DATA START\r\n3,a,", {"24*a"}},
+        {"cut in the row number", "DATA START\r\n2,d\r\n3", {"16*d"}},
+        {"cut between CR and LF", "DATA START\r\n3,a,b\r", {"24*a", "25*b"}},
         {"no data part", "Note\r\nmore", {"-1*Note\r\n"}},
         {"marker line not fed", "x DATA START y\r\n0,a\r\n", {"0*a"}},
     };

@@ -2,8 +2,15 @@
 // saving through a temporary file, and printing to a PDF file headless.
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 #include "host/config_reader.h"
 #include "host_test_support.h"
@@ -76,7 +83,8 @@ TEST_F(HostFiles, PluginLoadedForAFileGetsTheRepliesToItsCommandsOnceConnected) 
     EXPECT_TRUE(f.MeterLive);
 }
 
-TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheLastCellIsFed) {
+// A last line without its line end was cut short: its last cell, perhaps cut, is not fed.
+TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheCutCellOfALastLineIsNotFed) {
     struct Case {
         const char* what;
         QByteArray data;
@@ -89,7 +97,8 @@ TEST_F(HostFiles, DataLinesOutsideTheImageAreDroppedAndTheLastCellIsFed) {
         {"more than eight cells",
          "0,a,b,c,d,e,f,g,h,i,j\r\n",
          {"0*a", "1*b", "2*c", "3*d", "4*e", "5*f", "6*g", "7*h"}},
-        {"last line without line end", "1,p\r\n2,q,r", {"8*p", "16*q", "17*r"}},
+        {"last line without line end", "1,p\r\n2,q,r", {"8*p", "16*q"}},
+        {"last line ended by its CR", "1,p\r\n2,q,r\r", {"8*p", "16*q", "17*r"}},
         {"line without a cell", "1,p\r\n\r\n7\r\n2,q\r\n", {"8*p", "16*q"}},
         {"LF line ends", "1,p,\n2,q\n", {"8*p", "9*", "16*q"}},
     };
@@ -424,21 +433,99 @@ TEST_F(HostFiles, SaveReplacesTheFileOnlyWhenThePluginsWriterFinishes) {
     EXPECT_EQ(entries(), QStringList{QStringLiteral("meter.cfg")});
     EXPECT_EQ(errors.size(), 1);
 
-    // A file that cannot be created: the File Error box.
+    // A file that cannot be created (its folder is not there, or the user cannot write into
+    // it): the File Error box, with the file and the system's reason under its message.
     plugin.setSaveFails(false);
     const int saves = plugin.count(QStringLiteral("_Save"));
-    dialogs->saveAnswers.push_back(tmpPath(QStringLiteral("no-such-folder/meter.cfg")));
-    f.Save1Click(nullptr);
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("File Error"));
-    EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
-    EXPECT_EQ(dialogs->messages[0].text,
-              QStringLiteral("Can't perform one of the following file operations: Create, Write, Close."));
+    const QString readOnly = tmpPath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    // The administrator writes into any folder: there the read-only case tells nothing.
+    const bool writable = QFile(readOnly + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
+    const struct {
+        QString file;
+        int error;
+    } cases[] = {
+        {tmpPath(QStringLiteral("no-such-folder/meter.cfg")), ENOENT},
+        {readOnly + QStringLiteral("/meter.cfg"), EACCES},
+    };
+    for (const auto& c : cases) {
+        if (c.error == EACCES && writable) continue;
+        SCOPED_TRACE(c.file.toStdString());
+        dialogs->messages.clear();
+        dialogs->saveAnswers.push_back(c.file);
+        f.Save1Click(nullptr);
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].title, QStringLiteral("File Error"));
+        EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
+        EXPECT_EQ(
+            dialogs->messages[0].text,
+            QStringLiteral("Can't perform one of the following file operations: Create, Write, Close.") +
+                QStringLiteral("\n\n") + c.file + QLatin1Char('\n') +
+                QString::fromLocal8Bit(std::strerror(c.error)));
+        EXPECT_FALSE(QFile::exists(c.file));
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(plugin.count(QStringLiteral("_Save")), saves);
 
     // Cancelled: nothing happens.
     f.Save1Click(nullptr);
     EXPECT_EQ(plugin.count(QStringLiteral("_Save")), saves);
+}
+
+// File, Save with the program's own save dialog: a name typed without an extension takes
+// the extension of the type chosen in the dialog, "Configuration Data" (the first) unless
+// the user picks another.
+TEST_F(HostFiles, SaveGivesATypedNameTheExtensionOfTheChosenType) {
+    host::TMainFrame& f = makeFrame();
+    openFile(writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n")));
+    const QString folder = tmpPath(QStringLiteral("typed"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    platform::SettingsStore().writeUserString(QStringLiteral("path"), folder);
+    plugin.setSaveText("Quarnel DP5-TEST V1.00 Configuration\r\nDATA START\r\n");
+    // The interactive dialogs for the rest of the test.
+    std::unique_ptr<platform::DialogService> scripted = platform::setDialogs(nullptr);
+    struct Case {
+        const char* type;  // null: the type the dialog opens with
+        const char* typed;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {nullptr, "meter", "meter.cfg"},
+        {"Linearization Data (*.csv)", "table", "table.csv"},
+        {"Log Data (*.txt)", "log", "log.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bool acted = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d || acted) return;
+            acted = true;
+            if (c.type) {
+                auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                if (types) {
+                    types->setCurrentIndex(types->findText(QString::fromLatin1(c.type)));
+                    emit types->activated(types->currentIndex());
+                }
+            }
+            if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QString::fromLatin1(c.typed));
+            static_cast<QDialog*>(d)->accept();  // as the Save button does
+        });
+        timer.start(10);
+        f.Save1Click(nullptr);
+        timer.stop();
+        EXPECT_TRUE(acted);
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(c.saved)))
+            << qPrintable(QDir(folder).entryList(QDir::Files).join(' '));
+        EXPECT_EQ(f.StatusBar1->PanelText(0), folder + QLatin1Char('/') + QLatin1String(c.saved));
+    }
+    platform::setDialogs(std::move(scripted));
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::Files),
+        QStringList({QStringLiteral("log.txt"), QStringLiteral("meter.cfg"), QStringLiteral("table.csv")}));
 }
 
 // A save through a symbolic link writes the file the link leads to (created when it is not

@@ -224,6 +224,22 @@ TEST(ServicesDialogs, FilterAndDefaultExtension) {
         EXPECT_EQ(withDefaultExt(QString::fromLatin1(c.path), QString::fromLatin1(c.ext)),
                   QString::fromLatin1(c.result))
             << c.path;
+
+    // The extension of a chosen type; the default where the type has none.
+    const Case types[] = {
+        {"Configuration Data (*.cfg)", "csv", "cfg"},
+        {"Linearization Data (*.csv)", ".csv", "csv"},
+        {"Data (*.cfg *.csv)", "csv", "cfg"},
+        {"Log (text) (*.txt)", "csv", "txt"},
+        {"All (*.*)", "csv", "csv"},
+        {"Log Data (*)", "csv", "csv"},
+        {"Backups (*.cfg~?)", "csv", "csv"},
+        {"", "csv", "csv"},
+    };
+    for (const Case& c : types)
+        EXPECT_EQ(typeExtension(QString::fromLatin1(c.path), QString::fromLatin1(c.ext)),
+                  QString::fromLatin1(c.result))
+            << c.path;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -278,7 +294,9 @@ TEST(ServicesDialogs, InteractiveMessageBoxKindsButtonsAndAnswers) {
     }
 }
 
-TEST(ServicesDialogs, InteractiveSaveDialogAppendsTheDefaultExtension) {
+// A name typed without an extension takes the extension of the type chosen in the dialog
+// (the first type when none is chosen); the default extension serves a type without one.
+TEST(ServicesDialogs, InteractiveSaveDialogGivesATypedNameTheChosenTypesExtension) {
     Interactive interactive;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -300,14 +318,46 @@ TEST(ServicesDialogs, InteractiveSaveDialogAppendsTheDefaultExtension) {
         typeFileName(d, QStringLiteral("meter"));
         static_cast<QDialog*>(d)->accept();  // as the Save button does
     });
-    const std::optional<QString> chosen = dialogs().saveFile(options);
+    std::optional<QString> chosen = dialogs().saveFile(options);
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, QDir(dir.path()).filePath(QStringLiteral("meter.csv")));
+    EXPECT_EQ(*chosen, QDir(dir.path()).filePath(QStringLiteral("meter.cfg")));
     EXPECT_EQ(title, options.title);
     EXPECT_EQ(directory, QDir(dir.path()).absolutePath());
     EXPECT_TRUE(confirmsOverwrite);
     EXPECT_EQ(filters,
               (QStringList{"Configuration Data (*.cfg)", "Linearization Data (*.csv)", "Log Data (*.txt)"}));
+
+    struct Case {
+        const char* filter;
+        const char* type;  // the type the user chooses in the dialog's list
+        const char* typed;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"Configuration Data|*.cfg|Linearization Data|*.csv|Log Data|*.txt", "Linearization Data (*.csv)",
+         "meter", "meter.csv"},
+        {"Configuration Data|*.cfg|Linearization Data|*.csv|Log Data|*.txt", "Log Data (*.txt)", "meter",
+         "meter.txt"},
+        {"Configuration Data|*.cfg|Linearization Data|*.csv|Log Data|*.txt", "Log Data (*.txt)", "meter.dat",
+         "meter.dat"},
+        {"Configuration Data|*.cfg|All files|*", "All files (*)", "meter", "meter.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        options.filter = QString::fromLatin1(c.filter);
+        watch = whenModal<QFileDialog>([&](QFileDialog* d) {
+            // As a user picks the type in the dialog's list of types.
+            auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            types->setCurrentIndex(types->findText(QString::fromLatin1(c.type)));
+            types->activated(types->currentIndex());
+            typeFileName(d, QString::fromLatin1(c.typed));
+            static_cast<QDialog*>(d)->accept();
+        });
+        chosen = dialogs().saveFile(options);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, QDir(dir.path()).filePath(QString::fromLatin1(c.saved)));
+    }
 
     watch = whenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
     EXPECT_EQ(dialogs().saveFile(options), std::nullopt);

@@ -3,8 +3,8 @@
 // earlier version), opened through the real program window and downloaded to the simulated
 // meter: opening it says how many settings it lacks and that those are not downloaded, and the
 // download leaves the meter's own values of those registers alone. A whole file opens without
-// a word. The case runs in the suite of each code family, each instantiating it with its own
-// deliverables (plugintest::instantiateFileLackingSettings).
+// a word; a file cut inside a cell does not give the cut cell. The cases run in the suite of
+// each code family, each instantiating them with its own deliverables.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -144,6 +144,52 @@ TEST_P(PluginFileLackingSettings, OpeningSaysHowManySettingsTheFileLacksAndTheDo
     for (const QString& reg : kTextsLeftOut) EXPECT_EQ(sim.registerValue(reg), QStringLiteral("own ") + reg);
     for (int reg = kFirstNumberLeftOut; reg <= kLastNumberLeftOut; ++reg)
         EXPECT_EQ(sim.registerValue(reg), QString::number(900 + reg));
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// A file cut in the middle of a line (the first bytes of a saved file): the cell the cut ends
+// is not taken, and it counts among the settings the file lacks, as the cells after it do;
+// the whole cells before it on its line are taken.
+TEST_P(PluginFileLackingSettings, AFileCutInTheMiddleOfALineLacksTheCutCell) {
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
+    const QString whole = tmp.filePath(QStringLiteral("whole.cfg"));
+    ASSERT_NO_FATAL_FAILURE(save(whole));
+    const QByteArray saved = readFile(whole);
+
+    // Row 5 (registers 8 to 15, settings of every model): the cut falls inside its first
+    // cell of two or more characters.
+    const qsizetype rowStart = saved.indexOf("\n5,") + 1;
+    ASSERT_GT(rowStart, 0);
+    const QList<QByteArray> cells = saved.mid(rowStart, saved.indexOf('\r', rowStart) - rowStart).split(',');
+    ASSERT_EQ(cells.size(), 9) << "the row number and eight cells";
+    int column = 0;
+    while (column < 8 && cells[column + 1].size() < 2) ++column;
+    ASSERT_LT(column, 8) << "row 5 holds a value of two characters or more";
+    qsizetype cutAt = rowStart + 2;  // past "5,"
+    for (int c = 0; c < column; ++c) cutAt += cells[c + 1].size() + 1;
+    const QByteArray part = cells[column + 1].left(1);
+
+    const auto lacking = [&](const QByteArray& bytes) {
+        const QString path = tmp.filePath(QStringLiteral("cut.cfg"));
+        writeFile(path, bytes);
+        dialogs->messages.clear();
+        open(path);
+        if (dialogs->messages.size() != 1u) {
+            ADD_FAILURE() << qPrintable(messageTexts().join('|'));
+            return -1;
+        }
+        const QString& text = dialogs->messages[0].text;
+        EXPECT_TRUE(text.startsWith(QLatin1String("The file lacks "))) << qPrintable(text);
+        return text.section(QLatin1Char(' '), 3, 3).toInt();
+    };
+    // Cut at the start of the row, and inside its cell.
+    const int beforeRow = lacking(saved.left(rowStart));
+    ASSERT_GT(beforeRow, 8);
+    const QByteArray cutFile = saved.left(cutAt) + part;
+    ASSERT_TRUE(cutFile.endsWith("," + part)) << cutFile.right(40).constData();
+    // The whole cells before the cut are taken; the cut one counts among those the file lacks.
+    EXPECT_EQ(lacking(cutFile), beforeRow - column);
+
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 

@@ -217,6 +217,34 @@ TEST_F(PluginEntryPoints, PrintThatCannotStartSaysSo) {
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
+// A print that could not start leaves the printer ready: the settings Print Setup makes
+// next take hold (the file the page goes to, the copies) and the next print writes its PDF.
+TEST_F(PluginEntryPoints, PrintAfterAFailedPrintWorks) {
+    QTemporaryDir dir;
+    QPrinter& printer = platform::printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString failing[] = {QString(), dir.filePath("missing/page.pdf")};
+    int n = 0;
+    for (const QString& failed : failing) {
+        SCOPED_TRACE(failed.toStdString());
+        platform::ScopedScriptedDialogs dialogs;
+        printer.setOutputFileName(failed);
+        _PrintPage();
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        // As Print Setup does: a file to print to, and a number of copies.
+        const QString pdf = dir.filePath(QStringLiteral("page%1.pdf").arg(++n));
+        printer.setOutputFileName(pdf);
+        printer.setCopyCount(2);
+        EXPECT_EQ(printer.outputFileName(), pdf);
+        EXPECT_EQ(printer.copyCount(), 2);
+        _PrintPage();
+        EXPECT_TRUE(dialogs->messages.size() == 1u) << qPrintable(dialogs->messages.back().text);
+        EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    }
+    printer.setCopyCount(1);
+    printer.setOutputFileName(QString());
+}
+
 TEST_F(PluginEntryPoints, KillChildDestroysTheWindow) {
     _KillChild();
     EXPECT_EQ(plugin::childForm(), nullptr);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 
 #include "platform/dialogs.h"
 #include "plugin/pages/bargraph.h"
@@ -249,6 +250,30 @@ TEST_F(PluginMapleBargraph, TheRangeEndsShowAndReadTheNominalPointAgain) {
     EXPECT_EQ(child->Bar.Label482->Caption(), "400");
     EXPECT_EQ(child->Bar.ProgressBar1->Max(), 400);
     EXPECT_EQ(host.sent, QStringList({"SR220*"}));
+}
+
+// A range end the bar cannot hold (an awkward meter's 2.0e24, one beyond a float) takes the
+// bar to the end it can hold.
+TEST_F(PluginMapleBargraph, ARangeEndBeyondTheBarTakesTheBarToItsLimit) {
+    readMeter();
+    const struct {
+        const char* line;
+        int min, max;
+    } cases[] = {
+        {"131*-200", -200, 0},
+        {"132*2000000000000000000000000", -200, INT_MAX},
+        {"131*-2000000000000000000000000", INT_MIN, INT_MAX},
+        {"132*400", INT_MIN, 400},
+        {"131*-3000000000", INT_MIN, 400},
+        {"131*-200", -200, 400},
+        {"132*10000000000000000000000000000000000000000", -200, INT_MAX},  // beyond a float
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        receive(QString::fromLatin1(c.line));
+        EXPECT_EQ(child->Bar.ProgressBar1->Min(), c.min);
+        if (c.max != 0) EXPECT_EQ(child->Bar.ProgressBar1->Max(), c.max);
+    }
 }
 
 TEST_F(PluginMapleBargraph, TheLogMemoryLeavesTheColourPanelsAlone) {

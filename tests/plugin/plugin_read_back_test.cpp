@@ -724,7 +724,10 @@ TEST_P(PluginReadBack, WhatEachControlWritesItReadsBackTheSame) {
         byPage[sheet ? sheet->PageIndex() : -1].push_back(c);
     }
     QStringList unusable;
-    for (auto& [page, controls] : byPage) {
+    for (auto& [page, pageControls] : byPage) {
+        // A name of its own for the page's controls: the lambda below cannot capture a
+        // structured binding under every compiler.
+        const std::vector<platform::Control*>& controls = pageControls;
         if (page >= 0) {
             pages->userSelect(page);
             ASSERT_TRUE(settle(30000));
