@@ -1,12 +1,15 @@
 #include "host/TForm2.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <functional>
 
 #include "host/TMainFrame.h"
+#include "platform/errors.h"
 #include "platform/fileversion.h"
 
 namespace host {
@@ -28,6 +31,27 @@ const char* const kContactLines[] = {
 };
 const char* const kNotice = "Copyright (c) Quarnel Instruments Ltd. All rights reserved.";
 
+// Closes the box on Escape, Enter and Return, whichever of its widgets the key reaches.
+class CloseKeys : public QObject {
+  public:
+    CloseKeys(QObject* parent, std::function<void()> close) : QObject(parent), close_(std::move(close)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                platform::guarded(close_);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> close_;
+};
+
 }  // namespace
 
 TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFrame_(mainFrame) {
@@ -48,6 +72,8 @@ TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFram
         memo->setTextInteractionFlags(Qt::NoTextInteraction);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
+    // Escape and Enter close the box as a click does.
+    window()->installEventFilter(new CloseKeys(window(), [this] { CloseAbout(this); }));
 }
 
 void TForm2::CloseAbout(platform::Component*) {
