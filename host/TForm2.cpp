@@ -1,5 +1,6 @@
 #include "host/TForm2.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -31,14 +32,18 @@ const char* const kContactLines[] = {
 };
 const char* const kNotice = "Copyright (c) Quarnel Instruments Ltd. All rights reserved.";
 
-// Closes the box on Escape, Enter and Return, whichever of its widgets the key reaches.
+// Closes the box on Escape, Enter and Return, whichever of its widgets the key reaches (the
+// memo takes the keys it gets itself): it watches the application's keys for the box's window.
 class CloseKeys : public QObject {
   public:
-    CloseKeys(QObject* parent, std::function<void()> close) : QObject(parent), close_(std::move(close)) {}
+    CloseKeys(QWidget* box, std::function<void()> close) : QObject(box), box_(box), close_(std::move(close)) {
+        qApp->installEventFilter(this);
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress && widget && widget->window() == box_) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
                 platform::guarded(close_);
@@ -49,6 +54,7 @@ class CloseKeys : public QObject {
     }
 
   private:
+    QWidget* box_;
     std::function<void()> close_;
 };
 
@@ -73,7 +79,7 @@ TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFram
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     // Escape and Enter close the box as a click does.
-    window()->installEventFilter(new CloseKeys(window(), [this] { CloseAbout(this); }));
+    new CloseKeys(window(), [this] { CloseAbout(this); });
 }
 
 void TForm2::CloseAbout(platform::Component*) {

@@ -106,9 +106,13 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
         {"picture", [&] { leftClick(box->Image1->widget()); }},
         {"memo", [&] { leftClick(memo->viewport()); }},
         {"box", [&] { leftClick(box->clientWidget(), QPointF(box->Width() - 2, 5)); }},
+        // The keys reach the widget that has the focus: the box itself, or its memo when the
+        // window system gave the memo the focus.
         {"Escape", [&] { pressKey(box->window(), Qt::Key_Escape); }},
         {"Enter", [&] { pressKey(box->window(), Qt::Key_Return); }},
         {"keypad Enter", [&] { pressKey(box->window(), Qt::Key_Enter); }},
+        {"Escape in the memo", [&] { pressKey(memo, Qt::Key_Escape); }},
+        {"Enter in the memo", [&] { pressKey(memo, Qt::Key_Return); }},
     };
     for (const Target& t : targets) {
         int result = -1;
