@@ -19,7 +19,7 @@ class PluginMeterNaming : public EndToEndTest {
   protected:
     QString title() const { return frame->window()->windowTitle(); }
 
-    QStringList sorryTexts() const {
+    QStringList sorryTexts() {
         QStringList out;
         for (const auto& m : dialogs->messages)
             if (m.text.startsWith(kSorry)) out << m.text;

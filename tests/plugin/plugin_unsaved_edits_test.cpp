@@ -99,7 +99,7 @@ class PluginUnsavedEdits : public EndToEndTest {
         ASSERT_EQ(sim.commandCount(), commandsBefore) << "nothing went to the meter";
     }
 
-    QStringList questions() const {
+    QStringList questions() {
         QStringList out;
         for (const auto& m : dialogs->messages)
             if (m.text.startsWith(kQuestion)) out << m.text;
@@ -129,47 +129,44 @@ TEST_F(PluginUnsavedEdits, EveryPathThatDropsOfflineEditsAsksFirst) {
         const char* name;
         QString dropping;  // what the question says happens
         bool canStop;
-        std::function<void(PluginUnsavedEdits&)> before;  // what the user did before it
-        std::function<void(PluginUnsavedEdits&)> run;
-        std::function<bool(PluginUnsavedEdits&)> dropped;  // the path went on
+        std::function<void()> before;  // what the user did before it
+        std::function<void()> run;
+        std::function<bool()> dropped;  // the path went on
     };
-    const auto windowGone = [](PluginUnsavedEdits& t) { return !t.frame->PluginLoaded; };
-    const auto ended = [](PluginUnsavedEdits& t) { return t.terminations > 0; };
-    const auto nothing = [](PluginUnsavedEdits&) {};
-    const auto connectMeter = [](PluginUnsavedEdits& t) {
-        ASSERT_NO_FATAL_FAILURE(t.connect());
+    const auto windowGone = [this]() { return !frame->PluginLoaded; };
+    const auto ended = [this]() { return terminations > 0; };
+    const auto nothing = []() {};
+    const auto connectMeter = [this]() {
+        ASSERT_NO_FATAL_FAILURE(connect());
         // The meter on the port is identified as the window's own: nothing is asked, and
         // the edits stay in the window.
-        ASSERT_TRUE(t.frame->IsMeterLive());
-        t.sim.clearTraffic();
+        ASSERT_TRUE(frame->IsMeterLive());
+        sim.clearTraffic();
     };
     const Path paths[] = {
-        {"File, Exit", QStringLiteral("the program ends"), true, nothing,
-         [](PluginUnsavedEdits& t) { t.frame->Exit2->Click(); }, ended},
+        {"File, Exit", QStringLiteral("the program ends"), true, nothing, [this]() { frame->Exit2->Click(); },
+         ended},
         {"File, Close", QStringLiteral("the window closes"), true, nothing,
-         [](PluginUnsavedEdits& t) { t.frame->Close1->Click(); }, windowGone},
+         [this]() { frame->Close1->Click(); }, windowGone},
         {"the close box", QStringLiteral("the program ends"), true, nothing,
-         [](PluginUnsavedEdits& t) { t.frame->window()->close(); },
-         [](PluginUnsavedEdits& t) { return !t.frame->window()->isVisible(); }},
+         [this]() { frame->window()->close(); }, [this]() { return !frame->window()->isVisible(); }},
         {"Connect and Upload", QStringLiteral("the meter's data is uploaded"), true, connectMeter,
-         [](PluginUnsavedEdits& t) { t.frame->UpLoad(nullptr); },
+         [this]() { frame->UpLoad(nullptr); },
          // The upload's reads are queued at once.
-         [](PluginUnsavedEdits& t) { return t.frame->SendQueueCount() > 0; }},
+         [this]() { return frame->SendQueueCount() > 0; }},
         {"Quit in Cannot contact meter", QStringLiteral("the program ends"), true, nothing,
-         [](PluginUnsavedEdits& t) {
+         [this]() {
              // The meter does not answer: the identification of the reopened port hunts,
              // on short timers, until the box asks to Quit or Retry.
-             t.sim.setSilent(true);
+             sim.setSilent(true);
              platform::Timer::setTimeScale(0.02);
-             t.dialogs->portAnswers.push_back(t.sim.devicePath());
-             t.frame->ToogleConnection(nullptr);
+             dialogs->portAnswers.push_back(sim.devicePath());
+             frame->ToogleConnection(nullptr);
              platform::Timer::setTimeScale(1.0);
          },
          ended},
         {"a port failure", QStringLiteral("the window closes"), false, connectMeter,
-         [](PluginUnsavedEdits& t) {
-             emit t.frame->ApdComPort->closedOnError(QStringLiteral("Input/output error"));
-         },
+         [this]() { emit frame->ApdComPort->closedOnError(QStringLiteral("Input/output error")); },
          windowGone},
     };
     enum class Reply { Cancel, No, YesSaved, YesSaveCancelled };
@@ -183,7 +180,7 @@ TEST_F(PluginUnsavedEdits, EveryPathThatDropsOfflineEditsAsksFirst) {
             EXPECT_TRUE(frame->UnsavedEdits);
             EXPECT_TRUE(title().endsWith(QStringLiteral(" *"))) << qPrintable(title());
             EXPECT_TRUE(title().contains(QStringLiteral("[CB5-SIM  B1.00]"))) << qPrintable(title());
-            ASSERT_NO_FATAL_FAILURE(path.before(*this));
+            ASSERT_NO_FATAL_FAILURE(path.before());
 
             const QString saved = tmp.filePath(QStringLiteral("kept.cfg"));
             QFile::remove(saved);
@@ -211,8 +208,8 @@ TEST_F(PluginUnsavedEdits, EveryPathThatDropsOfflineEditsAsksFirst) {
                 }
                 return std::nullopt;
             };
-            path.run(*this);
-            const bool wentOn = path.dropped(*this);
+            path.run();
+            const bool wentOn = path.dropped();
             dialogs->onMessage = nullptr;
 
             switch (reply) {
