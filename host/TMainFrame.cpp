@@ -1426,7 +1426,10 @@ void TMainFrame::AddChildWindow(QWidget* child) {
     // The title names the meter the window serves, as the window's caption does.
     childWindow_ = child;
     child->installEventFilter(titleKeeper_);
-    QObject::connect(child, &QObject::destroyed, area, [this] { showTitle(); });
+    QObject::connect(child, &QObject::destroyed, area, [this] {
+        childWindow_ = nullptr;
+        showTitle();
+    });
     showTitle();
 }
 

@@ -284,6 +284,7 @@ TEST_F(PluginUnsavedEdits, WindowsThatAFileOrTheMeterHoldsCloseWithoutAQuestion)
         30000));
     EXPECT_FALSE(frame->UnsavedEdits);
     EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+    ASSERT_NO_FATAL_FAILURE(settle());
     frame->Close1->Click();
     EXPECT_FALSE(frame->PluginLoaded);
     EXPECT_TRUE(questions().isEmpty()) << qPrintable(questions().join('\n'));
