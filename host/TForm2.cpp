@@ -1,12 +1,16 @@
 #include "host/TForm2.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <functional>
 
 #include "host/TMainFrame.h"
+#include "platform/errors.h"
 #include "platform/fileversion.h"
 
 namespace host {
@@ -28,6 +32,32 @@ const char* const kContactLines[] = {
 };
 const char* const kNotice = "Copyright (c) Quarnel Instruments Ltd. All rights reserved.";
 
+// Closes the box on Escape, Enter and Return, whichever of its widgets the key reaches (the
+// memo takes the keys it gets itself): it watches the application's keys for the box's window.
+class CloseKeys : public QObject {
+  public:
+    CloseKeys(QWidget* box, std::function<void()> close) : QObject(box), box_(box), close_(std::move(close)) {
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress && widget && widget->window() == box_) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                platform::guarded(close_);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget* box_;
+    std::function<void()> close_;
+};
+
 }  // namespace
 
 TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFrame_(mainFrame) {
@@ -48,6 +78,8 @@ TForm2::TForm2(TMainFrame& mainFrame) : Form(QStringLiteral("TForm2")), mainFram
         memo->setTextInteractionFlags(Qt::NoTextInteraction);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
+    // Escape and Enter close the box as a click does.
+    new CloseKeys(window(), [this] { CloseAbout(this); });
 }
 
 void TForm2::CloseAbout(platform::Component*) {

@@ -1,6 +1,7 @@
 #pragma once
 // The About box: the maker's contact lines, the release text from the settings store and
-// the file versions of Utility and of the loaded plug-in. A click anywhere closes it.
+// the file versions of Utility and of the loaded plug-in. A click anywhere, Escape or Enter
+// closes it.
 #include <QString>
 
 #include "platform/controls.h"

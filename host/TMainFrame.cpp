@@ -59,6 +59,59 @@ QString saveFailed(const QString& fileName, int error) {
 }
 const QString kKestrelModule = QStringLiteral("libKestrel.so");
 
+// The main window's close box asks, as File, Exit does, before unsaved edits go with the
+// program; Cancel keeps the window open.
+class CloseBoxGuard : public QObject {
+  public:
+    CloseBoxGuard(QObject* parent, std::function<bool()> mayClose)
+        : QObject(parent), mayClose_(std::move(mayClose)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            bool close = true;
+            platform::guarded([&] { close = mayClose_(); });
+            if (!close) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<bool()> mayClose_;
+};
+
+// Keeps the main window's title as the host composes it, whatever changes it: the plug-in's
+// window changing its caption, or the MDI area naming a maximized window in the title.
+class TitleKeeper : public QObject {
+  public:
+    TitleKeeper(QObject* parent, std::function<void()> showTitle)
+        : QObject(parent), showTitle_(std::move(showTitle)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange) platform::guarded(showTitle_);
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> showTitle_;
+};
+
+// A text for a command line, in double quotes: the characters the shell reads inside them
+// are escaped, so that what the meter reported reaches the program exactly as it stands.
+QString shellQuoted(const QString& text) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char('$') || c == QLatin1Char('`'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
 // Keeps a plug-in's window in the MDI area until the plug-in destroys it: the user cannot
 // close it from the frame (the plug-in owns it and destroys it in _KillChild).
 class ChildWindowGuard : public QObject {
@@ -123,7 +176,9 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     publish("FormCreate", platform::NotifyEvent([this](platform::Component* s) { FormCreate(s); }));
     publish("Open1Click", platform::NotifyEvent([this](platform::Component* s) { Open1Click(s); }));
     publish("Save1Click", platform::NotifyEvent([this](platform::Component* s) { Save1Click(s); }));
-    publish("CloseChild", platform::NotifyEvent([this](platform::Component* s) { CloseChild(s); }));
+    publish("CloseChild", platform::NotifyEvent([this](platform::Component* s) {
+                if (MayDropEdits(QStringLiteral("the window closes"), true)) CloseChild(s);
+            }));
     publish("ToogleConnection",
             platform::NotifyEvent([this](platform::Component* s) { ToogleConnection(s); }));
     publish("UpLoad", platform::NotifyEvent([this](platform::Component* s) { UpLoad(s); }));
@@ -184,6 +239,12 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
 
     setFormStyle(Style::MdiFrame);
     load(QStringLiteral(":/host/forms/TMainFrame.yaml"));
+    if (QMainWindow* frameWindow = window()) {
+        frameWindow->installEventFilter(new CloseBoxGuard(
+            frameWindow, [this] { return MayDropEdits(QStringLiteral("the program ends"), true); }));
+        titleKeeper_ = new TitleKeeper(frameWindow, [this] { showTitle(); });
+        frameWindow->installEventFilter(titleKeeper_);
+    }
 }
 
 TMainFrame::~TMainFrame() {
@@ -456,7 +517,31 @@ bool TMainFrame::SendWaitingWrites(int Writes) {
 }
 
 void TMainFrame::Exit(platform::Component*) {
+    if (!MayDropEdits(QStringLiteral("the program ends"), true)) return;
     platform::terminate();
+}
+
+bool TMainFrame::MayDropEdits(const QString& Dropping, bool CanStop) {
+    while (UnsavedEdits && PluginLoaded && !platform::terminated()) {
+        const platform::Answer answer = platform::messageBox(
+            platform::MsgKind::Confirmation,
+            QStringLiteral("The window holds changes made while disconnected: no file and no meter "
+                           "holds them.\r\nSave them to a file before %1?")
+                .arg(Dropping),
+            CanStop ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo);
+        if (answer == platform::Answer::Yes) {
+            Save1Click(this);
+            if (!UnsavedEdits) return true;
+            // Not saved (the Save dialog cancelled, the file not written): the edits stay.
+            if (CanStop) return false;
+            continue;
+        }
+        if (answer == platform::Answer::No) return true;
+        if (CanStop) return false;
+        // A box that cannot stop the path, closed without an answer: its No.
+        return true;
+    }
+    return true;
 }
 
 void TMainFrame::StatusBarResize(platform::Component*) {
@@ -503,6 +588,7 @@ void TMainFrame::SendNext() {
                 ApdComPort->close();
             } catch (...) {
             }
+            MayDropEdits(QStringLiteral("the window closes"), false);
             CloseChild(this);
         }
     }
@@ -565,6 +651,7 @@ void TMainFrame::SendNext() {
         pause.setSingleShot(true);
         pause.start(std::max(1, int(20 * 55 * platform::Timer::timeScale())));
         while (pause.isActive() && !platform::terminated()) platform::processMessages();
+        MayDropEdits(QStringLiteral("the program ends"), false);
         platform::terminate();
         reportingPortFailure_ = false;
     }
@@ -808,6 +895,7 @@ void TMainFrame::PortClosedOnError(const QString& reason) {
     reportingPortFailure_ = true;
     platform::showMessage(text);
     reportingPortFailure_ = false;
+    MayDropEdits(QStringLiteral("the window closes"), false);
     CloseChild(this);
     UpdateControls();
 }
@@ -873,6 +961,7 @@ void TMainFrame::TimeOut(platform::Component*) {
                 ApdComPort->close();
             } catch (...) {
             }
+            MayDropEdits(QStringLiteral("the window closes"), false);
             CloseChild(this);
         }
         return;
@@ -925,7 +1014,7 @@ void TMainFrame::TimeOut(platform::Component*) {
             return;
         }
         TimeOut(this);
-    } else if (answer == platform::Answer::Yes) {
+    } else if (answer == platform::Answer::Yes && MayDropEdits(QStringLiteral("the program ends"), true)) {
         platform::terminate();
     } else {
         try {
@@ -960,6 +1049,8 @@ QString TMainFrame::FindPackage(const QString& Model, const QString& Version) {
 }
 
 void TMainFrame::unloadPackage() {
+    // The window goes with the module, and its edits with it.
+    setUnsavedEdits(false);
     if (PackageHandle) PackageHandle->unload();
     PackageHandle.reset();
     LoadedPackage = QStringLiteral("0");
@@ -980,11 +1071,23 @@ void TMainFrame::showLogo(bool visible) {
     Panel1->setVisible(visible);
 }
 
+void TMainFrame::ShowNoPlugin(const QString& Model, const QString& Version) {
+    const QString tool = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                  QStringLiteral("/corvane-settings"));
+    platform::messageBox(
+        platform::MsgKind::Warning,
+        QStringLiteral("Sorry I cannot find the required data file for this meter.\r\n\r\n"
+                       "Model \"%1\", version \"%2\": no plug-in is mapped to this model and "
+                       "version. Map one with\r\n%3 %4 map %5 %6 <plug-in>\r\n"
+                       "(libDefault.so serves any model; see README).")
+            .arg(Model, Version, shellQuoted(tool), shellQuoted(platform::SettingsStore::machineFile()),
+                 shellQuoted(Model), shellQuoted(Version)),
+        platform::Buttons::OK);
+}
+
 bool TMainFrame::LoadPlugin(const QString& Path) {
     if (Path == QStringLiteral("0")) {
-        platform::messageBox(platform::MsgKind::Warning,
-                             QStringLiteral("Sorry I cannot find the required data file for this meter."),
-                             platform::Buttons::OK);
+        ShowNoPlugin(MeterModel, MeterVersion);
         return false;
     }
     bool failed = false;
@@ -1110,6 +1213,8 @@ bool TMainFrame::WaitForIdentification() {
 }
 
 void TMainFrame::UpLoad(platform::Component*) {
+    // The meter's data replaces what the window holds.
+    if (PluginLoaded && !MayDropEdits(QStringLiteral("the meter's data is uploaded"), true)) return;
     if (PluginLoaded && !MeterLive && ApdComPort->isOpen()) {
         // The meter on the port is not known to be this window's (it was not identified as
         // one since the port opened): it is identified first, and only a meter the window
@@ -1120,9 +1225,11 @@ void TMainFrame::UpLoad(platform::Component*) {
         if (!PluginLoaded) return;
         if (LoadedPackage == loaded) {
             if (!MeterLive) return;
+            setUnsavedEdits(false);
             if (_Refresh) _Refresh();
         }
     } else if (PluginLoaded) {
+        setUnsavedEdits(false);
         if (_Refresh) _Refresh();
     } else {
         MeterLive = false;
@@ -1256,7 +1363,17 @@ void TMainFrame::Open1Click(platform::Component*) {
                 return;
             }
 
+            // A configuration that a plug-in serves replaces the window that is up: its unsaved
+            // edits are asked about first.
+            if (kind == FileKind::Configuration && PluginLoaded &&
+                FindPackage(words[1], words[2]) != QStringLiteral("0") &&
+                !MayDropEdits(QStringLiteral("the file is opened"), true)) {
+                UpdateControls();
+                return;
+            }
+
             AppRegistry->writeUserString(QStringLiteral("path"), QFileInfo(fileName).absolutePath());
+            const QString shownText = StatusText;
             StatusText = fileName;
             StatusBar1->setPanelText(0, QStringLiteral("Loading File: ") + fileName);
 
@@ -1270,6 +1387,14 @@ void TMainFrame::Open1Click(platform::Component*) {
                 }
                 UpdateControls();
                 const QString path = FindPackage(words[1], words[2]);
+                if (path == QStringLiteral("0")) {
+                    // No plug-in serves the file's meter: the window that is up (or none) stays,
+                    // and the status bar goes on naming what it shows.
+                    StatusText = shownText;
+                    ShowNoPlugin(words[1], words[2]);
+                    UpdateControls();
+                    return;
+                }
                 // A file for the plug-in that is up gets a fresh one, so that nothing
                 // of the previous file stays in its image; the status bar keeps the
                 // file's name.
@@ -1370,6 +1495,7 @@ void TMainFrame::Save1Click(platform::Component*) {
             return;
         }
         AppRegistry->writeUserString(QStringLiteral("path"), folder);
+        setUnsavedEdits(false);
     }
     StatusBar1->setPanelText(0, StatusText);
 }
@@ -1465,10 +1591,38 @@ void TMainFrame::AddChildWindow(QWidget* child) {
         QTimer::singleShot(0, area, [guard] { delete guard.data(); });
     });
     sub->showMaximized();
+    // The title names the meter the window serves, as the window's caption does.
+    childWindow_ = child;
+    child->installEventFilter(titleKeeper_);
+    QObject::connect(child, &QObject::destroyed, area, [this] {
+        childWindow_ = nullptr;
+        showTitle();
+    });
+    showTitle();
 }
 
 QWidget* TMainFrame::MainWindow() const {
     return window();
+}
+
+void TMainFrame::NoteUnsavedEdit() {
+    if (PluginLoaded) setUnsavedEdits(true);
+}
+
+void TMainFrame::showTitle() {
+    QMainWindow* frameWindow = window();
+    if (!frameWindow) return;
+    QString title = Caption();
+    if (childWindow_ && !childWindow_->windowTitle().isEmpty())
+        title += QStringLiteral(" - [") + childWindow_->windowTitle() + QLatin1Char(']');
+    if (UnsavedEdits) title += QStringLiteral(" *");
+    if (frameWindow->windowTitle() != title) frameWindow->setWindowTitle(title);
+}
+
+void TMainFrame::setUnsavedEdits(bool unsaved) {
+    if (UnsavedEdits == unsaved) return;
+    UnsavedEdits = unsaved;
+    showTitle();
 }
 
 }  // namespace host

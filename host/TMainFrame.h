@@ -4,9 +4,11 @@
 // hunting for the meter's baud rate and parity), identifies the meter, loads the plug-in
 // that serves it, and reads configuration files into the plug-in. Plug-ins reach it only
 // through host::HostInterface.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +113,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     unsigned char PendingParity = 0;
     bool MeterLive = false;
     std::unique_ptr<platform::StringList> SendQueue;
+    // The plug-in's window holds edits that neither a file nor a meter holds: made with the
+    // port closed since the window was opened from a file, saved or uploaded.
+    bool UnsavedEdits = false;
 
     // Opens the help file at a topic; the program opens it with the desktop's viewer,
     // tests record the call.
@@ -142,6 +147,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     QString FindPackage(const QString& Model, const QString& Version);
     bool LoadPlugin(const QString& Path);
     void ShowLibraryError(const QString& Text);
+    // No plug-in is mapped to the meter's (or the file's) model and version: says so, with
+    // the command that maps one.
+    void ShowNoPlugin(const QString& Model, const QString& Version);
     void UpLoad(platform::Component* Sender);
     // After the port opened again with a plug-in up: identifies the meter now on the port
     // before anything is sent to it. The commands left from before (and those the plug-in
@@ -156,6 +164,12 @@ class TMainFrame : public platform::Form, public HostInterface {
     void DataLogging(platform::Component* Sender);
     // The folder prefix plug-in files are found under ("bpls", or "testfiles" + "Debug").
     QString PluginPrefix();
+
+    // Before a path drops the window's unsaved edits: asks whether to save them first. Yes
+    // saves them as File, Save does; No drops them; Cancel (offered when CanStop) stops the
+    // path, and so does a Save that was cancelled or failed. Where the path cannot stop (a
+    // port failure), a Save that did not happen asks again. True when the path goes on.
+    bool MayDropEdits(const QString& Dropping, bool CanStop);
 
     // Files and printing.
     void Open1Click(platform::Component* Sender);
@@ -178,6 +192,7 @@ class TMainFrame : public platform::Form, public HostInterface {
     void SetTextRegisters(const char* registers) override;
     void AddChildWindow(QWidget* child) override;
     QWidget* MainWindow() const override;
+    void NoteUnsavedEdit() override;
 
     // The register index of a register text ("A".."Z" -> 0..25, n -> n + 32).
     static int RegisterIndex(const QString& Register);
@@ -210,6 +225,10 @@ class TMainFrame : public platform::Form, public HostInterface {
     // under it.
     QString portFailure(const QString& systemText, const QString& reason) const;
     void unloadPackage();
+    void setUnsavedEdits(bool unsaved);
+    // The main window's title: the program's caption, the meter the window serves, and "*"
+    // while the window holds unsaved edits.
+    void showTitle();
     void showLogo(bool visible);
     void showFileError();
     void restartLink();
@@ -237,6 +256,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     void applyPendingSetting();
 
     std::unique_ptr<TForm2> ownAboutBox_;
+    // The plug-in's window in the MDI area, and what keeps the title naming it.
+    QPointer<QWidget> childWindow_;
+    QObject* titleKeeper_ = nullptr;
     // A port failure is being reported by the send step or the resend: a close of the
     // port on the same failure is not reported again.
     bool reportingPortFailure_ = false;

@@ -36,6 +36,10 @@ class HostInterface {
     virtual void AddChildWindow(QWidget* child) = 0;
     // The main window, as owner of the plug-in's windows.
     virtual QWidget* MainWindow() const = 0;
+    // The window took an edit that only it holds (made with the port closed, so no meter
+    // has it, and not saved to a file yet). Until the window is saved, or replaced by a file
+    // or an Upload, the host marks its title and asks before anything drops it.
+    virtual void NoteUnsavedEdit() {}
 
   protected:
     ~HostInterface() = default;

@@ -74,6 +74,7 @@ Answer closedAnswer(Buttons buttons) {
         case Buttons::OK:
             return Answer::OK;
         case Buttons::OKCancel:
+        case Buttons::YesNoCancel:
             return Answer::Cancel;
         case Buttons::YesNo:
         case Buttons::YesNoRetry:
@@ -155,10 +156,14 @@ class InteractiveDialogs : public DialogService {
             case Buttons::YesNoRetry:
                 set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Retry;
                 break;
+            case Buttons::YesNoCancel:
+                set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+                break;
         }
         box.setStandardButtons(set);
         if (buttons == Buttons::OK) box.setEscapeButton(QMessageBox::Ok);
-        if (buttons == Buttons::OKCancel) box.setEscapeButton(QMessageBox::Cancel);
+        if (buttons == Buttons::OKCancel || buttons == Buttons::YesNoCancel)
+            box.setEscapeButton(QMessageBox::Cancel);
         switch (returnAnswer(buttons, defaultButton)) {
             case Answer::OK:
                 box.setDefaultButton(QMessageBox::Ok);

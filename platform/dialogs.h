@@ -17,7 +17,7 @@ namespace platform {
 class Form;
 
 enum class MsgKind { Plain, Warning, Error, Information, Confirmation };
-enum class Buttons { OK, OKCancel, YesNo, YesNoRetry };
+enum class Buttons { OK, OKCancel, YesNo, YesNoRetry, YesNoCancel };
 enum class Answer { OK, Cancel, Yes, No, Retry, Closed };
 
 struct FileDialogOptions {
@@ -69,7 +69,7 @@ QString withDefaultExt(const QString& path, const QString& defaultExt);
 // ("*", "*.*", none) gives defaultExt.
 QString typeExtension(const QString& qtFilter, const QString& defaultExt);
 // What a box with these buttons answers when it is closed without a click: OK for an OK
-// box, Cancel for OK/Cancel, Closed for the Yes/No boxes.
+// box, Cancel for OK/Cancel and Yes/No/Cancel, Closed for the other Yes/No boxes.
 Answer closedAnswer(Buttons buttons);
 // The button Return presses in a box with these buttons: the one given, else the first (OK
 // for the OK boxes, Yes for the Yes/No boxes).

@@ -231,8 +231,10 @@ bool TChild::SendCommand(const QString& text) {
         noteQueued(text);
         return true;
     }
-    // Offline every command is answered at once: nothing is waiting for the meter.
+    // Offline every command is answered at once: nothing is waiting for the meter. A write
+    // is then held by this window alone, until it is saved: the host asks before dropping it.
     ForgetQueuedReads();
+    if (host_ && text.startsWith(QLatin1String("SW"))) host_->NoteUnsavedEdit();
     AnswerOffline(text);
     return true;
 }

@@ -431,6 +431,8 @@ class TChild : public platform::Form {
     void checkNumericEditors() const;
     // Editors: hides an open editor without its exit handler and shows its label again.
     void abandonOpenEditor();
+    // Escape in an editor: it closes without writing (true, the key taken).
+    bool escapeAbandons(char& key);
     void openEditor(platform::WinControl* editor, platform::Label* label);
     void closeEditor(platform::WinControl* editor);
     void commitNumber(const QString& text);

@@ -3,8 +3,8 @@
 // editor MaskEdit1 for delay times, the memo Memo6 for the print string. The numeric editor
 // writes when it loses the focus (its limit handler is its exit handler); the others write
 // only on Enter and close without writing when the focus goes elsewhere. Opening an editor
-// abandons one still open, without writing. Every write is read back, so that the label
-// ends up showing the meter's own value.
+// abandons one still open, without writing, and Escape closes one without writing. Every write is read back,
+// so that the label ends up showing the meter's own value.
 #include <QFontMetrics>
 
 #include "platform/application.h"
@@ -54,6 +54,13 @@ void TChild::abandonOpenEditor() {
         editor->Hide();
     }
     if (open && EditedLabel) EditedLabel->Show();
+}
+
+bool TChild::escapeAbandons(char& key) {
+    if (key != 27) return false;
+    key = 0;
+    abandonOpenEditor();
+    return true;
 }
 
 void TChild::openEditor(platform::WinControl* editor, platform::Label* label) {
@@ -140,6 +147,7 @@ void TChild::DblClickTextEdit(Component* Sender) {
 }
 
 void TChild::TextLabelKeyPress(Component*, char& Key) {
+    if (escapeAbandons(Key)) return;
     nameEditorKeyPress(
         *Edit7, EditedLabel, DisplayDigits, Key,
         [this](const QString& reg, const QString& name) { WriteRegister(reg, name); },
@@ -201,6 +209,7 @@ void TChild::TimeLabelKeyDown(Component*, unsigned short& Key, unsigned) {
 // refused with a box that says so, and stays in the editor to be corrected: the meter would
 // otherwise keep some other delay than the one typed.
 void TChild::TimeLabelKeyPress(Component*, char& Key) {
+    if (escapeAbandons(Key)) return;
     if (Key != '\r') return;
     Key = 0;
     QString text = MaskEdit1->Text();
@@ -244,6 +253,7 @@ void TChild::DblClickPrintString(Component* Sender) {
 // as CR LF. A string with a "*" or another control character is refused and stays open, and
 // so is one with a comma or a character no single byte holds, with a box that says why.
 void TChild::MemoKeyPress(Component*, char& Key) {
+    if (escapeAbandons(Key)) return;
     if (Key != '\r') return;
     Key = 0;
     const QString text = Memo6->Text();

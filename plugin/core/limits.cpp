@@ -20,8 +20,9 @@ using platform::Component;
 
 // Before every key: a selection reaching the end of the text stops before the trailing
 // character, and a caret after it goes before it, so that typing never replaces it. Enter
-// moves the focus on, which runs the limit handler.
+// moves the focus on, which runs the limit handler; Escape closes the editor without it.
 void TChild::keyFilterPrologue(char& key) {
+    if (escapeAbandons(key)) return;
     if (Edit7->Tag() != 0) {
         const int length = int(Edit7->Text().size());
         const int start = Edit7->SelStart(), selected = Edit7->SelLength();

@@ -61,6 +61,7 @@ void FamilyChild::DblClickPrintString(Component* Sender) {
 // stays in the memo; so does one with a comma or a character no single byte holds, which the
 // user is told of, as in every window.
 void FamilyChild::MemoKeyPress(Component*, char& Key) {
+    if (escapeAbandons(Key)) return;
     platform::Memo* memo = printStringEditor();
     if (Key != '\r' || !memo || !EditedLabel) return;
     Key = 0;

@@ -38,6 +38,21 @@ void FamilyChild::abandonNumericEditor() {
     if (EditedLabel) EditedLabel->Show();
 }
 
+bool FamilyChild::escapeAbandons(char& key) {
+    if (key != 27) return false;
+    key = 0;
+    bool open = false;
+    for (platform::WinControl* editor : {static_cast<platform::WinControl*>(Edit7),
+                                         static_cast<platform::WinControl*>(printStringEditor())}) {
+        if (!editor || !editor->Visible()) continue;
+        open = true;
+        dropFocus(editor);
+        editor->Hide();
+    }
+    if (open && EditedLabel) EditedLabel->Show();
+    return true;
+}
+
 void FamilyChild::OnDblClickNumericEdit(Component* Sender) {
     auto* label = dynamic_cast<platform::Label*>(Sender);
     if (!label || !Edit7 || ShowingReply()) return;
@@ -115,9 +130,11 @@ int FamilyChild::trailingCharOf(int source) const {
 // ---- Key filters ---------------------------------------------------------------------------
 
 // Before every key: Enter moves the focus on (which ends the edit through the limit
-// handler); while the value has a trailing character and the caret or the selection reaches
-// the end of the text, every other key is refused, so the character stays.
+// handler), Escape closes the editor without it; while the value has a trailing character
+// and the caret or the selection reaches the end of the text, every other key is refused, so
+// the character stays.
 bool FamilyChild::keyFilterPrologue(char& key) {
+    if (escapeAbandons(key)) return false;
     if (key == '\r') {
         key = 0;
         SelectNext();
@@ -411,6 +428,7 @@ void TChild::DblClickTextEdit(Component* Sender) {
 }
 
 void TChild::textLabelKeyPress(Component*, char& Key) {
+    if (escapeAbandons(Key)) return;
     plugin::nameEditorKeyPress(
         *Edit7, EditedLabel, DisplayDigits, Key,
         [this](const QString& reg, const QString& name) {

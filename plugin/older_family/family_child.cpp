@@ -208,6 +208,10 @@ void FamilyChild::setImageCell(int index, const QString& value) {
 bool FamilyChild::SendCommand(const QString& text) {
     // A reply never writes: what the controls moved by the dispatcher ask for is dropped.
     if (!replyGuard_.mayHandlersSend()) return false;
+    // A person's write with the port closed is held by this window alone, until it is saved:
+    // the host asks before dropping it.
+    if (host_ && !portOpen() && text.startsWith(QLatin1String("SW")) && plugin::TChild::CommandSafe(text))
+        host_->NoteUnsavedEdit();
     return transmit(text);
 }
 

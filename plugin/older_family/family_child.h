@@ -184,6 +184,8 @@ class FamilyChild : public platform::Form {
     int trailingCharOf(int source) const;
     // Hides an open numeric editor without writing and shows its label again.
     void abandonNumericEditor();
+    // Escape in an editor: it closes without writing (true, the key taken).
+    bool escapeAbandons(char& key);
 
     // Hides the editor and shows the label it covered.
     void closeNumericEditor();

@@ -1,7 +1,8 @@
 // The About box: its lines with the release and the file versions, closing it with a
-// click, and the help file opened afterwards when there is one.
+// click, Escape or Enter, and the help file opened afterwards when there is one.
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -71,6 +72,14 @@ void leftClick(QWidget* widget, std::optional<QPointF> at = std::nullopt) {
     QApplication::sendEvent(widget, &release);
 }
 
+// A key pressed and released on a widget, as the keyboard delivers it.
+void pressKey(QWidget* widget, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
 TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
     host::TMainFrame& f = makeFrame();
     QStringList helpCalls;
@@ -87,7 +96,8 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
     EXPECT_TRUE(memo->isReadOnly()) << "nobody types into the memo";
     EXPECT_EQ(memo->focusPolicy(), Qt::NoFocus);
 
-    // The mouse on the picture, on the memo's text, and on the box beside the picture.
+    // The mouse on the picture, on the memo's text, and on the box beside the picture; Escape
+    // and Enter.
     struct Target {
         const char* what;
         std::function<void()> click;
@@ -96,6 +106,13 @@ TEST_F(HostAboutBox, AClickAnywhereClosesItAndTheHelpFileOpensWhenItExists) {
         {"picture", [&] { leftClick(box->Image1->widget()); }},
         {"memo", [&] { leftClick(memo->viewport()); }},
         {"box", [&] { leftClick(box->clientWidget(), QPointF(box->Width() - 2, 5)); }},
+        // The keys reach the widget that has the focus: the box itself, or its memo when the
+        // window system gave the memo the focus.
+        {"Escape", [&] { pressKey(box->window(), Qt::Key_Escape); }},
+        {"Enter", [&] { pressKey(box->window(), Qt::Key_Return); }},
+        {"keypad Enter", [&] { pressKey(box->window(), Qt::Key_Enter); }},
+        {"Escape in the memo", [&] { pressKey(memo, Qt::Key_Escape); }},
+        {"Enter in the memo", [&] { pressKey(memo, Qt::Key_Return); }},
     };
     for (const Target& t : targets) {
         int result = -1;

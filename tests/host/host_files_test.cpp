@@ -237,8 +237,12 @@ TEST_F(HostFiles, FileForAnotherModelIsNeverFedIntoThePluginThatIsUp) {
 
     // No plug-in for the file's model.
     openFile(writeFile(QStringLiteral("unknown.cfg"), configuration("DP5-UNKNOWN", "DATA START\r\n0,z\r\n")));
-    EXPECT_EQ(messageTexts(),
-              QStringList{QStringLiteral("Sorry I cannot find the required data file for this meter.")});
+    // The refusal's text, and under it the file's model and version.
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(messageTexts()[0].startsWith(
+        QStringLiteral("Sorry I cannot find the required data file for this meter.\r\n\r\n"
+                       "Model \"DP5-UNKNOWN\", version \"V1.00\": ")))
+        << qPrintable(messageTexts()[0]);
     EXPECT_EQ(plugin.calls(), before);
     EXPECT_EQ(f.LoadedPackage, plugin.path());
 

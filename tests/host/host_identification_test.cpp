@@ -77,7 +77,12 @@ TEST_F(HostIdentification, UnknownMeterGivesTheNotFoundWarningAndLoadsNothing) {
     host::TMainFrame& f = makeFrame();
     ASSERT_NO_FATAL_FAILURE(connect());
     f.UpLoad(nullptr);
-    EXPECT_EQ(messageTexts(), QStringList{kNotFound});
+    // The refusal's text, and under it the meter's model and version.
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(messageTexts()[0].startsWith(kNotFound +
+                                             QStringLiteral("\r\n\r\nModel \"DP5-UNKNOWN\", version \"") +
+                                             kVersion + QStringLiteral("\": ")))
+        << qPrintable(messageTexts()[0]);
     EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Warning);
     EXPECT_FALSE(f.PluginLoaded);
     EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));

@@ -104,20 +104,21 @@ TEST(ServicesDialogs, ScriptedMessagesTakeQueuedAnswersAndRecordWhatWasShown) {
         Answer answer;
     };
     for (const Case& c : {Case{Buttons::OK, Answer::OK}, Case{Buttons::OKCancel, Answer::Cancel},
-                          Case{Buttons::YesNo, Answer::Closed}, Case{Buttons::YesNoRetry, Answer::Closed}})
+                          Case{Buttons::YesNo, Answer::Closed}, Case{Buttons::YesNoRetry, Answer::Closed},
+                          Case{Buttons::YesNoCancel, Answer::Cancel}})
         EXPECT_EQ(messageBox(MsgKind::Confirmation, QStringLiteral("?"), c.buttons), c.answer);
     showMessage(QStringLiteral("Error using COM port,   Error using COM port"));
     messageBox(MsgKind::Error, QStringLiteral("Can't perform"), Buttons::OK, QStringLiteral("File Error"));
 
-    ASSERT_EQ(dialogs->messages.size(), 8u);
+    ASSERT_EQ(dialogs->messages.size(), 9u);
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("Load new data ?"));
     EXPECT_EQ(dialogs->messages[0].kind, MsgKind::Warning);
     EXPECT_EQ(dialogs->messages[1].buttons, Buttons::YesNoRetry);
-    EXPECT_EQ(dialogs->messages[6].kind, MsgKind::Plain);
-    EXPECT_EQ(dialogs->messages[6].buttons, Buttons::OK);
-    EXPECT_EQ(dialogs->messages[6].text, QStringLiteral("Error using COM port,   Error using COM port"));
-    EXPECT_EQ(dialogs->messages[7].title, QStringLiteral("File Error"));
-    EXPECT_TRUE(dialogs->messages[6].title.isEmpty());
+    EXPECT_EQ(dialogs->messages[7].kind, MsgKind::Plain);
+    EXPECT_EQ(dialogs->messages[7].buttons, Buttons::OK);
+    EXPECT_EQ(dialogs->messages[7].text, QStringLiteral("Error using COM port,   Error using COM port"));
+    EXPECT_EQ(dialogs->messages[8].title, QStringLiteral("File Error"));
+    EXPECT_TRUE(dialogs->messages[7].title.isEmpty());
 }
 
 TEST(ServicesDialogs, ScriptedOnMessageAnswersBeforeTheQueue) {
@@ -269,6 +270,12 @@ TEST(ServicesDialogs, InteractiveMessageBoxKindsButtonsAndAnswers) {
          QMessageBox::Warning, QMessageBox::Retry, Answer::Retry},
         {MsgKind::Warning, Buttons::YesNoRetry, QMessageBox::Yes | QMessageBox::No | QMessageBox::Retry,
          QMessageBox::Warning, QMessageBox::No, Answer::No},
+        {MsgKind::Confirmation, Buttons::YesNoCancel,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question, QMessageBox::No,
+         Answer::No},
+        {MsgKind::Confirmation, Buttons::YesNoCancel,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question,
+         QMessageBox::NoButton, Answer::Cancel},
     };
     for (const Case& c : cases) {
         QMessageBox::StandardButtons seenButtons;

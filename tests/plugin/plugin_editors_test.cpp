@@ -166,8 +166,15 @@ TEST_F(PluginEditors, TextEditorWritesOnEnterOnly) {
     EXPECT_EQ(editor->Text(), "ABCDEF") << "no more than the display's digits";
     editor->typeKey(platform::Key::Back, '\b');
     editor->typeKey(platform::Key::Back, '\b');
-    editor->typeKey(platform::Key::Escape, 27);  // Escape does not close it
-    EXPECT_TRUE(editor->Visible());
+    // Escape closes it without writing; the label keeps its text.
+    editor->typeKey(platform::Key::Escape, 27);
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_TRUE(child->Label5->Visible());
+    EXPECT_EQ(child->Label5->Caption(), "Setpt_1");
+    EXPECT_TRUE(host.sent.isEmpty());
+    doubleClick(child->Label5);
+    ASSERT_TRUE(editor->Visible());
+    editor->typeText("ABCD");
     EXPECT_TRUE(host.sent.isEmpty());
     editor->typeKey(platform::Key::Return, '\r');
     EXPECT_EQ(host.sent, QStringList({"SWL,  ABCD*", "SRL*"}));

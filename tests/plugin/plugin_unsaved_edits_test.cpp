@@ -1,0 +1,312 @@
+// Edits made with the port closed are held by the window alone: the title marks it with "*",
+// and every path that would drop them (File, Exit; File, Close; the window's close box;
+// Upload; Quit in "Cannot contact meter"; a port failure) first asks whether to save them.
+// Yes saves them as File, Save does, No drops them, Cancel stops the path. Edits made while
+// connected go to the meter at once and ask nothing.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMainWindow>
+
+#include "end_to_end_fixture.h"
+#include "platform/application.h"
+
+namespace {
+
+using plugintest::EndToEndTest;
+
+const QString kQuestion = QStringLiteral("The window holds changes made while disconnected");
+const QString kSaveQuestion = QStringLiteral("Save them to a file before %1?");
+
+class PluginUnsavedEdits : public EndToEndTest {
+  protected:
+    void SetUp() override {
+        EndToEndTest::SetUp();
+        // The close box's test closes the program's only window: the test goes on.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        platform::resetTerminated();
+        previousTerminate_ = platform::setTerminateHandler([this] { ++terminations; });
+    }
+    void TearDown() override {
+        platform::setTerminateHandler(previousTerminate_);
+        platform::resetTerminated();
+        EndToEndTest::TearDown();
+    }
+
+    // A configuration file of the simulated meter, as the window saves it after an Upload:
+    // made once for all the tests of the program.
+    QString meterFile() {
+        static QByteArray saved;
+        const QString path = tmp.filePath(QStringLiteral("meter.cfg"));
+        if (saved.isEmpty()) {
+            uploadAll();
+            saveFile(path);
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) saved = f.readAll();
+            EXPECT_FALSE(saved.isEmpty());
+            return path;
+        }
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(saved);
+        return path;
+    }
+
+    // A fresh program window.
+    void restart() {
+        frame.reset();
+        platform::resetTerminated();
+        terminations = 0;
+        dialogs->messages.clear();
+        dialogs->answers.clear();
+        dialogs->saveAnswers.clear();
+        dialogs->onMessage = nullptr;
+        frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
+        frame->Show();
+    }
+
+    QString title() const { return frame->window()->windowTitle(); }
+    platform::Label* offset() const { return control<platform::Label>(QStringLiteral("Label156")); }
+
+    void showPageOf(platform::Control* c) {
+        for (platform::Container* p = c->Parent(); p; p = p->Parent())
+            if (auto* sheet = dynamic_cast<platform::TabSheet*>(p);
+                sheet && sheet->pageControl() == child()->PageControl1)
+                child()->PageControl1->setActivePage(sheet);
+    }
+
+    // The user changes Result Offset (register 27) in its editor.
+    void editOffset(const QString& typed) {
+        showPageOf(offset());
+        offset()->DblClick();
+        child()->Edit7->SelectAll();
+        child()->Edit7->typeText(typed);
+        child()->SelectNext();
+    }
+
+    // File, Open of the meter's file with no port, and Result Offset changed in it.
+    void editOffline() {
+        const QString file = meterFile();
+        const int commandsBefore = sim.commandCount();
+        ASSERT_NO_FATAL_FAILURE(openFileOffline(file));
+        ASSERT_FALSE(frame->UnsavedEdits);
+        ASSERT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+        meterOffset = child()->imageCell(59);
+        editOffset(QStringLiteral("4321"));
+        editedOffset = child()->imageCell(59);
+        ASSERT_NE(editedOffset, meterOffset);
+        ASSERT_EQ(sim.commandCount(), commandsBefore) << "nothing went to the meter";
+    }
+
+    QStringList questions() {
+        QStringList out;
+        for (const auto& m : dialogs->messages)
+            if (m.text.startsWith(kQuestion)) out << m.text;
+        return out;
+    }
+
+    // The file's Result Offset cell.
+    static QString savedOffset(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<no file>");
+        const auto cells = plugintest::configurationCells(f.readAll());
+        const auto it = cells.find(59);
+        return it == cells.end() ? QString() : it->second;
+    }
+
+    int terminations = 0;
+    QString meterOffset, editedOffset;
+
+  private:
+    std::function<void()> previousTerminate_;
+};
+
+// Each path that drops the window, with each answer to the question it asks first.
+TEST_F(PluginUnsavedEdits, EveryPathThatDropsOfflineEditsAsksFirst) {
+    using platform::Answer;
+    struct Path {
+        const char* name;
+        QString dropping;  // what the question says happens
+        bool canStop;
+        std::function<void()> before;  // what the user did before it
+        std::function<void()> run;
+        std::function<bool()> dropped;  // the path went on
+    };
+    const auto windowGone = [this]() { return !frame->PluginLoaded; };
+    const auto ended = [this]() { return terminations > 0; };
+    const auto nothing = []() {};
+    const auto connectMeter = [this]() {
+        ASSERT_NO_FATAL_FAILURE(connect());
+        // The meter on the port is identified as the window's own: nothing is asked, and
+        // the edits stay in the window.
+        ASSERT_TRUE(frame->IsMeterLive());
+        sim.clearTraffic();
+    };
+    const Path paths[] = {
+        {"File, Exit", QStringLiteral("the program ends"), true, nothing, [this]() { frame->Exit2->Click(); },
+         ended},
+        {"File, Close", QStringLiteral("the window closes"), true, nothing,
+         [this]() { frame->Close1->Click(); }, windowGone},
+        {"the close box", QStringLiteral("the program ends"), true, nothing,
+         [this]() { frame->window()->close(); }, [this]() { return !frame->window()->isVisible(); }},
+        {"Connect and Upload", QStringLiteral("the meter's data is uploaded"), true, connectMeter,
+         [this]() { frame->UpLoad(nullptr); },
+         // The upload's reads are queued at once.
+         [this]() { return frame->SendQueueCount() > 0; }},
+        {"Quit in Cannot contact meter", QStringLiteral("the program ends"), true, nothing,
+         [this]() {
+             // The meter does not answer: the identification of the reopened port hunts,
+             // on short timers, until the box asks to Quit or Retry.
+             sim.setSilent(true);
+             platform::Timer::setTimeScale(0.02);
+             dialogs->portAnswers.push_back(sim.devicePath());
+             frame->ToogleConnection(nullptr);
+             platform::Timer::setTimeScale(1.0);
+         },
+         ended},
+        {"a port failure", QStringLiteral("the window closes"), false, connectMeter,
+         [this]() { emit frame->ApdComPort->closedOnError(QStringLiteral("Input/output error")); },
+         windowGone},
+    };
+    enum class Reply { Cancel, No, YesSaved, YesSaveCancelled };
+    for (const Path& path : paths) {
+        for (Reply reply : {Reply::Cancel, Reply::No, Reply::YesSaved, Reply::YesSaveCancelled}) {
+            if (reply == Reply::Cancel && !path.canStop) continue;
+            SCOPED_TRACE(std::string(path.name) + ", answer " + std::to_string(int(reply)));
+            restart();
+            sim.setSilent(false);
+            ASSERT_NO_FATAL_FAILURE(editOffline());
+            EXPECT_TRUE(frame->UnsavedEdits);
+            EXPECT_TRUE(title().endsWith(QStringLiteral(" *"))) << qPrintable(title());
+            EXPECT_TRUE(title().contains(QStringLiteral("[CB5-SIM  B1.00]"))) << qPrintable(title());
+            ASSERT_NO_FATAL_FAILURE(path.before());
+
+            const QString saved = tmp.filePath(QStringLiteral("kept.cfg"));
+            QFile::remove(saved);
+            int asked = 0;
+            dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown& box) -> std::optional<Answer> {
+                if (box.text.startsWith(QStringLiteral("Cannot contact meter."))) return Answer::Yes;
+                if (!box.text.startsWith(kQuestion)) return std::nullopt;
+                EXPECT_TRUE(box.text.contains(kSaveQuestion.arg(path.dropping))) << qPrintable(box.text);
+                EXPECT_EQ(box.buttons,
+                          path.canStop ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo);
+                ++asked;
+                switch (reply) {
+                    case Reply::Cancel:
+                        return Answer::Cancel;
+                    case Reply::No:
+                        return Answer::No;
+                    case Reply::YesSaved:
+                        dialogs->saveAnswers.push_back(saved);
+                        return Answer::Yes;
+                    case Reply::YesSaveCancelled:
+                        // Where the path cannot stop, the question comes again: No then.
+                        if (asked > 1) return Answer::No;
+                        dialogs->saveAnswers.push_back(std::nullopt);
+                        return Answer::Yes;
+                }
+                return std::nullopt;
+            };
+            path.run();
+            const bool wentOn = path.dropped();
+            dialogs->onMessage = nullptr;
+
+            switch (reply) {
+                case Reply::Cancel:
+                    EXPECT_EQ(asked, 1);
+                    EXPECT_FALSE(wentOn);
+                    EXPECT_TRUE(frame->UnsavedEdits);
+                    EXPECT_EQ(child()->imageCell(59), editedOffset);
+                    EXPECT_TRUE(title().endsWith(QStringLiteral(" *"))) << qPrintable(title());
+                    break;
+                case Reply::No:
+                    EXPECT_EQ(asked, 1);
+                    EXPECT_TRUE(wentOn);
+                    break;
+                case Reply::YesSaved:
+                    EXPECT_EQ(asked, 1);
+                    EXPECT_TRUE(wentOn);
+                    EXPECT_EQ(savedOffset(saved), editedOffset) << "the file holds the edit";
+                    break;
+                case Reply::YesSaveCancelled:
+                    EXPECT_FALSE(QFile::exists(saved));
+                    if (path.canStop) {
+                        EXPECT_EQ(asked, 1);
+                        EXPECT_FALSE(wentOn) << "a cancelled Save drops nothing";
+                        EXPECT_TRUE(frame->UnsavedEdits);
+                        EXPECT_EQ(child()->imageCell(59), editedOffset);
+                    } else {
+                        EXPECT_EQ(asked, 2) << "asked again until saved or dropped";
+                        EXPECT_TRUE(wentOn);
+                    }
+                    break;
+            }
+            EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+            errors.clear();
+            platform::Timer::setTimeScale(1.0);
+        }
+    }
+}
+
+// Opened, saved and uploaded windows hold nothing of their own; edits made while connected
+// went to the meter: none of them is asked about, and the title has no mark.
+TEST_F(PluginUnsavedEdits, WindowsThatAFileOrTheMeterHoldsCloseWithoutAQuestion) {
+    ASSERT_NO_FATAL_FAILURE(editOffline());
+    // Saved: the mark goes, and Close asks nothing.
+    const QString saved = tmp.filePath(QStringLiteral("saved.cfg"));
+    ASSERT_NO_FATAL_FAILURE(saveFile(saved));
+    EXPECT_FALSE(frame->UnsavedEdits);
+    EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+    EXPECT_EQ(savedOffset(saved), editedOffset);
+    frame->Close1->Click();
+    EXPECT_FALSE(frame->PluginLoaded);
+
+    // Opened and left as it is: Exit asks nothing.
+    ASSERT_NO_FATAL_FAILURE(openFileOffline(saved));
+    EXPECT_FALSE(frame->UnsavedEdits);
+    frame->Exit2->Click();
+    EXPECT_EQ(terminations, 1);
+    platform::resetTerminated();
+
+    // An edit while connected goes to the meter at once.
+    frame->Close1->Click();
+    ASSERT_NO_FATAL_FAILURE(uploadAll(Await::InitialRead));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    sim.clearTraffic();
+    editOffset(QStringLiteral("77"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto sent = sim.commands();
+            return std::any_of(sent.begin(), sent.end(),
+                               [](const QByteArray& c) { return c.startsWith("SW27,"); });
+        },
+        30000));
+    EXPECT_FALSE(frame->UnsavedEdits);
+    EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+    ASSERT_NO_FATAL_FAILURE(settle());
+    frame->Close1->Click();
+    EXPECT_FALSE(frame->PluginLoaded);
+    EXPECT_TRUE(questions().isEmpty()) << qPrintable(questions().join('\n'));
+}
+
+// File, Open of another configuration replaces the window: it asks first as well.
+TEST_F(PluginUnsavedEdits, OpeningAFileOverOfflineEditsAsksFirst) {
+    ASSERT_NO_FATAL_FAILURE(editOffline());
+    dialogs->answers = {platform::Answer::Cancel};
+    dialogs->openAnswers.push_back(meterFile());
+    frame->Open1Click(nullptr);
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_TRUE(questions()[0].contains(kSaveQuestion.arg(QStringLiteral("the file is opened"))));
+    EXPECT_EQ(child()->imageCell(59), editedOffset) << "Cancel keeps the window";
+    EXPECT_TRUE(frame->UnsavedEdits);
+
+    dialogs->answers = {platform::Answer::No};
+    ASSERT_NO_FATAL_FAILURE(openFileOffline(meterFile()));
+    EXPECT_EQ(questions().size(), 2);
+    EXPECT_EQ(child()->imageCell(59), meterOffset) << "the file's value";
+    EXPECT_FALSE(frame->UnsavedEdits);
+    EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+}
+
+}  // namespace
