@@ -1,6 +1,6 @@
 #pragma once
 // The plug-in's exported entry points and window objects, the only symbols a deliverable's
-// module exports (plugin/core/exports.map lists them for the linker). A deliverable's module
+// module exports (plugin/series/exports.map lists them for the linker). A deliverable's module
 // registers its model profile with one Deliverable object:
 //
 //   static const plugin::Deliverable cedarB(":/CedarB/profile.yaml");

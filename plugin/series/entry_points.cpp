@@ -1,4 +1,4 @@
-#include "plugin/core/entry_points.h"
+#include "plugin/series/entry_points.h"
 
 #include <QPrinter>
 #include <optional>
