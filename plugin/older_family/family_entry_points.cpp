@@ -3,8 +3,8 @@
 #include "platform/errors.h"
 #include "plugin/base_model/k_factor_dialog.h"
 #include "plugin/core/window_entry_points.h"
+#include "plugin/core/window_objects.h"
 #include "plugin/older_family/older_child.h"
-#include "plugin/series/entry_points.h"
 
 namespace older_family {
 

@@ -6,8 +6,8 @@
 #include <QMainWindow>
 #include <QScreen>
 
+#include "plugin/core/window_objects.h"
 #include "plugin/pages/dialog_forms.h"
-#include "plugin/series/entry_points.h"
 
 namespace plugin {
 

@@ -7,10 +7,7 @@
 #include <QString>
 
 #include "host/host_interface.h"
-
-namespace platform {
-class Form;
-}
+#include "plugin/core/window_objects.h"
 
 namespace plugin {
 
@@ -29,8 +26,6 @@ TChild* childForm();
 
 }  // namespace plugin
 
-#define CORVANE_EXPORT __attribute__((visibility("default")))
-
 extern "C" {
 CORVANE_EXPORT bool _ShowChild(host::HostInterface* window, const char* model, const char* version);
 CORVANE_EXPORT void _ReceiveData(const char* line);
@@ -40,11 +35,4 @@ CORVANE_EXPORT bool _Refresh();
 CORVANE_EXPORT void _KillChild();
 CORVANE_EXPORT bool _Download();
 CORVANE_EXPORT void _PrintPage();
-
-// The window objects: the child window that owns the open calibration dialog and the
-// calibration dialog (both null while none is open), and the table selection dialog while it
-// is shown.
-CORVANE_EXPORT extern plugin::TChild* _Child;
-CORVANE_EXPORT extern platform::Form* _DLGForm;
-CORVANE_EXPORT extern platform::Form* _CalibrateAnalog;
 }
