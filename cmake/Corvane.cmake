@@ -37,7 +37,7 @@ endfunction()
 # plug-in code. With FAMILY older_family or FAMILY generic the module is built on that
 # family's window and entry points (plugin/<family>) and exports their list
 # (plugin/older_family/family_exports.map: no _PrintPage, the K factor dialog object). The
-# module exports only the entry points and window objects (plugin/core/exports.map; with
+# module exports only the entry points and window objects (plugin/series/exports.map; with
 # K_FACTOR_DIALOG also the K factor dialog object _DLGKFactor) and carries the file version.
 # The simulator map <map file> (relative to the source root) names the meter of this
 # deliverable: its model and version texts (registers 153 and 154) are mapped to the module
@@ -58,7 +58,7 @@ function(corvane_add_deliverable name)
     message(FATAL_ERROR "corvane_add_deliverable(${name}): no map file ${map}")
   endif()
 
-  set(exports ${CMAKE_SOURCE_DIR}/plugin/core/exports.map)
+  set(exports ${CMAKE_SOURCE_DIR}/plugin/series/exports.map)
   if(arg_K_FACTOR_DIALOG)
     # The shared list with the dialog object added before the catch-all "local".
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports})
@@ -68,7 +68,7 @@ function(corvane_add_deliverable name)
     file(WRITE ${exports}.new "${k_factor_exports}")
     file(COPY_FILE ${exports}.new ${exports} ONLY_IF_DIFFERENT)
   endif()
-  set(shared_code plugin_core)
+  set(shared_code plugin_series)
   if(arg_FAMILY)
     if(NOT arg_FAMILY MATCHES "^(older_family|generic)$")
       message(FATAL_ERROR "corvane_add_deliverable(${name}): unknown FAMILY ${arg_FAMILY}")

@@ -20,9 +20,9 @@
 #include "platform/form.h"
 #include "platform/stringlist.h"
 #include "plugin/core/backlog_pages.h"
+#include "plugin/core/config_file_feed.h"
 #include "plugin/core/live_polling.h"
 #include "plugin/core/profile.h"
-#include "plugin/pages/config_file_feed.h"
 
 namespace host {
 class HostInterface;

@@ -2,6 +2,8 @@
 // What the plug-in's entry points do, whatever configuration window a module shows (the series
 // window, the older family's window): the host calls the same functions into every module, and
 // each module's exported functions hand the call to one WindowEntryPoints over its own window.
+// The module names its rule for the notes lines of a configuration file (IsNotesLine), which
+// are kept as they stand.
 // An error inside an entry point is reported to the user and never crosses into the host.
 #include <QString>
 #include <memory>
@@ -9,7 +11,6 @@
 
 #include "host/host_interface.h"
 #include "platform/errors.h"
-#include "plugin/pages/file_text.h"
 
 namespace plugin {
 
@@ -18,11 +19,14 @@ namespace plugin {
 // holds a number.
 inline constexpr const char* kTextRegisters = "A-X,153,154";
 
+// Whether a received line is a notes line of a configuration file.
+using IsNotesLine = bool (*)(const QString& line);
+
 template <class Window>
 class WindowEntryPoints {
   public:
     // `child` is the module's one window (null while none is open).
-    explicit WindowEntryPoints(Window*& child) : child_(child) {}
+    WindowEntryPoints(Window*& child, IsNotesLine isNotesLine) : child_(child), isNotesLine_(isNotesLine) {}
 
     // Builds the window with `make` (a new window for the host) in place of any open one and
     // captions it with the model and version texts, two blanks between them. Always true: a
@@ -50,7 +54,7 @@ class WindowEntryPoints {
         if (!child_ || !line) return;
         platform::guarded([&] {
             QString text = QString::fromUtf8(line);
-            if (!isNotesLine(text)) text.replace(QChar(7), QStringLiteral("\n\r"));
+            if (!isNotesLine_(text)) text.replace(QChar(7), QStringLiteral("\n\r"));
             child_->LineFromHost();
             child_->ReceiveReply(text);
         });
@@ -92,27 +96,28 @@ class WindowEntryPoints {
 
   private:
     Window*& child_;
+    IsNotesLine isNotesLine_;
 };
 
 }  // namespace plugin
 
 // Defines the entry points that every module exports alike over its one window `child` (a
-// `Window*` variable): _ReceiveData, _Save, _Refresh, _KillChild and _Download. They are plain
-// functions with C names, which the host looks up by name; a module defines its own
-// _ShowChild and _LoadData beside them.
-#define CORVANE_DEFINE_WINDOW_ENTRY_POINTS(Window, child)           \
-    void _ReceiveData(const char* line) {                           \
-        plugin::WindowEntryPoints<Window>(child).receive(line);     \
-    }                                                               \
-    void _Save(int fileHandle) {                                    \
-        plugin::WindowEntryPoints<Window>(child).save(fileHandle);  \
-    }                                                               \
-    bool _Refresh() {                                               \
-        return plugin::WindowEntryPoints<Window>(child).refresh();  \
-    }                                                               \
-    void _KillChild() {                                             \
-        plugin::WindowEntryPoints<Window>(child).kill();            \
-    }                                                               \
-    bool _Download() {                                              \
-        return plugin::WindowEntryPoints<Window>(child).download(); \
+// `Window*` variable), with the module's rule for notes lines `isNotesLine`: _ReceiveData,
+// _Save, _Refresh, _KillChild and _Download. They are plain functions with C names, which the
+// host looks up by name; a module defines its own _ShowChild and _LoadData beside them.
+#define CORVANE_DEFINE_WINDOW_ENTRY_POINTS(Window, child, isNotesLine)           \
+    void _ReceiveData(const char* line) {                                        \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).receive(line);     \
+    }                                                                            \
+    void _Save(int fileHandle) {                                                 \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).save(fileHandle);  \
+    }                                                                            \
+    bool _Refresh() {                                                            \
+        return plugin::WindowEntryPoints<Window>(child, isNotesLine).refresh();  \
+    }                                                                            \
+    void _KillChild() {                                                          \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).kill();            \
+    }                                                                            \
+    bool _Download() {                                                           \
+        return plugin::WindowEntryPoints<Window>(child, isNotesLine).download(); \
     }

@@ -24,9 +24,9 @@
 #include "platform/form.h"
 #include "platform/stringlist.h"
 #include "plugin/core/backlog_pages.h"
+#include "plugin/core/config_file_feed.h"
 #include "plugin/core/live_polling.h"
 #include "plugin/core/reply_guard.h"
-#include "plugin/pages/config_file_feed.h"
 #include "plugin/pages/linearization_page.h"
 
 namespace host {

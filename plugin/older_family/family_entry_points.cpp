@@ -2,9 +2,10 @@
 
 #include "platform/errors.h"
 #include "plugin/base_model/k_factor_dialog.h"
-#include "plugin/core/entry_points.h"
 #include "plugin/core/window_entry_points.h"
+#include "plugin/core/window_objects.h"
 #include "plugin/older_family/older_child.h"
+#include "plugin/pages/file_text.h"
 
 namespace older_family {
 
@@ -29,7 +30,7 @@ using older_family::ChildForm;
 
 namespace {
 plugin::WindowEntryPoints<older_family::FamilyChild> entryPoints() {
-    return plugin::WindowEntryPoints<older_family::FamilyChild>(ChildForm);
+    return plugin::WindowEntryPoints<older_family::FamilyChild>(ChildForm, plugin::isNotesLine);
 }
 }  // namespace
 
@@ -51,4 +52,4 @@ void _LoadData(const char* fileName) {
                        [](older_family::FamilyChild& child, const QString& name) { child.LoadData(name); });
 }
 
-CORVANE_DEFINE_WINDOW_ENTRY_POINTS(older_family::FamilyChild, ChildForm)
+CORVANE_DEFINE_WINDOW_ENTRY_POINTS(older_family::FamilyChild, ChildForm, plugin::isNotesLine)

@@ -1,7 +1,7 @@
 #pragma once
 // The entry points of the older family's modules (Alder, Birch) and of the generic module
-// (Default): the core's set without _PrintPage (the host keeps Print disabled), with the K
-// factor dialog object _DLGKFactor. A module names the window it builds with one
+// (Default): the series modules' set without _PrintPage (the host keeps Print disabled), with
+// the K factor dialog object _DLGKFactor. A module names the window it builds with one
 // Deliverable object:
 //
 //   static const older_family::Deliverable alder(older_family::makeAlder);

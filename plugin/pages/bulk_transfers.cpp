@@ -15,7 +15,7 @@
 #include "host/host_interface.h"
 #include "platform/dialogs.h"
 #include "plugin/core/child.h"
-#include "plugin/pages/config_file_feed.h"
+#include "plugin/core/config_file_feed.h"
 
 namespace plugin {
 

@@ -8,7 +8,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "plugin/core/child.h"
-#include "plugin/core/entry_points.h"
+#include "plugin/core/window_objects.h"
 #include "plugin/pages/dialog_forms.h"
 #include "plugin/pages/page_handlers.h"
 

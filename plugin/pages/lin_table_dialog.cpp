@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QScreen>
 
-#include "plugin/core/entry_points.h"
+#include "plugin/core/window_objects.h"
 #include "plugin/pages/dialog_forms.h"
 
 namespace plugin {

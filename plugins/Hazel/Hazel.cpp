@@ -1,6 +1,6 @@
 // Hazel: the base model of series H. Everything it does is the shared plug-in code on
 // the base-model code line, driven by the model profile and form description embedded in
 // this module.
-#include "plugin/core/entry_points.h"
+#include "plugin/series/entry_points.h"
 
 static const plugin::Deliverable hazel(":/Hazel/profile.yaml");

@@ -1,6 +1,6 @@
 // HazelC: variant C of series H. Everything it does is the shared plug-in code on the
 // series-variant code line, driven by the model profile and form description embedded in
 // this module.
-#include "plugin/core/entry_points.h"
+#include "plugin/series/entry_points.h"
 
 static const plugin::Deliverable hazelC(":/HazelC/profile.yaml");

@@ -9,9 +9,9 @@
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
-#include "plugin/core/entry_points.h"
 #include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/calibrate_analog.h"
+#include "plugin/series/entry_points.h"
 #include "plugin_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
-#include "plugin/core/entry_points.h"
+#include "plugin/series/entry_points.h"
 #include "plugin_fixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "end_to_end_fixture.h"
 #include "platform/dialogs.h"
-#include "plugin/core/entry_points.h"
 #include "plugin/pages/lin_table_dialog.h"
 #include "plugin/pages/linearization_page.h"
+#include "plugin/series/entry_points.h"
 #include "plugin_fixture.h"
 
 namespace {

@@ -1,16 +1,13 @@
 #pragma once
 // The plug-in's exported entry points and window objects, the only symbols a deliverable's
-// module exports (plugin/core/exports.map lists them for the linker). A deliverable's module
+// module exports (plugin/series/exports.map lists them for the linker). A deliverable's module
 // registers its model profile with one Deliverable object:
 //
 //   static const plugin::Deliverable cedarB(":/CedarB/profile.yaml");
 #include <QString>
 
 #include "host/host_interface.h"
-
-namespace platform {
-class Form;
-}
+#include "plugin/core/window_objects.h"
 
 namespace plugin {
 
@@ -29,8 +26,6 @@ TChild* childForm();
 
 }  // namespace plugin
 
-#define CORVANE_EXPORT __attribute__((visibility("default")))
-
 extern "C" {
 CORVANE_EXPORT bool _ShowChild(host::HostInterface* window, const char* model, const char* version);
 CORVANE_EXPORT void _ReceiveData(const char* line);
@@ -40,11 +35,4 @@ CORVANE_EXPORT bool _Refresh();
 CORVANE_EXPORT void _KillChild();
 CORVANE_EXPORT bool _Download();
 CORVANE_EXPORT void _PrintPage();
-
-// The window objects: the child window that owns the open calibration dialog and the
-// calibration dialog (both null while none is open), and the table selection dialog while it
-// is shown.
-CORVANE_EXPORT extern plugin::TChild* _Child;
-CORVANE_EXPORT extern platform::Form* _DLGForm;
-CORVANE_EXPORT extern platform::Form* _CalibrateAnalog;
 }

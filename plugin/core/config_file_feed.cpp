@@ -1,4 +1,4 @@
-#include "plugin/pages/config_file_feed.h"
+#include "plugin/core/config_file_feed.h"
 
 #include <QTimer>
 

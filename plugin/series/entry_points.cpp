@@ -1,4 +1,4 @@
-#include "plugin/core/entry_points.h"
+#include "plugin/series/entry_points.h"
 
 #include <QPrinter>
 #include <optional>
@@ -8,6 +8,7 @@
 #include "plugin/core/child.h"
 #include "plugin/core/profile.h"
 #include "plugin/core/window_entry_points.h"
+#include "plugin/pages/file_text.h"
 
 namespace plugin {
 
@@ -67,7 +68,7 @@ using plugin::HostForm;
 
 namespace {
 plugin::WindowEntryPoints<plugin::TChild> entryPoints() {
-    return plugin::WindowEntryPoints<plugin::TChild>(ChildForm);
+    return plugin::WindowEntryPoints<plugin::TChild>(ChildForm, plugin::isNotesLine);
 }
 }  // namespace
 
@@ -90,4 +91,4 @@ void _PrintPage() {
     plugin::entry([] { ChildForm->Print(&platform::printer()); });
 }
 
-CORVANE_DEFINE_WINDOW_ENTRY_POINTS(plugin::TChild, ChildForm)
+CORVANE_DEFINE_WINDOW_ENTRY_POINTS(plugin::TChild, ChildForm, plugin::isNotesLine)
