@@ -29,6 +29,7 @@ class RecordingHost : public host::HostInterface {
     int ProgressPosition() const override { return 0; }
     void SetPendingBaud(int) override {}
     void SetPendingParity(unsigned char) override {}
+    void SetTextRegisters(const char*) override {}
     void AddChildWindow(QWidget*) override {}
     QWidget* MainWindow() const override { return nullptr; }
 };
