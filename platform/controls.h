@@ -725,6 +725,10 @@ class PageControl : public Container {
     void setActivePageIndex(int i);      // raises no OnChange
     // A user's click on a tab: OnChanging may refuse, then the page changes and OnChange.
     void userSelect(int i);
+    // The user's step to the next (or previous) page whose tab is shown, as userSelect: round
+    // from the last to the first with wrap (Ctrl+Tab, Ctrl+PageDown and the like), else no
+    // further than the last or the first (the arrow keys on the tab bar).
+    void userSelectNext(bool forward, bool wrap = true);
     NotifyEvent OnChange;
     std::function<void(Component* sender, bool& allow)> OnChanging;
     QWidget* clientWidget() const override;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -110,6 +111,26 @@ QScrollArea* scrollPage(TabSheet* page) {
     return area;
 }
 
+// The arrow keys on the tab bar: Left and Right select the tab beside the current one that is
+// shown, and stop at the first and the last, as a click on that tab would.
+class TabKeys : public QObject {
+  public:
+    TabKeys(PageControl* pages, QObject* parent) : QObject(parent), pages_(pages) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right) return false;
+        guarded([&] { pages_->userSelectNext(key->key() == Qt::Key_Right, false); });
+        return true;
+    }
+
+  private:
+    PageControl* pages_;
+};
+
 }  // namespace
 
 PageControl::PageControl(Component* owner) : Container(owner, new QWidget) {
@@ -125,6 +146,12 @@ PageControl::PageControl(Component* owner) : Container(owner, new QWidget) {
     layout->addWidget(tabs_);
     layout->addWidget(stack_, 1);
     widget_->resize(289, 193);
+    // The focus of the page control is its tab bar's: a click on a tab, Tab or Shift+Tab
+    // give it the focus, and the arrow keys then move from tab to tab.
+    tabs_->setFocusPolicy(Qt::StrongFocus);
+    widget_->setFocusProxy(tabs_);
+    // Installed before the control's own key handling, so that it runs after OnKeyDown.
+    tabs_->installEventFilter(new TabKeys(this, tabs_));
     watch(tabs_);
     QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int i) {
         if (syncing_) return;
@@ -178,6 +205,22 @@ void PageControl::userSelect(int i) {
     }
     setActivePageIndex(i);
     if (OnChange) OnChange(this);
+}
+
+void PageControl::userSelectNext(bool forward, bool wrap) {
+    const int n = int(pages_.size());
+    const int from = ActivePageIndex();
+    const int start = from >= 0 ? from : forward ? -1 : n;
+    for (int step = 1; step <= n; ++step) {
+        int i = forward ? start + step : start - step;
+        if (!wrap && (i < 0 || i >= n)) return;
+        i = (i % n + n) % n;
+        if (i == from) return;
+        if (pages_[i]->TabVisible()) {
+            userSelect(i);
+            return;
+        }
+    }
 }
 
 void PageControl::addPage(TabSheet* page) {

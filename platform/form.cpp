@@ -118,6 +118,27 @@ bool Form::hasKind(const QString& kind) {
 // ---------------------------------------------------------------------------------------
 // Window events: resizing, closing, and focus moves the user makes in a shown window.
 
+// The keys that turn the page of a page control, as in the tab widgets of desktops: Ctrl+Tab
+// and Ctrl+PageDown forward (1), Ctrl+Shift+Tab and Ctrl+PageUp back (-1); 0 for any other key.
+static int pageStep(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    switch (key->key()) {
+        case Qt::Key_Tab:
+            if (mods == Qt::ControlModifier) return 1;
+            if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) return -1;
+            return 0;
+        case Qt::Key_Backtab:
+            return mods == (Qt::ControlModifier | Qt::ShiftModifier) || mods == Qt::ControlModifier ? -1 : 0;
+        case Qt::Key_PageDown:
+            return mods == Qt::ControlModifier ? 1 : 0;
+        case Qt::Key_PageUp:
+            return mods == Qt::ControlModifier ? -1 : 0;
+        default:
+            return 0;
+    }
+}
+
 class FormEvents : public QObject {
   public:
     explicit FormEvents(Form* form) : form_(form) {}
@@ -147,6 +168,18 @@ class FormEvents : public QObject {
             case QEvent::KeyPress: {
                 auto* key = static_cast<QKeyEvent*>(ev);
                 auto* w = qobject_cast<QWidget*>(obj);
+                if (int step = pageStep(key);
+                    step && w && form_->frameGuard_ && form_->frame_->isAncestorOf(w)) {
+                    // The page control around the focused control (the innermost, where one
+                    // sits on a page of another) turns its page.
+                    PageControl* pages = nullptr;
+                    for (Control* c = form_->controlOfWidget(w); c && !pages; c = c->Parent())
+                        pages = dynamic_cast<PageControl*>(c);
+                    if (pages) {
+                        guarded([&] { form_->SelectNextPage(pages, step > 0); });
+                        return true;
+                    }
+                }
                 if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && w &&
                     form_->frameGuard_ && form_->frame_->isAncestorOf(w) && form_->controlOfWidget(w)) {
@@ -417,9 +450,28 @@ QString printNotStarted(QPagedPaintDevice* device) {
 
 }  // namespace
 
+// What a print of the form shows: the active page of a page control that fills the client
+// area, whole, however little of it the window shows and wherever the page is scrolled; the
+// client area itself when no page control fills it.
+QWidget* Form::printedArea() const {
+    for (Control* c : Controls()) {
+        auto* pages = dynamic_cast<PageControl*>(c);
+        if (!pages || !pages->Visible() || pages->getAlign() != Align::Client) continue;
+        TabSheet* page = pages->ActivePage();
+        if (!page) break;
+        QWidget* sheet = page->widget();
+        // The page is at least as large as its placed controls reach (its minimum size), also
+        // while the area it scrolls in has not been laid out since the window was resized.
+        const QSize whole = sheet->size().expandedTo(sheet->minimumSize());
+        if (whole != sheet->size()) sheet->resize(whole);
+        return sheet;
+    }
+    return client_;
+}
+
 void Form::Print(QPagedPaintDevice* device) {
     if (!device || !frameGuard_) return;
-    QWidget* area = client_;
+    QWidget* area = printedArea();
     QSize size = area->size();
     if (size.isEmpty()) return;
     QPixmap image(size);
@@ -559,6 +611,19 @@ void Form::SelectNext(bool forward) {
             return;
         }
     }
+}
+
+void Form::SelectNextPage(PageControl* pages, bool forward) {
+    if (!pages || !canTakeFocus(this, pages)) return;
+    // As a click on a tab does, the step gives the page control the focus first: the control
+    // that had it on the page being left runs its exit now, before the page changes.
+    if (active_ != pages) {
+        setActiveControl(pages);
+        // An exit handler that kept the focus on the page keeps the page.
+        TabSheet* page = pages->ActivePage();
+        if (active_ && page && isAncestor(page, active_)) return;
+    }
+    pages->userSelectNext(forward);
 }
 
 WinControl* Form::controlOfWidget(QWidget* w) const {

@@ -106,11 +106,21 @@ class Form : public Container, public FormSite {
     //    the control dropped last.
     //  - dropFocus forgets the active control (or the active control inside c) without any
     //    event: hiding, moving or re-parenting the focused editor does this.
+    //  - SelectNextPage(pages, forward) is the user's keyboard step to the next (previous)
+    //    page of a page control whose tab is shown, round from the last to the first: the
+    //    page control takes the focus (the old control's exit runs first, as when the user
+    //    clicks a tab), then the page changes as by a click on its tab (OnChanging may
+    //    refuse, then OnShow of the page and OnChange). Nothing happens when the page
+    //    control cannot take the focus, or when an exit handler keeps the focus on the page.
     // A user's mouse click into a control of a shown window moves the focus the same way,
-    // and Tab / Shift+Tab in a shown window run SelectNext.
+    // and Tab / Shift+Tab in a shown window run SelectNext. A page control's focus is its
+    // tab bar's, where Left and Right move between the tabs; Ctrl+Tab and Ctrl+PageDown in
+    // a shown window run SelectNextPage forward, Ctrl+Shift+Tab and Ctrl+PageUp back, for
+    // the innermost page control around the focused control.
     WinControl* ActiveControl() const override { return active_; }
     bool setActiveControl(WinControl* c) override;
     void SelectNext(bool forward = true);
+    void SelectNextPage(PageControl* pages, bool forward = true);
     void dropFocus(WinControl* c) override;
 
     // Window events.
@@ -151,7 +161,10 @@ class Form : public Container, public FormSite {
     void addMdiChild(Form* child);
     bool Maximized() const;
 
-    // Renders the form's client area onto a printer page, scaled to fit.
+    // Renders the form's client area onto a printer page, scaled to fit. Where a page control
+    // fills the client area, the print is its active page, whole: as large as the page's
+    // placed controls reach (or the page, when larger), whatever the window's size and the
+    // page's scroll position.
     void Print(QPagedPaintDevice* device);
 
     QWidget* clientWidget() const override;
@@ -181,6 +194,7 @@ class Form : public Container, public FormSite {
     // Focus moves that Qt reports (a user's click or Tab in a shown window).
     void qtFocusIn(QWidget* widget, bool userMove);
     WinControl* controlOfWidget(QWidget* w) const;
+    QWidget* printedArea() const;
     std::vector<WinControl*> tabOrderList() const;
     QString className_;
     Style style_ = Style::Normal;
