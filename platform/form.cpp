@@ -459,6 +459,13 @@ QWidget* Form::printedArea() const {
         if (!pages || !pages->Visible() || pages->getAlign() != Align::Client) continue;
         TabSheet* page = pages->ActivePage();
         if (!page) break;
+        // A page that a docked scroll box fills holds its controls in that box: the print is
+        // the box's content, whole (as large as the controls in it reach).
+        std::vector<Control*> shown;
+        for (Control* c : page->Controls())
+            if (c->Visible()) shown.push_back(c);
+        if (shown.size() == 1 && shown.front()->getAlign() == Align::Client)
+            if (auto* box = dynamic_cast<ScrollBox*>(shown.front())) return box->clientWidget();
         QWidget* sheet = page->widget();
         // The page is at least as large as its placed controls reach (its minimum size), also
         // while the area it scrolls in has not been laid out since the window was resized.

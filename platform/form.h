@@ -164,7 +164,8 @@ class Form : public Container, public FormSite {
     // Renders the form's client area onto a printer page, scaled to fit. Where a page control
     // fills the client area, the print is its active page, whole: as large as the page's
     // placed controls reach (or the page, when larger), whatever the window's size and the
-    // page's scroll position.
+    // page's scroll position; a page filled by a docked scroll box prints the box's content
+    // whole in the same way.
     void Print(QPagedPaintDevice* device);
 
     QWidget* clientWidget() const override;

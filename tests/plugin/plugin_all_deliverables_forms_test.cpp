@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPdfWriter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
@@ -17,6 +21,7 @@
 #include "all_deliverables.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
+#include "platform/form.h"
 #include "platform/package.h"
 #include "plugin_fixture.h"
 
@@ -27,6 +32,40 @@ using plugintest::kAllDeliverables;
 
 using ShowChild = bool (*)(host::HostInterface*, const char*, const char*);
 using KillChild = void (*)();
+using ReceiveData = void (*)(const char*);
+using PrintPage = void (*)();
+
+// The window's page control (PageControl1).
+platform::PageControl* windowPages(QWidget* window) {
+    for (QTabBar* tabs : window->findChildren<QTabBar*>())
+        if (auto* pc =
+                dynamic_cast<platform::PageControl*>(platform::Control::ofWidget(tabs->parentWidget())))
+            if (pc->Name() == QStringLiteral("PageControl1")) return pc;
+    return nullptr;
+}
+
+// A printer page that is an image: what a print paints lands in it, scaled to fit it as on
+// paper.
+class ImagePage : public QPdfWriter {
+  public:
+    ImagePage(QIODevice* out, QSize size) : QPdfWriter(out), image(size, QImage::Format_RGB32) {
+        image.fill(Qt::white);
+    }
+    QImage image;
+
+  protected:
+    QPaintDevice* redirected(QPoint*) const override { return const_cast<QImage*>(&image); }
+};
+
+// A key pressed and released where the window's keys go.
+void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* to = window->focusWidget();
+    ASSERT_NE(to, nullptr) << "no widget has the focus";
+    QKeyEvent down(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(to, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(to, &up);
+}
 
 class PluginAllDeliverablesForms : public ::testing::TestWithParam<AnyDeliverable> {
   protected:
@@ -166,6 +205,170 @@ TEST_P(PluginAllDeliverablesForms, EveryControlOfEveryPageCanBeScrolledIntoView)
         EXPECT_LE(shownAt(rightmost).right(), view.right()) << qPrintable(rightmost->Name());
     }
     RecordProperty("pages beyond the window", beyond);
+    kill();
+    module.unload();
+}
+
+// The keyboard reaches every page: Ctrl+Tab steps through every page that has a tab, from a
+// control on the page or from the tab bar, round to the first; Shift+Tab from the page's
+// first control reaches the tab bar, where the arrow keys turn the pages; Ctrl+Shift+Tab,
+// Ctrl+PageDown and Ctrl+PageUp step as well.
+TEST_P(PluginAllDeliverablesForms, CtrlTabReachesEveryPageAndShiftTabReachesTheTabBar) {
+    const AnyDeliverable& d = GetParam();
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/lib%1.so").arg(QLatin1String(d.name));
+    platform::Package module;
+    ASSERT_TRUE(module.load(path)) << qPrintable(module.errorString());
+    const auto show = module.lookup<ShowChild>("_ShowChild");
+    const auto kill = module.lookup<KillChild>("_KillChild");
+    const auto receive = module.lookup<ReceiveData>("_ReceiveData");
+    ASSERT_NE(show, nullptr);
+    ASSERT_NE(kill, nullptr);
+    ASSERT_NE(receive, nullptr);
+    plugintest::FakeHost host;
+    ASSERT_TRUE(show(&host, "MODEL", "1.00"));
+    QWidget* window = host.childWindow;
+    ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
+    window->resize(800, 600);
+    window->show();
+    QApplication::processEvents();
+    // A line from the meter with no backlog behind it: the pages can be switched.
+    receive("?");
+    platform::PageControl* pages = windowPages(window);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(pages->EnabledToForm());
+    platform::Form* form = pages->form();
+    ASSERT_NE(form, nullptr);
+    QTabBar* tabs = pages->widget()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QStringList withTabs;
+    for (int i = 0; i < pages->PageCount(); ++i)
+        if (pages->Pages(i)->TabVisible()) withTabs << pages->Pages(i)->Caption();
+    ASSERT_GT(withTabs.size(), 2);
+    ASSERT_EQ(pages->ActivePage()->Caption(), withTabs.front());
+    const auto onShownPage = [&] {
+        const platform::Control* c = form->ActiveControl();
+        while (c && c != pages->ActivePage()) c = c->Parent();
+        return c != nullptr;
+    };
+
+    // Tab from the tab bar goes onto the first page; Shift+Tab comes back to the tab bar.
+    form->SelectNext();
+    ASSERT_EQ(form->ActiveControl(), pages);
+    pressKey(window, Qt::Key_Tab);
+    ASSERT_TRUE(onShownPage()) << "Tab stays off the page";
+    pressKey(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form->ActiveControl(), pages);
+    EXPECT_EQ(window->focusWidget(), tabs);
+    pressKey(window, Qt::Key_Right);
+    EXPECT_EQ(pages->ActivePage()->Caption(), withTabs[1]);
+    pressKey(window, Qt::Key_Left);
+    EXPECT_EQ(pages->ActivePage()->Caption(), withTabs[0]);
+
+    // Ctrl+Tab, first from a control on the page, then from the tab bar, round to the first.
+    pressKey(window, Qt::Key_Tab);
+    ASSERT_TRUE(onShownPage()) << "Tab stays off the page";
+    QStringList visited;
+    for (int i = 0; i < withTabs.size(); ++i) {
+        pressKey(window, Qt::Key_Tab, Qt::ControlModifier);
+        visited << pages->ActivePage()->Caption();
+    }
+    EXPECT_EQ(visited, withTabs.mid(1) << withTabs.front());
+    EXPECT_EQ(window->focusWidget(), tabs);
+
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString page;
+    } steps[] = {
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, withTabs.back()},
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, withTabs.front()},
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, withTabs[1]},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, withTabs.front()},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        pressKey(window, s.key, s.mods);
+        EXPECT_EQ(pages->ActivePage()->Caption(), s.page);
+    }
+    kill();
+    module.unload();
+}
+
+// Print puts the page in view on paper whole, as large as its controls reach, also when the
+// window is far smaller than the page and the page is scrolled: the print is the page as it
+// is rendered at its full size. A module without a print entry point leaves Print to nobody.
+TEST_P(PluginAllDeliverablesForms, APrintHoldsTheWholePageWhateverTheWindowShowsOfIt) {
+    const AnyDeliverable& d = GetParam();
+    const QString path =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/lib%1.so").arg(QLatin1String(d.name));
+    platform::Package module;
+    ASSERT_TRUE(module.load(path)) << qPrintable(module.errorString());
+    const auto show = module.lookup<ShowChild>("_ShowChild");
+    const auto kill = module.lookup<KillChild>("_KillChild");
+    ASSERT_NE(show, nullptr);
+    ASSERT_NE(kill, nullptr);
+    if (d.family != plugintest::Family::Series) {
+        EXPECT_EQ(module.lookup<PrintPage>("_PrintPage"), nullptr);
+        return;
+    }
+    ASSERT_NE(module.lookup<PrintPage>("_PrintPage"), nullptr);
+    plugintest::FakeHost host;
+    ASSERT_TRUE(show(&host, "MODEL", "1.00"));
+    QWidget* window = host.childWindow;
+    ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
+    window->resize(520, 360);
+    window->show();
+    QApplication::processEvents();
+    platform::PageControl* pages = windowPages(window);
+    ASSERT_NE(pages, nullptr);
+    platform::Form* form = pages->form();
+    ASSERT_NE(form, nullptr);
+    QStringList larger;  // the pages larger than the window shows
+    for (int i = 0; i < pages->PageCount(); ++i) {
+        platform::TabSheet* sheet = pages->Pages(i);
+        if (!sheet->TabVisible()) continue;
+        SCOPED_TRACE(sheet->Caption().toStdString());
+        pages->userSelect(i);
+        QApplication::processEvents();
+        QWidget* page = sheet->widget();
+        // A page filled by a scroll box holds its controls in the box's content.
+        const platform::Container* holder = sheet;
+        for (platform::Control* c : sheet->Controls())
+            if (auto* box = dynamic_cast<platform::ScrollBox*>(c);
+                box && box->Visible() && box->getAlign() == platform::Align::Client)
+                holder = box;
+        QWidget* content = holder->clientWidget();
+        auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        // Scrolled half way, as a user may leave it.
+        for (QScrollArea* scrolled : {area, qobject_cast<QScrollArea*>(holder->widget())})
+            if (scrolled)
+                for (QScrollBar* bar : {scrolled->horizontalScrollBar(), scrolled->verticalScrollBar()})
+                    bar->setValue(bar->maximum() / 2);
+        QApplication::processEvents();
+        // How far the page's placed controls reach.
+        QSize reach;
+        for (platform::Control* c : holder->Controls())
+            if (c->Visible() && c->getAlign() == platform::Align::None)
+                reach = reach.expandedTo(QSize(c->Left() + c->Width(), c->Top() + c->Height()));
+        if (reach.width() > area->viewport()->width() || reach.height() > area->viewport()->height())
+            larger << sheet->Caption();
+        // The page rendered at its full size.
+        const QImage whole = content->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GE(whole.width(), reach.width());
+        EXPECT_GE(whole.height(), reach.height());
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        ImagePage paper(&pdf, whole.size());
+        form->Print(&paper);
+        EXPECT_EQ(paper.image, whole);
+    }
+    if (d.name == std::string("CedarB")) {
+        EXPECT_TRUE(larger.contains("Display Settings")) << qPrintable(larger.join(", "));
+    }
+    RecordProperty("pages larger than the window", larger.join(", ").toStdString());
     kill();
     module.unload();
 }
