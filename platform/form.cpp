@@ -462,8 +462,8 @@ QWidget* Form::printedArea() const {
         // A page that a docked scroll box fills holds its controls in that box: the print is
         // the box's content, whole (as large as the controls in it reach).
         std::vector<Control*> shown;
-        for (Control* c : page->Controls())
-            if (c->Visible()) shown.push_back(c);
+        for (Control* child : page->Controls())
+            if (child->Visible()) shown.push_back(child);
         if (shown.size() == 1 && shown.front()->getAlign() == Align::Client)
             if (auto* box = dynamic_cast<ScrollBox*>(shown.front())) return box->clientWidget();
         QWidget* sheet = page->widget();
