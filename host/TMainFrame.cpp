@@ -391,6 +391,15 @@ void TMainFrame::openChosenPort() {
 
 QString TMainFrame::portFailure(const QString& systemText, const QString& reason) const {
     const QString path = ApdComPort->portPath();
+    // A port that closed itself says what became of its device, then the system's reason.
+    switch (ApdComPort->lastFault()) {
+        case platform::ComPort::Fault::Gone:
+            return systemText + QStringLiteral("\r\nThe device %1 is no longer there: %2").arg(path, reason);
+        case platform::ComPort::Fault::Failing:
+            return systemText + QStringLiteral("\r\nThe device %1 has stopped working: %2").arg(path, reason);
+        case platform::ComPort::Fault::None:
+            break;
+    }
     return systemText + QStringLiteral("\r\nPort ") + (path.isEmpty() ? QStringLiteral("(none)") : path) +
            QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("the port is not open.") : reason);
 }
