@@ -878,9 +878,11 @@ bool TMainFrame::serialChangeWaits(int from) const {
 
 void TMainFrame::applyPendingSetting() {
     if (PendingBaud == 0) return;
-    if (ApdComPort->baud() != PendingBaud) ApdComPort->setBaud(PendingBaud);
-    if (ApdComPort->parity() != platform::Parity(PendingParity))
-        ApdComPort->setParity(platform::Parity(PendingParity));
+    // The baud rate and the parity go on the line together, both set even where the port
+    // already names one of them: the line then holds the meter's setting whole, whatever a
+    // change of the other did to it.
+    ApdComPort->setBaud(PendingBaud);
+    ApdComPort->setParity(PendingParity <= 2 ? platform::Parity(PendingParity) : platform::Parity::None);
     PendingBaud = 0;
     PendingParity = 0;
     pendingWrite_.clear();

@@ -125,6 +125,9 @@ void ComPort::setBaud(int b) {
     baud_ = b;
     if (isOpen()) {
         serial_->setBaudRate(baud_);
+        // The parity's input check stays as the parity asks, whatever the new rate's
+        // setting did to the line.
+        applyParityCheck();
         appendLog('-', "baud " + QByteArray::number(baud_));
     }
 }
