@@ -391,6 +391,15 @@ void TMainFrame::openChosenPort() {
 
 QString TMainFrame::portFailure(const QString& systemText, const QString& reason) const {
     const QString path = ApdComPort->portPath();
+    // A port that closed itself says what became of its device, then the system's reason.
+    switch (ApdComPort->lastFault()) {
+        case platform::ComPort::Fault::Gone:
+            return systemText + QStringLiteral("\r\nThe device %1 is no longer there: %2").arg(path, reason);
+        case platform::ComPort::Fault::Failing:
+            return systemText + QStringLiteral("\r\nThe device %1 has stopped working: %2").arg(path, reason);
+        case platform::ComPort::Fault::None:
+            break;
+    }
     return systemText + QStringLiteral("\r\nPort ") + (path.isEmpty() ? QStringLiteral("(none)") : path) +
            QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("the port is not open.") : reason);
 }
@@ -869,9 +878,11 @@ bool TMainFrame::serialChangeWaits(int from) const {
 
 void TMainFrame::applyPendingSetting() {
     if (PendingBaud == 0) return;
-    if (ApdComPort->baud() != PendingBaud) ApdComPort->setBaud(PendingBaud);
-    if (ApdComPort->parity() != platform::Parity(PendingParity))
-        ApdComPort->setParity(platform::Parity(PendingParity));
+    // The baud rate and the parity go on the line together, both set even where the port
+    // already names one of them: the line then holds the meter's setting whole, whatever a
+    // change of the other did to it.
+    ApdComPort->setBaud(PendingBaud);
+    ApdComPort->setParity(PendingParity <= 2 ? platform::Parity(PendingParity) : platform::Parity::None);
     PendingBaud = 0;
     PendingParity = 0;
     pendingWrite_.clear();

@@ -2,16 +2,19 @@
 #include "platform/comport.h"
 
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTimer>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/application.h"
@@ -76,17 +79,6 @@ QByteArray escaped(const QByteArray& bytes) {
     return out;
 }
 
-// The newest part of a log text, at most `limit` bytes, starting at a line.
-QByteArray tailOf(const QByteArray& text, qint64 limit) {
-    if (limit <= 0) return {};
-    if (text.size() <= limit) return text;
-    const qsizetype start = text.size() - limit;
-    if (start > 0 && text.at(start - 1) == '\n') return text.mid(start);
-    const qsizetype nl = text.indexOf('\n', start);
-    if (nl < 0) return {};
-    return text.mid(nl + 1);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -133,6 +125,9 @@ void ComPort::setBaud(int b) {
     baud_ = b;
     if (isOpen()) {
         serial_->setBaudRate(baud_);
+        // The parity's input check stays as the parity asks, whatever the new rate's
+        // setting did to the line.
+        applyParityCheck();
         appendLog('-', "baud " + QByteArray::number(baud_));
     }
 }
@@ -210,6 +205,7 @@ void ComPort::applyLowLatency() {
 
 void ComPort::open() {
     if (isOpen()) return;
+    lastFault_ = Fault::None;
     if (port_.isEmpty()) {
         const std::optional<QString> chosen = dialogs().choosePort(availablePorts());
         if (!chosen || chosen->trimmed().isEmpty()) throw Error("No serial port chosen.");
@@ -250,7 +246,8 @@ void ComPort::close() {
     serial_->close();
     serial_->clearError();
     appendLog('-', "close");
-    writeLog();
+    // The file is let go while the port is closed; the next session adds to it.
+    log_.close();
 }
 
 int ComPort::outBuffFree() const {
@@ -349,26 +346,70 @@ void ComPort::onError(int error) {
     if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError && e != QSerialPort::WriteError)
         return;
     if (closePending_ || !isOpen()) return;
-    const QString reason = serial_->errorString();
+    const QString reported = serial_->errorString();
+    QString reason;
+    const Fault fault = checkLine(reported, &reason);
+    const int connection = connection_;
+    if (fault == Fault::None) {
+        // A passing condition, most often a read that found no bytes ("Resource temporarily
+        // unavailable": another program on the same device took them, or a wake-up for bytes
+        // that were taken already). The port stays open. QSerialPort stops listening after
+        // such a read, and listens again once the bytes are asked for.
+        serial_->clearError();
+        appendLog('-', "passing: " + reported.toLatin1());
+        QMetaObject::invokeMethod(
+            this,
+            [this, connection] {
+                if (connection != connection_ || !isOpen()) return;
+                takeReceived();
+                if (dispatching_ == 0) handOn();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     appendLog('-', "error: " + reason.toLatin1());
     // The device failed or is gone (unplugged, the other end of a pseudo-terminal closed):
     // the port is closed, so that the next write reports the failure instead of the port
     // spinning on the error, and closedOnError tells the owner. Closed from the event
     // loop, outside QSerialPort's own call.
     closePending_ = true;
-    const int connection = connection_;
     QMetaObject::invokeMethod(
         this,
-        [this, connection, reason] {
+        [this, connection, reason, fault] {
             closePending_ = false;
             // Not a connection opened since, and not closed meanwhile by its owner (who
             // then knows already).
             if (connection != connection_ || !isOpen()) return;
             lastError_ = reason;
             close();
+            lastFault_ = fault;
             emit closedOnError(reason);
         },
         Qt::QueuedConnection);
+}
+
+ComPort::Fault ComPort::checkLine(const QString& reported, QString* reason) const {
+    const int fd = static_cast<int>(serial_->handle());
+    // The device node is gone (an unplugged adapter, a pseudo-terminal whose other end
+    // closed); a link to it that now leads nowhere counts as gone too.
+    const bool there = QFileInfo::exists(portPath());
+    pollfd line{fd, POLLIN | POLLOUT, 0};
+    int ready = -1;
+    if (fd >= 0) {
+        do {
+            ready = ::poll(&line, 1, 0);
+        } while (ready < 0 && errno == EINTR);
+    }
+    const bool hungUp = fd < 0 || (ready > 0 && (line.revents & (POLLHUP | POLLNVAL)) != 0);
+    const bool failing = ready > 0 && (line.revents & POLLERR) != 0;
+    if (there && !hungUp && !failing) return Fault::None;
+    // The system's reason is what the line says now: the text QSerialPort kept may be that of
+    // an older call (a read of nothing from a line that hung up sets no error of its own).
+    int why = 0;
+    if (fd >= 0 && ::write(fd, "", 0) < 0) why = errno;
+    if (why == 0 && !there) why = ENOENT;
+    *reason = why != 0 ? QString::fromLocal8Bit(std::strerror(why)) : reported;
+    return there && !hungUp ? Fault::Failing : Fault::Gone;
 }
 
 QStringList ComPort::availablePorts() {
@@ -380,6 +421,11 @@ QStringList ComPort::availablePorts() {
 QString ComPort::logPath() const {
     if (!logPath_.isEmpty()) return logPath_;
     return userDataDir() + "/Utility.LOG";
+}
+
+void ComPort::setLogPath(const QString& path) {
+    logPath_ = path;
+    log_.setPath(logPath());
 }
 
 // The local date and time of now, "yyyy-MM-dd hh:mm:ss.zzz". Every line of the log has one:
@@ -406,47 +452,21 @@ QByteArray ComPort::logTime() {
 
 void ComPort::appendLog(char direction, const QByteArray& bytes) {
     if (!logging_) return;
-    log_ += logTime();
+    if (log_.path().isEmpty()) log_.setPath(logPath());
+    QByteArray line = logTime();
     switch (direction) {
         case 'T':
-            log_ += " Out ";
+            line += " Out ";
             break;
         case 'R':
-            log_ += " In  ";
+            line += " In  ";
             break;
         default:
-            log_ += " --- ";
+            line += " --- ";
             break;
     }
-    log_ += direction == '-' ? bytes : escaped(bytes);
-    log_ += '\n';
-    // Keep memory in bounds during a long session; the file keeps logSize() bytes anyway.
-    if (logSize_ > 0 && log_.size() > 2 * logSize_ + 4096) log_ = tailOf(log_, logSize_);
-}
-
-void ComPort::writeLog() {
-    if (log_.isEmpty()) return;
-    // The file collects the sessions one after the other; only its newest logSize()
-    // bytes are kept. A log that cannot be written is not worth failing the close for.
-    QFile file(logPath());
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly)) {
-        const qint64 size = file.size();
-        const qint64 keep = std::max<qint64>(0, logSize_ - log_.size());
-        if (keep > 0) {
-            if (size > keep) file.seek(size - keep - 1);  // one more byte to see a line start
-            text = file.readAll();
-            if (size > keep) {
-                const qsizetype nl = text.indexOf('\n');
-                text = nl < 0 ? QByteArray() : text.mid(nl + 1);
-            }
-        }
-        file.close();
-    }
-    text += log_;
-    log_.clear();
-    text = tailOf(text, logSize_);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text);
+    line += direction == '-' ? bytes : escaped(bytes);
+    log_.append(line);
 }
 
 // ---------------------------------------------------------------------------------------

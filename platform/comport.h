@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/traffic_log.h"
+
 class QSerialPort;
 class QTimer;
 
@@ -35,6 +37,11 @@ class ComPort : public QObject {
     // The reason the system gave for the last failure to open, write or keep the port
     // ("No such file or directory"); empty before any.
     QString lastError() const { return lastError_; }
+    // What became of the device when the port closed itself (closedOnError): gone (unplugged,
+    // the other end of a pseudo-terminal closed: the line hung up or its device node is no
+    // more) or failing (the line reports an error). None before any, and from the next open.
+    enum class Fault { None, Gone, Failing };
+    Fault lastFault() const { return lastFault_; }
 
     int baud() const { return baud_; }
     void setBaud(int b);  // applied at once when open
@@ -69,14 +76,17 @@ class ComPort : public QObject {
     // then works as it is.
     bool lowLatencyActive() const { return lowLatencyActive_; }
 
-    // Dispatch log: every byte sent and received, with times; written on close to
-    // logPath() (default "Utility.LOG" in the user's data folder), cut to logSize() bytes.
+    // Dispatch log: every byte sent and received, with times, written to the file logPath()
+    // (default "Utility.LOG" in the user's data folder) as it goes, so that the file holds
+    // the traffic up to the moment the program stopped, however it stopped. The file keeps
+    // the sessions one after the other and never grows beyond logSize() bytes: the oldest
+    // lines go first.
     bool logging() const { return logging_; }
     void setLogging(bool on) { logging_ = on; }
     QString logPath() const;
-    void setLogPath(const QString& path) { logPath_ = path; }
-    qint64 logSize() const { return logSize_; }
-    void setLogSize(qint64 n) { logSize_ = n; }
+    void setLogPath(const QString& path);
+    qint64 logSize() const { return log_.limit(); }
+    void setLogSize(qint64 n) { log_.setLimit(n); }
 
     // The machine's serial ports, for the chooser.
     static QStringList availablePorts();
@@ -91,9 +101,11 @@ class ComPort : public QObject {
     // Raised after each successful open, before any byte of the new connection arrives.
     void opened();
     // Raised on the UI thread after the port closed itself because the device failed or
-    // went away (a read, write or resource error: unplugged, the other end of a
-    // pseudo-terminal closed). reason is the driver's text. Not raised for close() nor for
-    // a failure putString() reported by its exception.
+    // went away (unplugged, the other end of a pseudo-terminal closed: lastFault() says
+    // which). reason is the system's text. A read or write error that leaves the device
+    // working closes nothing: a read that found no bytes ("Resource temporarily
+    // unavailable": another program took them, or they were taken already), an interrupted
+    // call. Not raised for close() nor for a failure putString() reported by its exception.
     void closedOnError(const QString& reason);
 
   private:
@@ -108,8 +120,11 @@ class ComPort : public QObject {
     void watchNested();
     void deliverReceived();
     void onError(int error);
+    // Looks at the open line after the driver reported an error: None when the device is
+    // there and working, so that the error was a passing one. Otherwise *reason is the
+    // system's text for the line's state.
+    Fault checkLine(const QString& reported, QString* reason) const;
     void appendLog(char direction, const QByteArray& bytes);
-    void writeLog();
     std::unique_ptr<QSerialPort> serial_;
     bool rs485Active_ = false;
     bool lowLatencyActive_ = false;
@@ -124,13 +139,13 @@ class ComPort : public QObject {
     QTimer* nestedWatch_ = nullptr;
     QString port_;
     QString lastError_;
+    Fault lastFault_ = Fault::None;
     int baud_ = 9600;
     Parity parity_ = Parity::None;
     bool rs485_ = false;
     bool logging_ = false;
     QString logPath_;
-    qint64 logSize_ = 16000000;
-    QByteArray log_;
+    TrafficLog log_;
     qint64 logSecond_ = -1;     // the second logSecondText_ shows
     QByteArray logSecondText_;  // its local date and time, "yyyy-MM-dd hh:mm:ss"
     int tag_ = 0;

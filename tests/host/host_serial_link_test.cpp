@@ -1,6 +1,10 @@
 // The serial link with the meter simulator: one command in flight, the received lines the
 // plug-in gets, the backlog bar, the log dump, and closing and reopening the port.
+#include <atomic>
+#include <thread>
+
 #include "host_test_support.h"
+#include "tests/support/second_reader.h"
 
 namespace hosttest {
 namespace {
@@ -308,9 +312,9 @@ TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadA
 }
 
 // The device goes away (unplugged; here the simulator closes its end of the line), idle
-// or with a command in flight: the window reports it at once, once, closes the plug-in
-// and shows Disconnected. The box runs the event loop while it is up, as a real one does:
-// neither the reply timeout nor a command the plug-in queues meanwhile reports it again.
+// or with a command in flight: the window reports at once, once, that the device is no
+// longer there, closes the plug-in and shows Disconnected. The box runs the event loop while it is up, as a
+// real one does: neither the reply timeout nor a command the plug-in queues meanwhile reports it again.
 TEST_F(HostSerialLink, DeviceThatGoesAwayIsOnePortErrorAtOnce) {
     const struct {
         const char* what;
@@ -342,15 +346,18 @@ TEST_F(HostSerialLink, DeviceThatGoesAwayIsOnePortErrorAtOnce) {
         ASSERT_TRUE(waitFor([&] { return !dialogs->messages.empty(); }, 3000));
         dialogs->onMessage = nullptr;
         EXPECT_FALSE(timeoutRunningDuringBox);
-        // The system's text, and under it the port's path and the reason the system gave.
+        // The system's text, and under it that the device is gone, then the reason the system
+        // gave: what the line says now, not the text of an older call.
         ASSERT_EQ(messageTexts().size(), 1);
         const QStringList lines = messageTexts()[0].split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.size(), 2) << qPrintable(messageTexts()[0]);
         EXPECT_EQ(lines[0], QStringLiteral("Error using COM port,   Error using COM port"));
-        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Port ") + sim.devicePath() + QStringLiteral(": ")))
+        const QString gone =
+            QStringLiteral("The device ") + sim.devicePath() + QStringLiteral(" is no longer there: ");
+        EXPECT_TRUE(lines[1].startsWith(gone)) << qPrintable(lines[1]);
+        EXPECT_GT(lines[1].size(), gone.size()) << "the system's reason";
+        EXPECT_FALSE(lines[1].contains(QStringLiteral("Resource temporarily unavailable")))
             << qPrintable(lines[1]);
-        EXPECT_GT(lines[1].size(), (QStringLiteral("Port ") + sim.devicePath() + QStringLiteral(": ")).size())
-            << "the system's reason";
         EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);
         EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::OK);
         EXPECT_FALSE(frame->PortOpen());
@@ -380,6 +387,78 @@ TEST_F(HostSerialLink, DeviceThatGoesAwayIsOnePortErrorAtOnce) {
         sim.setSilent(false);
         sim.start();
     }
+}
+
+// What passes is no port failure: a meter that sends a burst of 10,000 short lines of its
+// own, and a second program that reads from the same device for a moment (the program then
+// finds no bytes where it was woken for some: "Resource temporarily unavailable"). The port
+// stays open, no box is shown, and the next upload reaches the plug-in exactly: every value
+// once, in order.
+TEST_F(HostSerialLink, PassingConditionsLeaveThePortOpenAndTheUploadExact) {
+    QStringList commands;
+    QStringList lines;
+    for (int r = 1; r <= 60; ++r) {
+        sim.setRegister(r, QString::number(1000 + r));
+        commands << QStringLiteral("SR%1*").arg(r);
+        lines << QStringLiteral("%1*%2").arg(r + 32).arg(1000 + r);
+    }
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    qint64 received = 0;
+    QObject::connect(frame->ApdComPort.get(), &platform::ComPort::dataReceived,
+                     [&](const QByteArray& bytes) { received += bytes.size(); });
+
+    // The burst goes from a thread of its own: the meter waits while the program's input is
+    // full, and the program reads on this thread.
+    QByteArray burst;
+    for (int i = 0; i < 10000; ++i) burst += "L" + QByteArray::number(i) + "\r\n";
+    {
+        std::atomic<bool> sent{false};
+        std::thread meter([&] {
+            sim.sendRaw(burst);
+            sent = true;
+        });
+        const bool all = waitFor([&] { return sent && received >= burst.size(); }, 120000);
+        meter.join();
+        ASSERT_TRUE(all) << received << " of " << burst.size() << " bytes";
+    }
+    EXPECT_TRUE(frame->PortOpen());
+
+    // A second program reads the device for a moment while the meter sends.
+    {
+        testsupport::SecondReader second(sim.devicePath());
+        ASSERT_TRUE(second.reading());
+        std::atomic<bool> sent{false};
+        std::thread meter([&] {
+            for (int i = 0; i < 200; ++i) {
+                sim.sendRaw("N" + QByteArray::number(i) + "\r\n");
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            sent = true;
+        });
+        waitFor([&] { return sent.load(); }, 60000);
+        meter.join();
+        pump(100);
+        EXPECT_GT(second.taken(), 0);
+    }
+    pump(100);
+    EXPECT_TRUE(frame->PortOpen());
+    EXPECT_TRUE(dialogs->messages.empty()) << qPrintable(messageTexts().join("\n--\n"));
+
+    // Upload: every value reaches the plug-in once, in order.
+    slowTimers();
+    sim.clearTraffic();
+    const qsizetype before = plugin.received().size();
+    plugin.setRefreshCommands(commands.join('\n'));
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && frame->ReceiveQueue->Count() == 0; }));
+    EXPECT_EQ(plugin.received().mid(before), lines);
+    EXPECT_EQ(sim.commands(), bytesList(commands));
+    EXPECT_TRUE(frame->PortOpen());
+    EXPECT_TRUE(frame->PluginLoaded);
+    EXPECT_TRUE(dialogs->messages.empty()) << qPrintable(messageTexts().join("\n--\n"));
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
 // A port failure the send step reports itself is not reported a second time when the

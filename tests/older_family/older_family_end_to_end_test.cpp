@@ -380,19 +380,34 @@ INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyEndToEnd, ::testing::ValuesIn(kD
 TEST_P(OlderFamilyEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTheMeterAtOnce) {
     ASSERT_NO_FATAL_FAILURE(uploadAll());
     window()->PageControl1->userSelect(0);
-    window()->StringGrid1->setCell((149 + 32) % 8, (149 + 32) / 8, QStringLiteral("18"));  // 1200, odd
-    ASSERT_TRUE(downloadFollowingTheMeter()) << "the meter was lost: " << sim.resyncCount() << " resyncs";
-    EXPECT_EQ(sim.registerValue(149), "18");
-    EXPECT_EQ(frame->ApdComPort->baud(), 1200);
-    EXPECT_EQ(frame->ApdComPort->parity(), platform::Parity::Odd);
-    EXPECT_EQ(sim.lineBaud(), 1200);
-    EXPECT_EQ(sim.lineParity(), metersim::LineParity::Odd);
-    for (int reg = 1; reg <= 770; ++reg) {
-        if (reg == 153 || reg == 154 || reg == 722 || reg == 727 || (reg >= 213 && reg <= 219)) continue;
-        const QString cell = window()->StringGrid1->Cell((reg + 32) % 8, (reg + 32) / 8);
-        if (!cell.isEmpty()) EXPECT_EQ(sim.registerValue(reg), cell) << reg;
+    // Register 149: parity index * 16 + baud index. Each download answers at the setting the
+    // one before left: every command at the meter's own setting, none left unanswered.
+    const struct {
+        const char* value;
+        int baud;
+        platform::Parity parity;
+        metersim::LineParity line;
+    } cases[] = {
+        {"38", 19200, platform::Parity::Even, metersim::LineParity::Even},
+        {"18", 1200, platform::Parity::Odd, metersim::LineParity::Odd},
+        {"7", 38400, platform::Parity::None, metersim::LineParity::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        window()->StringGrid1->setCell((149 + 32) % 8, (149 + 32) / 8, QString::fromLatin1(c.value));
+        ASSERT_TRUE(downloadFollowingTheMeter()) << "the meter was lost: " << sim.resyncCount() << " resyncs";
+        EXPECT_EQ(sim.registerValue(149), QString::fromLatin1(c.value));
+        EXPECT_EQ(frame->ApdComPort->baud(), c.baud);
+        EXPECT_EQ(frame->ApdComPort->parity(), c.parity);
+        EXPECT_EQ(sim.lineBaud(), c.baud);
+        EXPECT_EQ(sim.lineParity(), c.line);
+        for (int reg = 1; reg <= 770; ++reg) {
+            if (reg == 153 || reg == 154 || reg == 722 || reg == 727 || (reg >= 213 && reg <= 219)) continue;
+            const QString cell = window()->StringGrid1->Cell((reg + 32) % 8, (reg + 32) / 8);
+            if (!cell.isEmpty()) EXPECT_EQ(sim.registerValue(reg), cell) << reg;
+        }
+        EXPECT_TRUE(dialogs->messages.empty());
     }
-    EXPECT_TRUE(dialogs->messages.empty());
 }
 
 class OlderFamilyBirchEndToEnd : public OlderFamilyEndToEnd {};

@@ -1,5 +1,7 @@
 // The serial port and packet collector against the meter simulator on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,12 +10,17 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "platform/comport.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "tests/support/meter_sim.h"
+#include "tests/support/second_reader.h"
 
 using metersim::LineParity;
 using metersim::MeterSim;
@@ -159,6 +166,36 @@ TEST_F(SerialLink, ReplySplitAcrossReadsIsOnePacket) {
     EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
     EXPECT_GE(reads, 2);  // the pieces arrived in separate reads
     EXPECT_FALSE(offThread);
+}
+
+// The meter's bytes come in reads cut anywhere, the line end included: a line end split
+// between two reads still ends its packet, and a packet is never taken across it.
+TEST_F(SerialLink, LineEndSplitBetweenReadsEndsItsPacket) {
+    const struct {
+        const char* name;
+        QList<QByteArray> reads;
+        QStringList expected;
+    } cases[] = {
+        {"CR, then LF and the next packet", {"A\r", "\nB\r\n"}, {"A", "B"}},
+        {"CR alone, then LF alone", {"A\r", "\n"}, {"A"}},
+        {"a packet, then a part ending in CR", {"A\r\nB\r", "\nC\r\n"}, {"A", "B", "C"}},
+        {"three reads", {"AB", "C\r", "\nD\r\n"}, {"ABC", "D"}},
+        {"a CR inside the packet", {"A\rB\r", "\n"}, {"A\rB"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        packets.clear();
+        for (const QByteArray& bytes : c.reads) {
+            const int before = reads;
+            sim.sendRaw(bytes);
+            // Each piece is a read of its own.
+            ASSERT_TRUE(MeterSim::waitUntil([&] { return reads > before; }, 5000));
+        }
+        waitPackets(int(c.expected.size()), 5000);
+        MeterSim::pump(30);
+        EXPECT_EQ(packets, c.expected);
+        EXPECT_TRUE(packet->pending().isEmpty()) << packet->pending().constData();
+    }
 }
 
 TEST_F(SerialLink, TwoRepliesInOneReadAreTwoPackets) {
@@ -451,6 +488,53 @@ TEST_F(SerialLink, LineGoneClosesThePortAndTellsTheOwnerOnce) {
     EXPECT_EQ(reports.size(), 1u) << "a failure the caller was told of by an exception is not raised";
 }
 
+// Passing conditions leave the port open and the link going: a burst of 10,000 short lines
+// from the meter, and a second program that reads from the same device for a moment (the
+// port then finds no bytes where it was woken for some: "Resource temporarily
+// unavailable"). Nothing is reported, every line of the burst arrives, and the meter's next
+// answer is heard.
+TEST_F(SerialLink, PassingConditionsLeaveThePortOpen) {
+    QStringList reports;
+    QObject::connect(port.get(), &ComPort::closedOnError, [&](const QString& reason) { reports << reason; });
+    QByteArray burst;
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i) {
+        lines << QString::number(i);
+        burst += QByteArray::number(i) + "\r\n";
+    }
+    // The burst goes from a thread of its own: the meter waits while the program's input
+    // is full, and the program reads it on this thread.
+    std::thread sender([&] { sim.sendRaw(burst); });
+    const bool all = waitPackets(10000, 120000);
+    sender.join();
+    ASSERT_TRUE(all) << packets.size() << " lines; " << qPrintable(reports.join('\n'));
+    EXPECT_EQ(packets, lines);
+    EXPECT_TRUE(port->isOpen());
+
+    // A second program reads the device for a moment while the meter sends.
+    {
+        testsupport::SecondReader second(sim.devicePath());
+        ASSERT_TRUE(second.reading());
+        std::atomic<bool> sent{false};
+        std::thread meter([&] {
+            for (int i = 0; i < 200; ++i) {
+                sim.sendRaw("N\r\n");
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            sent = true;
+        });
+        MeterSim::waitUntil([&] { return sent.load(); }, 60000);
+        meter.join();
+        MeterSim::pump(50);
+        EXPECT_GT(second.taken(), 0);
+    }
+    MeterSim::pump(50);
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_TRUE(reports.isEmpty()) << qPrintable(reports.join('\n'));
+    EXPECT_TRUE(ask("SR153*").contains("DP5-CEDARB"));
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 TEST_F(SerialLink, ClosingByCodeIsNoFailure) {
     int reports = 0;
     QObject::connect(port.get(), &ComPort::closedOnError, [&](const QString&) { ++reports; });
@@ -525,7 +609,7 @@ TEST(SerialPort, OpenWithoutAPortAsksThePortChooser) {
     EXPECT_TRUE(dialogs->portAnswers.empty());
 }
 
-// The dispatch log: what went out and came in, with times, written when the port closes.
+// The dispatch log: what went out and came in, with times, written to its file as it goes.
 class SerialDispatchLog : public SerialLink {
   protected:
     void SetUp() override {
@@ -543,23 +627,78 @@ class SerialDispatchLog : public SerialLink {
     QTemporaryDir dir;
 };
 
-TEST_F(SerialDispatchLog, WrittenOnCloseWithBothDirections) {
+// Each command and reply is in the file as soon as it went out or came in, with the port
+// still open; closing adds only its own line.
+TEST_F(SerialDispatchLog, WrittenAsItGoesWithBothDirections) {
     EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
-    EXPECT_TRUE(logText().isEmpty());  // nothing before the close
+    const auto check = [&](const QByteArray& text) {
+        QByteArray out, in;
+        for (const QByteArray& l : text.split('\n')) {
+            if (l.contains(" Out ")) out = l;
+            if (l.contains(" In ")) in += l.mid(l.indexOf(" In ") + 5);
+        }
+        EXPECT_TRUE(out.endsWith("SR153*")) << out.constData();
+        EXPECT_EQ(in, "DP5-CEDARB[0D][0A]");
+        // Each line starts with the date and time.
+        EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Out )")
+                        .match(QString::fromLatin1(out))
+                        .hasMatch())
+            << out.constData();
+    };
+    const QByteArray open = logText();
+    SCOPED_TRACE(open.constData());
+    check(open);
+    EXPECT_FALSE(open.contains(" --- close"));
     port->close();
-    const QList<QByteArray> lines = logText().split('\n');
-    QByteArray out, in;
-    for (const QByteArray& l : lines) {
-        if (l.contains(" Out ")) out = l;
-        if (l.contains(" In ")) in += l.mid(l.indexOf(" In ") + 5);
+    const QByteArray closed = logText();
+    check(closed);
+    EXPECT_TRUE(closed.startsWith(open));
+    EXPECT_TRUE(closed.endsWith(" --- close\n")) << closed.constData();
+}
+
+// A program killed in the middle of its work (no close, no exit) leaves its traffic in the
+// file up to the last exchange: nothing of the log waits in memory.
+TEST(SerialDispatchLogKilled, TheFileHoldsTheTrafficOfAKilledProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The program that is killed runs this test again in a process of its own: it finds the
+    // log's path here, set by the test that watches it.
+    const char* kPathVariable = "CORVANE_KILLED_PROGRAM_LOG";
+    std::optional<QTemporaryDir> dir;
+    if (qEnvironmentVariableIsEmpty(kPathVariable)) {
+        dir.emplace();
+        ASSERT_TRUE(dir->isValid());
+        qputenv(kPathVariable, QFile::encodeName(dir->filePath("Utility.LOG")));
     }
-    EXPECT_TRUE(out.endsWith("SR153*")) << out.constData();
-    EXPECT_EQ(in, "DP5-CEDARB[0D][0A]");
-    // Each line starts with the date and time.
-    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Out )")
-                    .match(QString::fromLatin1(out))
-                    .hasMatch())
-        << out.constData();
+    const QString path = qEnvironmentVariable(kPathVariable);
+    EXPECT_EXIT(
+        {
+            MeterSim sim;
+            sim.loadMapText(kMap);
+            sim.start();
+            ComPort port;
+            port.setLogging(true);
+            port.setLogPath(path);
+            port.setPort(sim.devicePath());
+            port.open();
+            DataPacket packet(&port);
+            QStringList got;
+            packet.OnString = [&](DataPacket*, const QString& text) { got << text; };
+            port.putString("SR153*");
+            MeterSim::waitUntil([&] { return got.size() >= 1; }, 30000);
+            port.putString("SW160,77*");
+            MeterSim::waitUntil([&] { return got.size() >= 2; }, 30000);
+            ::kill(::getpid(), SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(kPathVariable);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains(" Out SR153*\n")) << text.constData();
+    EXPECT_TRUE(text.contains(" In  DP5-CEDARB[0D][0A]\n")) << text.constData();
+    EXPECT_TRUE(text.contains(" Out SW160,77*\n")) << text.constData();
+    EXPECT_TRUE(text.contains(" In  77[0D][0A]\n")) << text.constData();
+    EXPECT_FALSE(text.contains(" --- close")) << "the killed program never closed its port";
 }
 
 TEST_F(SerialDispatchLog, KeepsOnlyTheNewestLogSizeBytes) {
@@ -567,6 +706,11 @@ TEST_F(SerialDispatchLog, KeepsOnlyTheNewestLogSizeBytes) {
     for (int i = 1; i <= 12; ++i) {
         const QString value = QString::number(1000 + i);
         EXPECT_EQ(ask(QString("SW160,%1*").arg(value)), QStringList{value});
+        // The file holds the newest traffic at every moment, within its size.
+        const QByteArray now = logText();
+        EXPECT_LE(now.size(), 400) << i;
+        EXPECT_TRUE(now.contains("SW160," + value.toLatin1() + "*")) << i;
+        EXPECT_TRUE(now.startsWith("20")) << i;
     }
     port->close();
     const QByteArray first = logText();

@@ -836,8 +836,9 @@ TEST_F(PluginBulkTransfersEndToEnd, ADownloadCutByAFailedPortPromisesNothing) {
     ASSERT_TRUE(waitFor([&] { return !frame->PluginLoaded; }, 30000));
     QStringList texts;
     for (const auto& m : dialogs->messages) texts << m.text;
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
-        return t.startsWith(QStringLiteral("Error using COM port,   Error using COM port\r\nPort "));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+        return t.startsWith(QStringLiteral("Error using COM port,   Error using COM port\r\nThe device ") +
+                            sim.devicePath() + QStringLiteral(" is no longer there: "));
     })) << qPrintable(texts.join("\n--\n"));
     const auto download = std::find_if(texts.begin(), texts.end(),
                                        [](const QString& t) { return t.startsWith("The download"); });
