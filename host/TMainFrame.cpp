@@ -530,29 +530,6 @@ void TMainFrame::Exit(platform::Component*) {
     platform::terminate();
 }
 
-bool TMainFrame::MayDropEdits(const QString& Dropping, bool CanStop) {
-    while (UnsavedEdits && PluginLoaded && !platform::terminated()) {
-        const platform::Answer answer = platform::messageBox(
-            platform::MsgKind::Confirmation,
-            QStringLiteral("The window holds changes made while disconnected: no file and no meter "
-                           "holds them.\r\nSave them to a file before %1?")
-                .arg(Dropping),
-            CanStop ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo);
-        if (answer == platform::Answer::Yes) {
-            Save1Click(this);
-            if (!UnsavedEdits) return true;
-            // Not saved (the Save dialog cancelled, the file not written): the edits stay.
-            if (CanStop) return false;
-            continue;
-        }
-        if (answer == platform::Answer::No) return true;
-        if (CanStop) return false;
-        // A box that cannot stop the path, closed without an answer: its No.
-        return true;
-    }
-    return true;
-}
-
 void TMainFrame::StatusBarResize(platform::Component*) {
     StatusBar1->setPanelWidth(0, StatusBar1->Width() / 2);
 }
@@ -727,6 +704,7 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
     if (SendQueue->IsEmpty()) return;
     ReplyCommand = (*SendQueue)[0];
     settleIfResent();
+    noteWriteAnswered(ReplyCommand);
     SendQueue->Delete(0);
 
     const std::optional<QString> line = ReceivedLine(ReplyCommand, Data);
@@ -1070,6 +1048,7 @@ void TMainFrame::unloadPackage() {
     _ReceiveData = nullptr;
     _LoadData = nullptr;
     _Save = nullptr;
+    _SaveConfiguration = nullptr;
     _Refresh = nullptr;
     _KillChild = nullptr;
     _Download = nullptr;
@@ -1151,6 +1130,7 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                 _ShowChild = PackageHandle->lookup<ShowChildFn>("_ShowChild");
                 _ReceiveData = PackageHandle->lookup<ReceiveDataFn>("_ReceiveData");
                 _Save = PackageHandle->lookup<SaveFn>("_Save");
+                _SaveConfiguration = PackageHandle->lookup<SaveFn>("_SaveConfiguration");
                 _LoadData = PackageHandle->lookup<LoadDataFn>("_LoadData");
                 _Refresh = PackageHandle->lookup<RefreshFn>("_Refresh");
                 _KillChild = PackageHandle->lookup<KillChildFn>("_KillChild");
@@ -1414,10 +1394,13 @@ void TMainFrame::Open1Click(platform::Component*) {
                     StatusText = fileName;
                 }
                 LoadPlugin(path);
-                // Only the plug-in for this file's model and version gets its lines.
+                // Only the plug-in for this file's model and version gets its lines. A file
+                // refused for the window that stays leaves the status bar naming what it shows.
                 if (path != QStringLiteral("0") && PluginLoaded && LoadedPackage == path) {
                     setPacketRoute(PacketRoute::Forward);
                     for (const QString& line : lines) ReceiveQueue->Add(line);
+                } else if (PluginLoaded) {
+                    StatusText = shownText;
                 }
             } else if (PluginLoaded) {
                 const QByteArray name = fileName.toUtf8();
@@ -1439,7 +1422,11 @@ void TMainFrame::Open1Click(platform::Component*) {
 }
 
 void TMainFrame::Save1Click(platform::Component*) {
+    // While the window holds unsaved work, the save writes its configuration whatever page is
+    // in view: only that file holds all of it.
+    const bool configuration = savesConfiguration();
     SaveDialog1.initialDir = AppRegistry->readUserString(QStringLiteral("path"));
+    SaveDialog1.defaultExt = configuration ? QStringLiteral("cfg") : QStringLiteral("csv");
     const std::optional<QString> chosen = platform::dialogs().saveFile(SaveDialog1);
     if (chosen) {
         const QString fileName = *chosen;
@@ -1485,7 +1472,10 @@ void TMainFrame::Save1Click(platform::Component*) {
         StatusText = fileName;
         StatusBar1->setPanelText(0, QStringLiteral("Saving File: ") + fileName);
         try {
-            if (_Save) _Save(fd);
+            if (configuration)
+                _SaveConfiguration(fd);
+            else if (_Save)
+                _Save(fd);
         } catch (...) {
             // The plug-in's writer failed: its half-written file goes, the old one stays.
             ::close(fd);
@@ -1614,26 +1604,6 @@ void TMainFrame::AddChildWindow(QWidget* child) {
 
 QWidget* TMainFrame::MainWindow() const {
     return window();
-}
-
-void TMainFrame::NoteUnsavedEdit() {
-    if (PluginLoaded) setUnsavedEdits(true);
-}
-
-void TMainFrame::showTitle() {
-    QMainWindow* frameWindow = window();
-    if (!frameWindow) return;
-    QString title = Caption();
-    if (childWindow_ && !childWindow_->windowTitle().isEmpty())
-        title += QStringLiteral(" - [") + childWindow_->windowTitle() + QLatin1Char(']');
-    if (UnsavedEdits) title += QStringLiteral(" *");
-    if (frameWindow->windowTitle() != title) frameWindow->setWindowTitle(title);
-}
-
-void TMainFrame::setUnsavedEdits(bool unsaved) {
-    if (UnsavedEdits == unsaved) return;
-    UnsavedEdits = unsaved;
-    showTitle();
 }
 
 }  // namespace host

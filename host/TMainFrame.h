@@ -15,6 +15,7 @@
 
 #include "host/host_interface.h"
 #include "host/reply_fit.h"
+#include "host/unsaved_work.h"
 #include "platform/comport.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -105,6 +106,7 @@ class TMainFrame : public platform::Form, public HostInterface {
     ReceiveDataFn _ReceiveData = nullptr;
     LoadDataFn _LoadData = nullptr;
     SaveFn _Save = nullptr;
+    SaveFn _SaveConfiguration = nullptr;
     RefreshFn _Refresh = nullptr;
     KillChildFn _KillChild = nullptr;
     DownloadFn _Download = nullptr;
@@ -113,8 +115,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     unsigned char PendingParity = 0;
     bool MeterLive = false;
     std::unique_ptr<platform::StringList> SendQueue;
-    // The plug-in's window holds edits that neither a file nor a meter holds: made with the
-    // port closed since the window was opened from a file, saved or uploaded.
+    // The plug-in's window holds edits that neither a file nor a meter holds: writes made
+    // with the port closed, or changed notes, since the window was opened from a file, saved
+    // or uploaded.
     bool UnsavedEdits = false;
 
     // Opens the help file at a topic; the program opens it with the desktop's viewer,
@@ -192,7 +195,8 @@ class TMainFrame : public platform::Form, public HostInterface {
     void SetTextRegisters(const char* registers) override;
     void AddChildWindow(QWidget* child) override;
     QWidget* MainWindow() const override;
-    void NoteUnsavedEdit() override;
+    void NoteUnsavedEdit(const char* command) override;
+    void NoteUnsavedNotes() override;
 
     // The register index of a register text ("A".."Z" -> 0..25, n -> n + 32).
     static int RegisterIndex(const QString& Register);
@@ -225,7 +229,13 @@ class TMainFrame : public platform::Form, public HostInterface {
     // under it.
     QString portFailure(const QString& systemText, const QString& reason) const;
     void unloadPackage();
+    // Marks the window as holding unsaved work; false forgets all of it.
     void setUnsavedEdits(bool unsaved);
+    // The meter answered the write `command`: a register edited with the port closed is the
+    // meter's now, and the mark goes once no unsaved work is left.
+    void noteWriteAnswered(const QString& command);
+    // File, Save writes the window's configuration rather than the page in view.
+    bool savesConfiguration() const;
     // The main window's title: the program's caption, the meter the window serves, and "*"
     // while the window holds unsaved edits.
     void showTitle();
@@ -294,6 +304,8 @@ class TMainFrame : public platform::Form, public HostInterface {
     // The command the plug-in queued last when it set the pending baud rate: the write that
     // changes the meter's setting.
     QString pendingWrite_;
+    // What the window holds that no file and no meter holds (UnsavedEdits while any).
+    UnsavedWork unsavedWork_;
 };
 
 // The program's window objects, created by main().

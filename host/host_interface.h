@@ -37,9 +37,15 @@ class HostInterface {
     // The main window, as owner of the plug-in's windows.
     virtual QWidget* MainWindow() const = 0;
     // The window took an edit that only it holds (made with the port closed, so no meter
-    // has it, and not saved to a file yet). Until the window is saved, or replaced by a file
-    // or an Upload, the host marks its title and asks before anything drops it.
-    virtual void NoteUnsavedEdit() {}
+    // has it, and not saved to a file yet): `command` is the write that carries it
+    // ("SW27,4321"). Until the window's configuration is saved, a write of that register is
+    // answered by the meter, or the window is replaced by a file or an Upload, the host marks
+    // its title and asks before anything drops it.
+    virtual void NoteUnsavedEdit(const char* command) { (void)command; }
+    // The user changed the window's notes. No meter holds notes, only a configuration file:
+    // until the configuration is saved (or the window replaced) the host marks and asks as
+    // for an edit.
+    virtual void NoteUnsavedNotes() {}
 
   protected:
     ~HostInterface() = default;
@@ -50,6 +56,8 @@ class HostInterface {
 // Entry points of a plug-in module, looked up by name. Results are ignored by the host.
 // _Save gets a POSIX file descriptor of a new, empty file; the host syncs, closes and
 // puts it in place after _Save returns. An exception thrown by _Save abandons the file.
+// _Save writes what the page in view holds; _SaveConfiguration (optional) writes the window's
+// configuration whatever page is in view, the way _Save does it.
 extern "C" {
 using ShowChildFn = bool (*)(host::HostInterface* host, const char* model, const char* version);
 using ReceiveDataFn = void (*)(const char* line);

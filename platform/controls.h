@@ -395,6 +395,9 @@ class Memo : public WinControl {
     bool ReadOnly() const;
     void setReadOnly(bool r);
     NotifyEvent OnChange;
+    // Raised after OnChange when the user changed the text (typing, or the widget's own
+    // editing: paste, cut, undo), never for a text set or added from code.
+    NotifyEvent OnUserChange;
 
   protected:
     void acceptChar(char ch, unsigned short key, unsigned shift) override;
@@ -402,6 +405,7 @@ class Memo : public WinControl {
 
   private:
     int textLength() const;  // line breaks count two characters, as in Text()
+    void userChanged();
     void changed();
     int maxLength_ = 0;
     bool wantReturns_ = true;

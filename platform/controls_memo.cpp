@@ -42,6 +42,7 @@ Memo::Memo(Component* owner) : WinControl(owner, new QPlainTextEdit) {
         if (silent_) return;
         guarded([this] {
             if (OnChange) OnChange(this);
+            if (OnUserChange) OnUserChange(this);
         });
     });
     watch(ed->viewport());
@@ -50,6 +51,10 @@ Memo::Memo(Component* owner) : WinControl(owner, new QPlainTextEdit) {
 
 void Memo::changed() {
     if (OnChange) OnChange(this);
+}
+
+void Memo::userChanged() {
+    if (OnUserChange) OnUserChange(this);
 }
 
 QString Memo::Text() const {
@@ -159,6 +164,7 @@ void Memo::acceptChar(char ch, unsigned short key, unsigned) {
     silent_ = false;
     ed->setTextCursor(cur);
     changed();
+    userChanged();
 }
 
 }  // namespace platform

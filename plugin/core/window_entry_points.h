@@ -68,6 +68,13 @@ class WindowEntryPoints {
         child_->SaveFile(fileHandle);
     }
 
+    // The window's configuration, whatever page is in view: the file that holds every
+    // register and the notes.
+    void saveConfiguration(int fileHandle) {
+        if (!child_) throw platform::Error(QStringLiteral("There is no configuration window to save."));
+        child_->SaveConfiguration(fileHandle);
+    }
+
     // A file the window reads by its name (`load` given the window and the name).
     template <class Load>
     void load(const char* fileName, Load&& load) {
@@ -103,21 +110,24 @@ class WindowEntryPoints {
 
 // Defines the entry points that every module exports alike over its one window `child` (a
 // `Window*` variable), with the module's rule for notes lines `isNotesLine`: _ReceiveData,
-// _Save, _Refresh, _KillChild and _Download. They are plain functions with C names, which the
-// host looks up by name; a module defines its own _ShowChild and _LoadData beside them.
-#define CORVANE_DEFINE_WINDOW_ENTRY_POINTS(Window, child, isNotesLine)           \
-    void _ReceiveData(const char* line) {                                        \
-        plugin::WindowEntryPoints<Window>(child, isNotesLine).receive(line);     \
-    }                                                                            \
-    void _Save(int fileHandle) {                                                 \
-        plugin::WindowEntryPoints<Window>(child, isNotesLine).save(fileHandle);  \
-    }                                                                            \
-    bool _Refresh() {                                                            \
-        return plugin::WindowEntryPoints<Window>(child, isNotesLine).refresh();  \
-    }                                                                            \
-    void _KillChild() {                                                          \
-        plugin::WindowEntryPoints<Window>(child, isNotesLine).kill();            \
-    }                                                                            \
-    bool _Download() {                                                           \
-        return plugin::WindowEntryPoints<Window>(child, isNotesLine).download(); \
+// _Save, _SaveConfiguration, _Refresh, _KillChild and _Download. They are plain functions with C names, which
+// the host looks up by name; a module defines its own _ShowChild and _LoadData beside them.
+#define CORVANE_DEFINE_WINDOW_ENTRY_POINTS(Window, child, isNotesLine)                       \
+    void _ReceiveData(const char* line) {                                                    \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).receive(line);                 \
+    }                                                                                        \
+    void _Save(int fileHandle) {                                                             \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).save(fileHandle);              \
+    }                                                                                        \
+    void _SaveConfiguration(int fileHandle) {                                                \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).saveConfiguration(fileHandle); \
+    }                                                                                        \
+    bool _Refresh() {                                                                        \
+        return plugin::WindowEntryPoints<Window>(child, isNotesLine).refresh();              \
+    }                                                                                        \
+    void _KillChild() {                                                                      \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).kill();                        \
+    }                                                                                        \
+    bool _Download() {                                                                       \
+        return plugin::WindowEntryPoints<Window>(child, isNotesLine).download();             \
     }

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "plugin/base_model/base_model_line.h"
+#include "plugin/core/notes_watch.h"
 #include "plugin/pages/lin_table_dialog.h"
 
 namespace generic {
@@ -27,6 +28,7 @@ TChild::TChild(const QString& formPath, host::HostInterface* host) : FamilyChild
     PcTimeLabel = Label270;
     MeterTimeLabel = Label272;
     MeterDateLabel = Label275;
+    plugin::watchNotes(Memo1, host);
 }
 
 TChild::~TChild() {

@@ -211,7 +211,7 @@ bool FamilyChild::SendCommand(const QString& text) {
     // A person's write with the port closed is held by this window alone, until it is saved:
     // the host asks before dropping it.
     if (host_ && !portOpen() && text.startsWith(QLatin1String("SW")) && plugin::TChild::CommandSafe(text))
-        host_->NoteUnsavedEdit();
+        host_->NoteUnsavedEdit(text.toUtf8().constData());
     return transmit(text);
 }
 

@@ -29,6 +29,7 @@ extern "C" {
 CORVANE_FAMILY_EXPORT bool _ShowChild(host::HostInterface* window, const char* model, const char* version);
 CORVANE_FAMILY_EXPORT void _ReceiveData(const char* line);
 CORVANE_FAMILY_EXPORT void _Save(int fileHandle);
+CORVANE_FAMILY_EXPORT void _SaveConfiguration(int fileHandle);
 CORVANE_FAMILY_EXPORT void _LoadData(const char* fileName);
 CORVANE_FAMILY_EXPORT bool _Refresh();
 CORVANE_FAMILY_EXPORT void _KillChild();

@@ -10,6 +10,7 @@
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/formdesc.h"
+#include "plugin/core/notes_watch.h"
 
 // The family window's base form (":/older_family/forms/TChild.yaml"), embedded with the
 // family's code: Alder's and Birch's forms name it as their base.
@@ -47,6 +48,7 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
     // The meter clock's time and date labels, for the family's clock cases.
     MeterTimeLabel = Label272;
     MeterDateLabel = Label275;
+    plugin::watchNotes(Memo1, host);
 }
 
 TChild::~TChild() {

@@ -9,6 +9,7 @@
 #include "plugin/base_model/k_factor_dialog.h"
 #include "plugin/core/code_line.h"
 #include "plugin/core/edit_bindings.h"
+#include "plugin/core/notes_watch.h"
 #include "plugin/core/numeric_editors.h"
 #include "plugin/dispatch/dispatcher.h"
 #include "plugin/pages/bargraph.h"
@@ -137,6 +138,7 @@ TChild::TChild(const ModelProfile& profile, host::HostInterface* host)
         {ComboBox92, profile_.pieces.secondDisplaySource}, {ComboBox60, profile_.pieces.thirdDisplaySource}};
     for (const auto& [combo, shown] : displaySources)
         if (auto* group = dynamic_cast<platform::GroupBox*>(combo->Parent())) group->setVisible(shown);
+    watchNotes(Memo1, host_);
 }
 
 TChild::~TChild() {
@@ -234,7 +236,7 @@ bool TChild::SendCommand(const QString& text) {
     // Offline every command is answered at once: nothing is waiting for the meter. A write
     // is then held by this window alone, until it is saved: the host asks before dropping it.
     ForgetQueuedReads();
-    if (host_ && text.startsWith(QLatin1String("SW"))) host_->NoteUnsavedEdit();
+    if (host_ && text.startsWith(QLatin1String("SW"))) host_->NoteUnsavedEdit(text.toUtf8().constData());
     AnswerOffline(text);
     return true;
 }

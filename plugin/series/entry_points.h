@@ -30,6 +30,7 @@ extern "C" {
 CORVANE_EXPORT bool _ShowChild(host::HostInterface* window, const char* model, const char* version);
 CORVANE_EXPORT void _ReceiveData(const char* line);
 CORVANE_EXPORT void _Save(int fileHandle);
+CORVANE_EXPORT void _SaveConfiguration(int fileHandle);
 CORVANE_EXPORT void _LoadData(const char* fileName);
 CORVANE_EXPORT bool _Refresh();
 CORVANE_EXPORT void _KillChild();

@@ -266,6 +266,34 @@ TEST_F(HostFiles, FileForAnotherModelIsNeverFedIntoThePluginThatIsUp) {
     EXPECT_FALSE(f.Print1->Enabled());
 }
 
+// No to the question whether another plug-in's file replaces the window: the window keeps its
+// file, and the status bar goes on naming it (or what else the window shows).
+TEST_F(HostFiles, ARefusedFileLeavesTheStatusBarNamingWhatTheWindowHolds) {
+    host::TMainFrame& f = makeFrame();
+    const QString one =
+        writeFile(QStringLiteral("one.cfg"), configuration("DP5-TEST", "DATA START\r\n0,a\r\n"));
+    openFile(one);
+    ASSERT_TRUE(f.PluginLoaded);
+    ASSERT_EQ(f.StatusBar1->PanelText(0), one);
+
+    dialogs->answers.push_back(platform::Answer::No);
+    openFile(writeFile(QStringLiteral("other.cfg"), configuration("DP5-NOPRINT", "DATA START\r\n0,y\r\n")));
+    ASSERT_EQ(messageTexts().last(), kReplace);
+    ASSERT_EQ(f.LoadedPackage, plugin.path());
+    EXPECT_EQ(f.StatusBar1->PanelText(0), one);
+    EXPECT_EQ(f.StatusText, one);
+
+    // A window uploaded from the meter: the status bar still says so.
+    f.Close1->Click();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    const QString uploaded = f.StatusBar1->PanelText(0);
+    ASSERT_EQ(uploaded, QStringLiteral("Data loaded from COM port"));
+    dialogs->answers.push_back(platform::Answer::No);
+    openFile(writeFile(QStringLiteral("other.cfg"), configuration("DP5-NOPRINT", "DATA START\r\n0,y\r\n")));
+    ASSERT_EQ(f.LoadedPackage, plugin.path());
+    EXPECT_EQ(f.StatusBar1->PanelText(0), uploaded);
+}
+
 TEST_F(HostFiles, ReplacedPluginTakesItsWaitingCommandsAlong) {
     sim.setRegister(1, QStringLiteral("11"));
     host::TMainFrame& f = makeFrame();

@@ -1,8 +1,9 @@
 // Edits made with the port closed are held by the window alone: the title marks it with "*",
 // and every path that would drop them (File, Exit; File, Close; the window's close box;
 // Upload; Quit in "Cannot contact meter"; a port failure) first asks whether to save them.
-// Yes saves them as File, Save does, No drops them, Cancel stops the path. Edits made while
-// connected go to the meter at once and ask nothing.
+// Yes saves them as File, Save does (the configuration, whatever page is in view), No drops
+// them, Cancel stops the path. Edits made while connected go to the meter at once and ask
+// nothing; so do offline edits once a Download has put them into the meter.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 using plugintest::EndToEndTest;
 
 const QString kQuestion = QStringLiteral("The window holds changes made while disconnected");
-const QString kSaveQuestion = QStringLiteral("Save them to a file before %1?");
+const QString kSaveQuestion = QStringLiteral("Save them to a configuration file before %1?");
 
 class PluginUnsavedEdits : public EndToEndTest {
   protected:
@@ -307,6 +308,105 @@ TEST_F(PluginUnsavedEdits, OpeningAFileOverOfflineEditsAsksFirst) {
     EXPECT_EQ(child()->imageCell(59), meterOffset) << "the file's value";
     EXPECT_FALSE(frame->UnsavedEdits);
     EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+}
+
+// Whichever page is in view, Yes to the question (and File, Save while the edits stand) writes
+// the configuration, which holds the edit and opens with it again; the Save dialog offers a
+// configuration file.
+TEST_F(PluginUnsavedEdits, YesSavesTheConfigurationWhateverPageIsInView) {
+    struct Page {
+        const char* name;
+        int index;
+    };
+    const Page pages[] = {{"Linearization", plugin::TChild::LinearizationPage},
+                          {"Data Logging && Printing", plugin::TChild::LoggingPage},
+                          {"Channel 1", 3}};
+    for (const Page& page : pages) {
+        for (const bool viaClose : {true, false}) {
+            SCOPED_TRACE(std::string(page.name) + (viaClose ? ", Close and Yes" : ", File Save"));
+            restart();
+            ASSERT_NO_FATAL_FAILURE(editOffline());
+            child()->PageControl1->userSelect(page.index);
+            ASSERT_EQ(child()->PageControl1->ActivePageIndex(), page.index);
+            ASSERT_EQ(child()->PageControl1->ActivePage()->Caption(), QLatin1String(page.name));
+
+            const QString saved = tmp.filePath(QStringLiteral("kept.cfg"));
+            QFile::remove(saved);
+            dialogs->saveRequests.clear();
+            dialogs->saveAnswers.push_back(saved);
+            if (viaClose) {
+                dialogs->answers = {platform::Answer::Yes};
+                frame->Close1->Click();
+                ASSERT_EQ(questions().size(), 1);
+                EXPECT_FALSE(frame->PluginLoaded) << "the window closes once saved";
+            } else {
+                frame->Save1Click(nullptr);
+                EXPECT_TRUE(questions().isEmpty());
+                EXPECT_FALSE(frame->UnsavedEdits);
+                EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+                frame->Close1->Click();
+                EXPECT_TRUE(questions().isEmpty()) << "the edit is in a file: nothing to ask";
+                EXPECT_FALSE(frame->PluginLoaded);
+            }
+            ASSERT_EQ(dialogs->saveRequests.size(), 1u);
+            EXPECT_EQ(dialogs->saveRequests[0].defaultExt, QStringLiteral("cfg"));
+
+            QFile file(saved);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_TRUE(bytes.startsWith("Quarnel CB5-SIM B1.00 Configuration\r\n"))
+                << bytes.left(60).constData();
+            EXPECT_EQ(savedOffset(saved), editedOffset) << "the file holds the edit";
+
+            ASSERT_NO_FATAL_FAILURE(openFileOffline(saved));
+            EXPECT_EQ(child()->imageCell(59), editedOffset) << "the file opens with the edit";
+            EXPECT_FALSE(frame->UnsavedEdits);
+            EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+            errors.clear();
+        }
+    }
+}
+
+// A Download that puts every offline edit into the meter leaves nothing unsaved: the mark
+// goes and Close asks nothing. A Download that writes other registers (the Linearization
+// page's tables) leaves the edit where it was, in the window alone, and the question stays.
+TEST_F(PluginUnsavedEdits, ADownloadOfTheEditsToTheMeterLeavesNoMarkAndNoQuestion) {
+    ASSERT_NO_FATAL_FAILURE(editOffline());
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(frame->IsMeterLive());
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_TRUE(frame->UnsavedEdits);
+
+    // A loaded machine may answer later than the reply timeout: no write is resent meanwhile.
+    const plugintest::SlowTimers slow;
+    const auto download = [this](int page) {
+        child()->PageControl1->userSelect(page);
+        sim.clearTraffic();
+        frame->Download(nullptr);
+        settle();
+    };
+    // The tables only: register 27 stays as the meter had it.
+    ASSERT_NO_FATAL_FAILURE(download(plugin::TChild::LinearizationPage));
+    ASSERT_GT(sim.commandCount(), 2) << "the tables went to the meter";
+    const auto sentOffset = [this] {
+        const auto sent = sim.commands();
+        return std::any_of(sent.begin(), sent.end(),
+                           [](const QByteArray& c) { return c.startsWith("SW27,"); });
+    };
+    ASSERT_FALSE(sentOffset());
+    EXPECT_TRUE(frame->UnsavedEdits);
+    EXPECT_TRUE(title().endsWith(QStringLiteral(" *"))) << qPrintable(title());
+
+    // The configuration: the edit reaches the meter.
+    ASSERT_NO_FATAL_FAILURE(download(3));
+    ASSERT_TRUE(sentOffset());
+    EXPECT_EQ(sim.registerValue(27), editedOffset) << "the meter holds the edit";
+    EXPECT_FALSE(frame->UnsavedEdits);
+    EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+    ASSERT_NO_FATAL_FAILURE(settle());
+    frame->Close1->Click();
+    EXPECT_FALSE(frame->PluginLoaded);
+    EXPECT_TRUE(questions().isEmpty()) << qPrintable(questions().join('\n'));
 }
 
 }  // namespace

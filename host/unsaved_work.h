@@ -1,0 +1,37 @@
+#pragma once
+// What the plug-in's window holds that neither a file nor the meter holds: the registers it
+// wrote with the port closed, and notes the user changed. A register leaves the list when the
+// meter answers a write of it with its value; everything goes when the window's configuration
+// is saved (the configuration file holds every register and the notes) or the window is
+// replaced.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace host {
+
+class UnsavedWork {
+  public:
+    bool any() const { return !registers_.isEmpty() || notes_ || unnamed_; }
+    bool notes() const { return notes_; }
+    bool writes() const { return !registers_.isEmpty() || unnamed_; }
+
+    // A write the window took with the port closed ("SW27,4321", the "*" optional).
+    void noteWrite(const QString& command);
+    void noteNotes() { notes_ = true; }
+    // The meter answered a write: unless it refused it (its register among `refused`), the
+    // meter holds the register's value now.
+    void writeAnswered(const QString& command, const QStringList& refused);
+    void clear();
+
+    // The question asked before a path drops the work, saying where it is not.
+    QString question(const QString& dropping) const;
+
+  private:
+    QSet<QString> registers_;
+    bool notes_ = false;
+    // A write that names no register: only a saved configuration holds it.
+    bool unnamed_ = false;
+};
+
+}  // namespace host

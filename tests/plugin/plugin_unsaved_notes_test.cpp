@@ -1,0 +1,125 @@
+// Notes typed on the Notes page are held by the window alone (no meter holds notes): the title
+// is marked, Close asks whether to save them, and Yes writes a configuration file that holds
+// them and opens with them again. In every kind of window: the series, the older family and
+// the generic one.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <string>
+#include <vector>
+
+#include "tests/plugin/all_deliverables.h"
+#include "platform/application.h"
+#include "tests/plugin/end_to_end_fixture.h"
+
+namespace {
+
+using plugintest::AnyDeliverable;
+
+const QString kNote = QStringLiteral("Checked on site, probe 7");
+
+// One window of each kind: series, older family, generic.
+std::vector<AnyDeliverable> windowKinds() {
+    std::vector<AnyDeliverable> rows;
+    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
+        for (const char* name : {"CedarB", "Alder", "Default"})
+            if (std::string(d.name) == name) rows.push_back(d);
+    return rows;
+}
+
+class PluginUnsavedNotes : public plugintest::EndToEndTest, public ::testing::WithParamInterface<AnyDeliverable> {
+  protected:
+    PluginUnsavedNotes() {
+        settings = Settings::BuildTree;
+        mapFile = plugintest::sourcePath(QLatin1String(GetParam().map));
+    }
+
+    platform::PageControl* pages() const { return control<platform::PageControl>(QStringLiteral("PageControl1")); }
+    platform::Memo* notes() const { return control<platform::Memo>(QStringLiteral("Memo1")); }
+    QString title() const { return frame->window()->windowTitle(); }
+
+    // File, Save with the first page shown, File, Open of the file with the port closed.
+    void saveAndOpen(const QString& path) {
+        pages()->userSelect(0);
+        metersim::MeterSim::pump(20);
+        dialogs->saveAnswers.push_back(path);
+        frame->Save1Click(nullptr);
+        ASSERT_TRUE(QFile::exists(path));
+        ASSERT_NO_FATAL_FAILURE(open(path));
+    }
+
+    // File, Open; the window beeps when it has read the whole file.
+    void open(const QString& path) {
+        const int beeps = platform::beepCount();
+        dialogs->openAnswers.push_back(path);
+        frame->Open1Click(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_FALSE(frame->PortOpen());
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
+        waitFor([&] { return platform::beepCount() > beeps; }, 10000);
+        metersim::MeterSim::pump(50);
+    }
+
+    // The user shows the Notes page and types a line into its memo.
+    void typeNote(const QString& text) {
+        platform::Memo* memo = notes();
+        ASSERT_NE(memo, nullptr);
+        for (platform::Container* p = memo->Parent(); p; p = p->Parent())
+            if (auto* sheet = dynamic_cast<platform::TabSheet*>(p); sheet && sheet->pageControl() == pages())
+                pages()->userSelect(sheet->PageIndex());
+        memo->typeText(text);
+    }
+
+    QStringList questions() const {
+        QStringList out;
+        for (const auto& m : dialogs->messages)
+            if (m.text.startsWith(QStringLiteral("The window holds"))) out << m.text;
+        return out;
+    }
+};
+
+TEST_P(PluginUnsavedNotes, NotesTypedOfflineAreAskedAboutAndSaved) {
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
+    const QString opened = tmp.filePath(QStringLiteral("opened.cfg"));
+    ASSERT_NO_FATAL_FAILURE(saveAndOpen(opened));
+    ASSERT_FALSE(frame->UnsavedEdits);
+    ASSERT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+    const int commands = sim.commandCount();
+
+    ASSERT_NO_FATAL_FAILURE(typeNote(kNote));
+    ASSERT_TRUE(notes()->Text().contains(kNote)) << qPrintable(notes()->Text());
+    EXPECT_TRUE(frame->UnsavedEdits);
+    EXPECT_TRUE(title().endsWith(QStringLiteral(" *"))) << qPrintable(title());
+    EXPECT_EQ(sim.commandCount(), commands) << "notes go to no meter";
+
+    // Close: the question, and Yes saves the notes with the configuration.
+    const QString saved = tmp.filePath(QStringLiteral("noted.cfg"));
+    dialogs->answers = {platform::Answer::Yes};
+    dialogs->saveAnswers.push_back(saved);
+    frame->Close1->Click();
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_EQ(questions()[0],
+              QStringLiteral("The window holds changed notes: no file holds them.\r\nSave them to a configuration "
+                             "file before the window closes?"));
+    EXPECT_FALSE(frame->PluginLoaded);
+
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qsizetype dataStart = bytes.indexOf("DATA START\r\n");
+    ASSERT_GT(dataStart, 0);
+    EXPECT_TRUE(bytes.left(dataStart).contains(kNote.toLatin1() + "\r\n")) << bytes.left(dataStart).constData();
+
+    // The file opens with the note.
+    ASSERT_NO_FATAL_FAILURE(open(saved));
+    ASSERT_TRUE(waitFor([&] { return notes() && notes()->Lines().contains(kNote); }, 10000))
+        << qPrintable(notes() ? notes()->Text() : QStringLiteral("<no memo>"));
+    EXPECT_FALSE(frame->UnsavedEdits) << "notes read from a file are the file's";
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindowKind, PluginUnsavedNotes,
+                         ::testing::ValuesIn(windowKinds()),
+                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) { return std::string(info.param.name); });
+
+}  // namespace
