@@ -214,6 +214,17 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     SettleTimer->setSingleShot(true);
     QObject::connect(SettleTimer.get(), &QTimer::timeout,
                      [this] { platform::guarded([this] { Settled(); }); });
+    // While the meter prints nothing is in flight: the head goes again once it is quiet.
+    printWatch_.onRecognised = [this] {
+        Timer2->setEnabled(false);
+        stopSettling();
+        ReadyToSend = true;
+    };
+    printWatch_.onQuiet = [this] {
+        ReadyToSend = true;
+        if (ApdComPort->isOpen() && SendQueue->OnChange) SendNext();
+    };
+    printWatch_.onGiveUp = [this](platform::Answer answer) { giveUpLink(answer); };
 
     OpenDialog1.title = QStringLiteral("Open Quarnel Data File");
     OpenDialog1.defaultExt = QStringLiteral("csv");
@@ -356,6 +367,7 @@ void TMainFrame::ToogleConnection(platform::Component*) {
         Timer2->setEnabled(false);
         LogDumpTimer->setEnabled(false);
         stopSettling();
+        printWatch_.end();
         foreignMeter_ = false;
     }
     if (wasOpen) {
@@ -571,7 +583,9 @@ void TMainFrame::putOnWire(const QString& text) {
         throw platform::Error(ApdComPort->lastError().isEmpty()
                                   ? QStringLiteral("The serial port is not open.")
                                   : ApdComPort->lastError());
-    if (ApdComPort->outBuffFree() >= text.size()) ApdComPort->putString(text);
+    if (ApdComPort->outBuffFree() < text.size()) return;
+    ApdComPort->putString(text);
+    printWatch_.sent(text);
 }
 
 void TMainFrame::SendNext() {
@@ -592,7 +606,7 @@ void TMainFrame::SendNext() {
             CloseChild(this);
         }
     }
-    if (!ReadyToSend) return;
+    if (!ReadyToSend || printWatch_.active()) return;  // nothing goes while the meter prints
     // The meter answered the write that changes its baud rate and parity, and listens only at
     // the new setting from now on: the port follows it before anything more is sent.
     if (PendingBaud != 0 && !serialChangeWaits(0)) applyPendingSetting();
@@ -600,7 +614,8 @@ void TMainFrame::SendNext() {
         ProgressBar1->setPosition(0);
         ProgressBar1->setMax(10);
         UpdateControls();
-        tellRefusedWrites();
+        // Told once the commands of the action are all answered, outside the reply's handling.
+        writeCheck_.tellWhenDone(window(), [this] { return SendQueue && SendQueue->IsEmpty(); });
         return;
     }
     LastCommand = (*SendQueue)[0];
@@ -673,7 +688,7 @@ int TMainFrame::RegisterIndex(const QString& Register) {
 }
 
 void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
-    if (dropWhileSettling()) return;
+    if (printModeLine(Data) || dropWhileSettling()) return;
     if (!SendQueue->IsEmpty() && !takeReply(Data)) return;
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
@@ -693,7 +708,7 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
 }
 
 void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
-    if (dropWhileSettling()) return;
+    if (printModeLine(Data) || dropWhileSettling()) return;
 
     const qsizetype lf = Data.indexOf(QLatin1Char('\n'));
     const bool endLine = (lf >= 0 ? Data.left(lf + 1) : Data) == kLogEnd;
@@ -719,6 +734,7 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
     ReplyCommand = (*SendQueue)[0];
     settleIfResent();
     SendQueue->Delete(0);
+    writeCheck_.answered(ReplyCommand, Data, registerKinds_);
 
     const std::optional<QString> line = ReceivedLine(ReplyCommand, Data);
     if (line) ReceiveQueue->Add(*line);
@@ -749,11 +765,6 @@ bool TMainFrame::takeReply(const QString& Data) {
         // nothing more is owed and the next command goes at once.
         hasOddLine_ = false;
         if (sends_ == linesJudged_) resent_ = false;
-        // A write answered with anything but its value was refused: the meter kept its own.
-        if (isWriteCommand(head)) {
-            const QString reg = commandRegister(head).toString();
-            if (!refusedWrites_.contains(reg)) refusedWrites_ << reg;
-        }
         return true;
     }
     hasOddLine_ = true;
@@ -775,29 +786,22 @@ bool TMainFrame::takeReply(const QString& Data) {
     return false;
 }
 
-void TMainFrame::tellRefusedWrites() {
-    if (refusedWrites_.isEmpty() || refusalBoxPosted_) return;
-    // Told once the commands of the action are all answered, outside the reply's handling.
-    refusalBoxPosted_ = true;
-    QTimer::singleShot(0, window(), [this] {
-        platform::guarded([this] {
-            refusalBoxPosted_ = false;
-            // More commands of the action came meanwhile: told when they are answered too.
-            if (!SendQueue || !SendQueue->IsEmpty()) return;
-            const QStringList refused = std::exchange(refusedWrites_, QStringList());
-            if (refused.isEmpty() || platform::terminated()) return;
-            const bool one = refused.size() == 1;
-            const QString text =
-                QStringLiteral(
-                    "The meter refused %1 %2 %3 and kept its own %4.\r\nThe window shows what the "
-                    "meter holds.")
-                    .arg(one ? QStringLiteral("the write to") : QStringLiteral("the writes to"),
-                         one ? QStringLiteral("register") : QStringLiteral("registers"),
-                         refused.join(QStringLiteral(", ")),
-                         one ? QStringLiteral("value") : QStringLiteral("values"));
-            platform::messageBox(platform::MsgKind::Warning, text, platform::Buttons::OK);
-        });
-    });
+bool TMainFrame::printModeLine(const QString& Data) {
+    if (!printWatch_.line(Data, SendQueue->IsEmpty() || (ReadyToSend && !settling_))) return false;
+    ApdDataPacket->setEnabled(true);
+    return true;
+}
+
+void TMainFrame::giveUpLink(platform::Answer answer) {
+    if (answer == platform::Answer::Yes && MayDropEdits(QStringLiteral("the program ends"), true)) {
+        platform::terminate();
+        return;
+    }
+    try {
+        ApdComPort->close();
+    } catch (...) {
+    }
+    UpdateControls();
 }
 
 void TMainFrame::LogDumpSilent(platform::Component*) {
@@ -812,8 +816,9 @@ void TMainFrame::LogDumpSilent(platform::Component*) {
 bool TMainFrame::dropWhileSettling() {
     if (!settling_) return false;
     // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
-    // received all at once.
-    SettleTimer->start();
+    // received all at once. A meter that never stops sending holds the link no longer than
+    // a few waits.
+    if (settleStarted_.elapsed() < 4 * qint64(SettleTimer->interval())) SettleTimer->start();
     ApdDataPacket->setEnabled(true);
     return true;
 }
@@ -826,6 +831,7 @@ void TMainFrame::settleIfResent() {
     ReadyToSend = false;
     const double scale = std::min(1.0, platform::Timer::timeScale());
     SettleTimer->start(std::max(1, int(Timer2->Interval() * scale)));
+    settleStarted_.start();
 }
 
 void TMainFrame::stopSettling() {
@@ -851,7 +857,7 @@ void TMainFrame::dropWaiting() {
         SendQueue->OnChange = onChange;
     }
     heldCommands_.clear();
-    refusedWrites_.clear();
+    writeCheck_.clear();
     PendingBaud = 0;
     PendingParity = 0;
     pendingWrite_.clear();
@@ -884,6 +890,7 @@ void TMainFrame::PortClosedOnError(const QString& reason) {
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
     stopSettling();
+    printWatch_.end();
     if (SendQueue) SendQueue->OnChange = nullptr;
     // The window closes on this failure and nothing that waits is sent: it is dropped now,
     // so that nothing shown while the box is up counts on it.
@@ -996,11 +1003,7 @@ void TMainFrame::TimeOut(platform::Component*) {
     Timer2->setEnabled(false);
     StatusBar1->setPanelText(1, QStringLiteral("Meter Not Found."));
     platform::setScreenCursor(platform::Cursor::Default);
-    const platform::Answer answer = platform::messageBox(
-        platform::MsgKind::Warning,
-        QStringLiteral("Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\n"
-                       "Do you want to Quit or Retry communications"),
-        platform::Buttons::YesNoRetry, platform::Answer::Retry);
+    const platform::Answer answer = askCannotContact();
     if (answer == platform::Answer::Retry) {
         ApdComPort->setTag(1);
         ApdComPort->setBaud(38400);
@@ -1014,14 +1017,8 @@ void TMainFrame::TimeOut(platform::Component*) {
             return;
         }
         TimeOut(this);
-    } else if (answer == platform::Answer::Yes && MayDropEdits(QStringLiteral("the program ends"), true)) {
-        platform::terminate();
     } else {
-        try {
-            ApdComPort->close();
-        } catch (...) {
-        }
-        UpdateControls();
+        giveUpLink(answer);
     }
 }
 
@@ -1537,10 +1534,13 @@ void TMainFrame::SendQueueAdd(const char* command) {
     if (foreignMeter_) return;
     // While the meter on a reopened port is identified, the plug-in's commands wait behind
     // the ones held from before.
+    // A value that is no value of its register, or text the meter printed, is never written.
+    const QString text = QString::fromUtf8(command);
+    if (!writeCheck_.maySend(text, registerKinds_, printWatch_.printed())) return;
     if (holdingCommands_)
-        heldCommands_ << QString::fromUtf8(command);
+        heldCommands_ << text;
     else
-        SendQueue->Add(QString::fromUtf8(command));
+        SendQueue->Add(text);
 }
 
 bool TMainFrame::PortOpen() const {
