@@ -160,12 +160,12 @@ const FormCase kFormCases[] = {
     {"Default", WriteForm::TrimmedText},  {"Default", WriteForm::NoiseThenValue},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, PluginWriteForms, ::testing::ValuesIn(kFormCases),
-    [](const ::testing::TestParamInfo<FormCase>& info) {
-        const char* forms[] = {"Acknowledged", "TenthsAsInteger", "TrimmedText", "NoiseThenValue"};
-        return std::string(info.param.window) + forms[int(info.param.form)];
-    });
+std::string formCaseName(const ::testing::TestParamInfo<FormCase>& info) {
+    const char* forms[] = {"Acknowledged", "TenthsAsInteger", "TrimmedText", "NoiseThenValue"};
+    return std::string(info.param.window) + forms[int(info.param.form)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PluginWriteForms, ::testing::ValuesIn(kFormCases), formCaseName);
 
 // ---- Refusals, error texts and print mode, in each window ---------------------------------
 
