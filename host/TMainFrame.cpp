@@ -214,6 +214,17 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     SettleTimer->setSingleShot(true);
     QObject::connect(SettleTimer.get(), &QTimer::timeout,
                      [this] { platform::guarded([this] { Settled(); }); });
+    // While the meter prints nothing is in flight: the head goes again once it is quiet.
+    printWatch_.onRecognised = [this] {
+        Timer2->setEnabled(false);
+        stopSettling();
+        ReadyToSend = true;
+    };
+    printWatch_.onQuiet = [this] {
+        ReadyToSend = true;
+        if (ApdComPort->isOpen() && SendQueue->OnChange) SendNext();
+    };
+    printWatch_.onGiveUp = [this](platform::Answer answer) { giveUpLink(answer); };
 
     OpenDialog1.title = QStringLiteral("Open Quarnel Data File");
     OpenDialog1.defaultExt = QStringLiteral("csv");
@@ -356,6 +367,7 @@ void TMainFrame::ToogleConnection(platform::Component*) {
         Timer2->setEnabled(false);
         LogDumpTimer->setEnabled(false);
         stopSettling();
+        printWatch_.end();
         foreignMeter_ = false;
     }
     if (wasOpen) {
@@ -557,7 +569,9 @@ void TMainFrame::putOnWire(const QString& text) {
         throw platform::Error(ApdComPort->lastError().isEmpty()
                                   ? QStringLiteral("The serial port is not open.")
                                   : ApdComPort->lastError());
-    if (ApdComPort->outBuffFree() >= text.size()) ApdComPort->putString(text);
+    if (ApdComPort->outBuffFree() < text.size()) return;
+    ApdComPort->putString(text);
+    printWatch_.sent(text);
 }
 
 void TMainFrame::SendNext() {
@@ -578,7 +592,7 @@ void TMainFrame::SendNext() {
             CloseChild(this);
         }
     }
-    if (!ReadyToSend) return;
+    if (!ReadyToSend || printWatch_.active()) return;  // nothing goes while the meter prints
     // The meter answered the write that changes its baud rate and parity, and listens only at
     // the new setting from now on: the port follows it before anything more is sent.
     if (PendingBaud != 0 && !serialChangeWaits(0)) applyPendingSetting();
@@ -586,7 +600,8 @@ void TMainFrame::SendNext() {
         ProgressBar1->setPosition(0);
         ProgressBar1->setMax(10);
         UpdateControls();
-        tellRefusedWrites();
+        // Told once the commands of the action are all answered, outside the reply's handling.
+        writeCheck_.tellWhenDone(window(), [this] { return SendQueue && SendQueue->IsEmpty(); });
         return;
     }
     LastCommand = (*SendQueue)[0];
@@ -659,7 +674,7 @@ int TMainFrame::RegisterIndex(const QString& Register) {
 }
 
 void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
-    if (dropWhileSettling()) return;
+    if (printModeLine(Data) || dropWhileSettling()) return;
     if (!SendQueue->IsEmpty() && !takeReply(Data)) return;
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
@@ -679,7 +694,7 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
 }
 
 void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
-    if (dropWhileSettling()) return;
+    if (printModeLine(Data) || dropWhileSettling()) return;
 
     const qsizetype lf = Data.indexOf(QLatin1Char('\n'));
     const bool endLine = (lf >= 0 ? Data.left(lf + 1) : Data) == kLogEnd;
@@ -706,6 +721,7 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
     settleIfResent();
     noteWriteAnswered(ReplyCommand);
     SendQueue->Delete(0);
+    writeCheck_.answered(ReplyCommand, Data, registerKinds_);
 
     const std::optional<QString> line = ReceivedLine(ReplyCommand, Data);
     if (line) ReceiveQueue->Add(*line);
@@ -736,11 +752,6 @@ bool TMainFrame::takeReply(const QString& Data) {
         // nothing more is owed and the next command goes at once.
         hasOddLine_ = false;
         if (sends_ == linesJudged_) resent_ = false;
-        // A write answered with anything but its value was refused: the meter kept its own.
-        if (isWriteCommand(head)) {
-            const QString reg = commandRegister(head).toString();
-            if (!refusedWrites_.contains(reg)) refusedWrites_ << reg;
-        }
         return true;
     }
     hasOddLine_ = true;
@@ -762,29 +773,22 @@ bool TMainFrame::takeReply(const QString& Data) {
     return false;
 }
 
-void TMainFrame::tellRefusedWrites() {
-    if (refusedWrites_.isEmpty() || refusalBoxPosted_) return;
-    // Told once the commands of the action are all answered, outside the reply's handling.
-    refusalBoxPosted_ = true;
-    QTimer::singleShot(0, window(), [this] {
-        platform::guarded([this] {
-            refusalBoxPosted_ = false;
-            // More commands of the action came meanwhile: told when they are answered too.
-            if (!SendQueue || !SendQueue->IsEmpty()) return;
-            const QStringList refused = std::exchange(refusedWrites_, QStringList());
-            if (refused.isEmpty() || platform::terminated()) return;
-            const bool one = refused.size() == 1;
-            const QString text =
-                QStringLiteral(
-                    "The meter refused %1 %2 %3 and kept its own %4.\r\nThe window shows what the "
-                    "meter holds.")
-                    .arg(one ? QStringLiteral("the write to") : QStringLiteral("the writes to"),
-                         one ? QStringLiteral("register") : QStringLiteral("registers"),
-                         refused.join(QStringLiteral(", ")),
-                         one ? QStringLiteral("value") : QStringLiteral("values"));
-            platform::messageBox(platform::MsgKind::Warning, text, platform::Buttons::OK);
-        });
-    });
+bool TMainFrame::printModeLine(const QString& Data) {
+    if (!printWatch_.line(Data, SendQueue->IsEmpty() || (ReadyToSend && !settling_))) return false;
+    ApdDataPacket->setEnabled(true);
+    return true;
+}
+
+void TMainFrame::giveUpLink(platform::Answer answer) {
+    if (answer == platform::Answer::Yes && MayDropEdits(QStringLiteral("the program ends"), true)) {
+        platform::terminate();
+        return;
+    }
+    try {
+        ApdComPort->close();
+    } catch (...) {
+    }
+    UpdateControls();
 }
 
 void TMainFrame::LogDumpSilent(platform::Component*) {
@@ -799,8 +803,9 @@ void TMainFrame::LogDumpSilent(platform::Component*) {
 bool TMainFrame::dropWhileSettling() {
     if (!settling_) return false;
     // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
-    // received all at once.
-    SettleTimer->start();
+    // received all at once. A meter that never stops sending holds the link no longer than
+    // a few waits.
+    if (settleStarted_.elapsed() < 4 * qint64(SettleTimer->interval())) SettleTimer->start();
     ApdDataPacket->setEnabled(true);
     return true;
 }
@@ -813,6 +818,7 @@ void TMainFrame::settleIfResent() {
     ReadyToSend = false;
     const double scale = std::min(1.0, platform::Timer::timeScale());
     SettleTimer->start(std::max(1, int(Timer2->Interval() * scale)));
+    settleStarted_.start();
 }
 
 void TMainFrame::stopSettling() {
@@ -838,7 +844,7 @@ void TMainFrame::dropWaiting() {
         SendQueue->OnChange = onChange;
     }
     heldCommands_.clear();
-    refusedWrites_.clear();
+    writeCheck_.clear();
     PendingBaud = 0;
     PendingParity = 0;
     pendingWrite_.clear();
@@ -873,6 +879,7 @@ void TMainFrame::PortClosedOnError(const QString& reason) {
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
     stopSettling();
+    printWatch_.end();
     if (SendQueue) SendQueue->OnChange = nullptr;
     // The window closes on this failure and nothing that waits is sent: it is dropped now,
     // so that nothing shown while the box is up counts on it.
@@ -985,11 +992,7 @@ void TMainFrame::TimeOut(platform::Component*) {
     Timer2->setEnabled(false);
     StatusBar1->setPanelText(1, QStringLiteral("Meter Not Found."));
     platform::setScreenCursor(platform::Cursor::Default);
-    const platform::Answer answer = platform::messageBox(
-        platform::MsgKind::Warning,
-        QStringLiteral("Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\n"
-                       "Do you want to Quit or Retry communications"),
-        platform::Buttons::YesNoRetry, platform::Answer::Retry);
+    const platform::Answer answer = askCannotContact();
     if (answer == platform::Answer::Retry) {
         ApdComPort->setTag(1);
         ApdComPort->setBaud(38400);
@@ -1003,14 +1006,8 @@ void TMainFrame::TimeOut(platform::Component*) {
             return;
         }
         TimeOut(this);
-    } else if (answer == platform::Answer::Yes && MayDropEdits(QStringLiteral("the program ends"), true)) {
-        platform::terminate();
     } else {
-        try {
-            ApdComPort->close();
-        } catch (...) {
-        }
-        UpdateControls();
+        giveUpLink(answer);
     }
 }
 
@@ -1538,10 +1535,13 @@ void TMainFrame::SendQueueAdd(const char* command) {
     if (foreignMeter_) return;
     // While the meter on a reopened port is identified, the plug-in's commands wait behind
     // the ones held from before.
+    // A value that is no value of its register, or text the meter printed, is never written.
+    const QString text = QString::fromUtf8(command);
+    if (!writeCheck_.maySend(text, registerKinds_, printWatch_.printed())) return;
     if (holdingCommands_)
-        heldCommands_ << QString::fromUtf8(command);
+        heldCommands_ << text;
     else
-        SendQueue->Add(QString::fromUtf8(command));
+        SendQueue->Add(text);
 }
 
 bool TMainFrame::PortOpen() const {

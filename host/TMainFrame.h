@@ -4,6 +4,7 @@
 // hunting for the meter's baud rate and parity), identifies the meter, loads the plug-in
 // that serves it, and reads configuration files into the plug-in. Plug-ins reach it only
 // through host::HostInterface.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,10 @@
 #include <optional>
 
 #include "host/host_interface.h"
+#include "host/print_mode.h"
 #include "host/reply_fit.h"
 #include "host/unsaved_work.h"
+#include "host/write_check.h"
 #include "platform/comport.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -254,8 +257,12 @@ class TMainFrame : public platform::Form, public HostInterface {
     // again at once; the same odd line twice in a row is the meter's own answer and is taken.
     // A line of a written value's echo over several lines waits for the rest.
     bool takeReply(const QString& Data);
-    // The meter's refusals of writes since the queue was last empty are told in one box.
-    void tellRefusedWrites();
+    // Feeds a line to the print mode watch: true while the meter is in print mode (the line
+    // is no answer).
+    bool printModeLine(const QString& Data);
+    // The user answered the question about a meter that cannot be reached with Yes (the
+    // program ends, unless the user keeps unsaved edits) or No: the port closes.
+    void giveUpLink(platform::Answer answer);
     // Every command waiting or held is dropped, and with them a pending baud and parity
     // change, which belongs to one of their writes.
     void dropWaiting();
@@ -295,9 +302,11 @@ class TMainFrame : public platform::Form, public HostInterface {
     int echoLines_ = 0;
     bool hasOddLine_ = false;
     QString oddLine_;
-    // Registers whose writes the meter refused since the queue was last empty.
-    QStringList refusedWrites_;
-    bool refusalBoxPosted_ = false;
+    // The writes held back, awaiting their read-back or refused since the queue was last
+    // empty; whether the meter prints unasked lines.
+    WriteCheck writeCheck_;
+    PrintModeWatch printWatch_;
+    QElapsedTimer settleStarted_;
     // The meter on the port is not one the loaded plug-in serves: nothing the window asks
     // for is sent to it.
     bool foreignMeter_ = false;

@@ -60,7 +60,7 @@ TEST_F(HostReplyTaking, RefusedWritesAreNamedInOneBoxWhenTheQueueIsDone) {
     const int before = plugin.received().size();
     sim.refuseWrites({"100", "101", "C"}, "?");
     plugin.setRefreshCommands(
-        QStringLiteral("SW100,5*\nSR100*\nSW101,0031*\nSR101*\nSWC,Pump*\nSRC*\nSW102,8*\nSR102*"));
+        QStringLiteral("SW100,5*\nSR100*\nSW101,0032*\nSR101*\nSWC,Pump*\nSRC*\nSW102,8*\nSR102*"));
     frame->UpLoad(nullptr);
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && !messageTexts().isEmpty(); }));
     pump(100);

@@ -314,6 +314,7 @@ void MeterSim::start() {
 }
 
 void MeterSim::stop() {
+    stopPrinting();
     if (!running_) return;
     {
         std::lock_guard lock(sleepMutex_);
@@ -463,9 +464,17 @@ QByteArray MeterSim::answerFor(const QByteArray& command, QString* why, QString*
         out += kLogEnd;
         return out;
     }
+    if (read && errorReads_.contains(reg)) return errorText_ + kLineEnd;
     if (read) return wireText(storedValue(reg)) + kLineEnd;
     if (refused_.contains(reg)) return refusal_ + kLineEnd;
-    const QString value = QString::fromLatin1(body.mid(comma + 1));
+    QString value = QString::fromLatin1(body.mid(comma + 1));
+    const bool letter = reg.size() == 1 && reg[0] >= QLatin1Char('A') && reg[0] <= QLatin1Char('Z');
+    if (trimTexts_ && letter) value = value.trimmed();
+    bool decimal = false;
+    const double number = value.toDouble(&decimal);
+    if (tenthsRegs_.contains(reg) && decimal && value.contains(QLatin1Char('.')))
+        value = QString::number(qRound64(number * 10));
+    if (keepOwn_.contains(reg)) return wireText(value) + kLineEnd;
     registers_[reg] = value;
     // A new serial setting takes effect once its reply is out: from the next command on the
     // meter listens at that baud rate and parity only.
@@ -477,6 +486,7 @@ QByteArray MeterSim::answerFor(const QByteArray& command, QString* why, QString*
     }
     *writtenReg = reg;
     *writtenValue = value;
+    if (!writeAnswer_.isEmpty()) return writeAnswer_ + kLineEnd;
     if (echoBreaksAsLines_) return wireText(value).replace(kBel, kLineEnd) + kLineEnd;
     return wireText(value) + kLineEnd;
 }
@@ -743,6 +753,76 @@ void MeterSim::clearFaults() {
     joinCount_ = 0;
     joined_.clear();
     joinedHeld_ = 0;
+}
+
+void MeterSim::answerWritesWith(const QByteArray& answer) {
+    std::lock_guard lock(mutex_);
+    writeAnswer_ = answer;
+}
+
+void MeterSim::keepTenthsAsInteger(const QStringList& regs) {
+    std::lock_guard lock(mutex_);
+    tenthsRegs_.clear();
+    for (const QString& r : regs) tenthsRegs_ << canonicalRegister(r);
+}
+
+void MeterSim::trimWrittenTexts(bool trim) {
+    std::lock_guard lock(mutex_);
+    trimTexts_ = trim;
+}
+
+void MeterSim::keepOwnValues(const QStringList& regs) {
+    std::lock_guard lock(mutex_);
+    keepOwn_.clear();
+    for (const QString& r : regs) keepOwn_ << canonicalRegister(r);
+}
+
+void MeterSim::answerReadsWith(const QStringList& regs, const QByteArray& text) {
+    std::lock_guard lock(mutex_);
+    errorReads_.clear();
+    for (const QString& r : regs) errorReads_ << canonicalRegister(r);
+    errorText_ = text;
+}
+
+void MeterSim::printEvery(int everyMs, const QByteArray& line) {
+    stopPrinting();
+    if (everyMs <= 0) return;
+    {
+        std::lock_guard lock(mutex_);
+        printLine_ = line + kLineEnd;
+    }
+    printMs_ = everyMs;
+    printThread_ = std::thread([this] {
+        for (;;) {
+            {
+                std::unique_lock lock(sleepMutex_);
+                const int ms = printMs_;
+                if (ms <= 0 || sleepCv_.wait_for(lock, std::chrono::milliseconds(ms),
+                                                 [this] { return stopping_.load() || printMs_ <= 0; }))
+                    break;
+            }
+            QByteArray out;
+            {
+                std::lock_guard lock(mutex_);
+                out = printLine_;
+            }
+            if (!writeAll(out)) break;
+            ++printed_;
+        }
+    });
+}
+
+void MeterSim::stopPrinting() {
+    {
+        std::lock_guard lock(sleepMutex_);
+        printMs_ = 0;
+    }
+    sleepCv_.notify_all();
+    if (printThread_.joinable()) printThread_.join();
+}
+
+int MeterSim::printedLines() const {
+    return printed_;
 }
 
 void MeterSim::setWriteHook(std::function<void(const QString&, const QString&)> hook) {

@@ -136,6 +136,26 @@ class MeterSim {
     void joinReplies(int count);
     void clearFaults();  // all of the above back to a plain meter that answers at any setting
 
+    // --- Meters of other kinds (clearFaults() leaves them as they are) -----------------
+    // Every write the meter stores is answered with this line ("OK") in place of the value
+    // written; empty: the value written, as a plain meter answers.
+    void answerWritesWith(const QByteArray& answer);
+    // These registers keep tenths as an integer: a written value with decimals is stored,
+    // answered and read back as tenths ("SW754,12.5" -> "125"); an integer is kept as it is.
+    void keepTenthsAsInteger(const QStringList& regs);
+    // Texts written to the letter registers are stored and answered without the blanks
+    // around them ("SWL,  NAME" -> "NAME").
+    void trimWrittenTexts(bool trim);
+    // These registers keep their own value: a write is answered with the value written, as
+    // if stored, but the register holds what it held.
+    void keepOwnValues(const QStringList& regs);
+    // Reads of these registers are answered with `text` in place of their value.
+    void answerReadsWith(const QStringList& regs, const QByteArray& text);
+    // Print mode: `line` (ended by CR LF) goes out unasked every `everyMs`, beside the
+    // answers; 0 ends print mode. printedLines() counts the lines sent so.
+    void printEvery(int everyMs, const QByteArray& line = "  123.4");
+    int printedLines() const;
+
     // Called on the simulator's thread after each stored write (register, value).
     void setWriteHook(std::function<void(const QString& reg, const QString& value)> hook);
     // Called on the simulator's thread after each complete command is settled.
@@ -213,6 +233,17 @@ class MeterSim {
     int joinCount_ = 0;
     QByteArray joined_;
     int joinedHeld_ = 0;
+    QByteArray writeAnswer_;
+    QStringList tenthsRegs_;
+    bool trimTexts_ = false;
+    QStringList keepOwn_;
+    QStringList errorReads_;
+    QByteArray errorText_;
+    std::atomic<int> printMs_{0};
+    QByteArray printLine_;
+    std::atomic<int> printed_{0};
+    std::thread printThread_;
+    void stopPrinting();
     std::function<void(const QString&, const QString&)> writeHook_;
     std::function<void(const Exchange&)> trafficHook_;
     std::vector<Exchange> exchanges_;

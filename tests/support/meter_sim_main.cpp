@@ -1,12 +1,18 @@
 // meter-sim: a simulated meter on a pseudo-terminal, for trying the program by hand.
 //
 //   meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]
+//             [--write-answer TEXT] [--tenths REGS] [--trim-texts] [--keep-own REGS]
+//             [--error-reads REGS TEXT] [--print MS [LINE]]
 //
 // Prints the device to open (for example /dev/pts/5) on a line of its own and answers
 // until SIGINT or SIGTERM. With --awkward every register but the model and version holds
 // an awkward value drawn from the seed (a decimal, a negative, letters, ...). With --baud
 // (and --parity) it answers only at that setting; --trace prints every command and reply
-// on stderr.
+// on stderr. --write-answer answers every stored write with TEXT ("OK"); --tenths keeps the
+// registers listed (commas between them) in tenths as an integer ("12.5" written is "125");
+// --trim-texts stores written texts without blanks around them; --keep-own answers writes to
+// the registers listed but keeps their values; --error-reads answers reads of the registers
+// listed with TEXT; --print sends LINE ("  123.4" by default) unasked every MS milliseconds.
 #include <unistd.h>
 
 #include <csignal>
@@ -30,7 +36,9 @@ void onSignal(int) {
 int usage() {
     std::fprintf(
         stderr,
-        "usage: meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]\n");
+        "usage: meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]\n"
+        "       [--write-answer TEXT] [--tenths REGS] [--trim-texts] [--keep-own REGS]\n"
+        "       [--error-reads REGS TEXT] [--print MS [LINE]]\n");
     return 2;
 }
 
@@ -58,6 +66,11 @@ int main(int argc, char** argv) {
     bool trace = false;
     bool awkward = false;
     uint32_t seed = 0;
+    QByteArray writeAnswer, errorText, printLine = "  123.4";
+    QStringList tenths, keepOwn, errorReads;
+    bool trimTexts = false;
+    int printMs = 0;
+    const auto regs = [](const char* list) { return QString::fromLocal8Bit(list).split(QLatin1Char(',')); };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--map" && i + 1 < argc) {
@@ -83,6 +96,21 @@ int main(int argc, char** argv) {
                 return usage();
         } else if (a == "--trace") {
             trace = true;
+        } else if (a == "--write-answer" && i + 1 < argc) {
+            writeAnswer = argv[++i];
+        } else if (a == "--tenths" && i + 1 < argc) {
+            tenths = regs(argv[++i]);
+        } else if (a == "--trim-texts") {
+            trimTexts = true;
+        } else if (a == "--keep-own" && i + 1 < argc) {
+            keepOwn = regs(argv[++i]);
+        } else if (a == "--error-reads" && i + 2 < argc) {
+            errorReads = regs(argv[++i]);
+            errorText = argv[++i];
+        } else if (a == "--print" && i + 1 < argc) {
+            printMs = std::atoi(argv[++i]);
+            if (printMs <= 0) return usage();
+            if (i + 1 < argc && argv[i + 1][0] != '-') printLine = argv[++i];
         } else {
             return usage();
         }
@@ -94,6 +122,11 @@ int main(int argc, char** argv) {
         sim.loadMap(map);
         if (awkward) sim.fillAwkward(seed);
         sim.answerOnlyAt(baud, parity);
+        sim.answerWritesWith(writeAnswer);
+        sim.keepTenthsAsInteger(tenths);
+        sim.trimWrittenTexts(trimTexts);
+        sim.keepOwnValues(keepOwn);
+        sim.answerReadsWith(errorReads, errorText);
         if (trace) {
             sim.setTrafficHook([](const metersim::Exchange& e) {
                 std::fprintf(
@@ -116,6 +149,7 @@ int main(int argc, char** argv) {
 
     std::printf("%s\n", sim.ptyPath().toLocal8Bit().constData());
     std::fflush(stdout);
+    sim.printEvery(printMs, printLine);
     while (!g_stop) ::usleep(50000);
     sim.stop();
     return 0;

@@ -1,0 +1,122 @@
+#include "host/print_mode.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/errors.h"
+
+namespace host {
+
+namespace {
+
+// The lines a written text may come back as: one for each of its lines.
+int linesOwed(QStringView command) {
+    if (!command.startsWith(u"SW", Qt::CaseInsensitive)) return 1;
+    int lines = 1;
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command[i];
+        if (c != u'\r' && c != u'\n') continue;
+        ++lines;
+        if (i + 1 < command.size() && (command[i + 1] == u'\r' || command[i + 1] == u'\n') &&
+            command[i + 1] != c)
+            ++i;
+    }
+    return lines;
+}
+
+constexpr qsizetype kPrintedKept = 32;
+
+}  // namespace
+
+platform::Answer askCannotContact() {
+    return platform::messageBox(
+        platform::MsgKind::Warning,
+        QStringLiteral("Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\n"
+                       "Do you want to Quit or Retry communications"),
+        platform::Buttons::YesNoRetry, platform::Answer::Retry);
+}
+
+PrintModeWatch::PrintModeWatch() {
+    clock_.start();
+    quiet_.setSingleShot(true);
+    QObject::connect(&quiet_, &QTimer::timeout, [this] {
+        if (state_ != State::Retrying) return;
+        state_ = State::Off;
+        unasked_.clear();
+        owed_.clear();
+        if (onQuiet) onQuiet();
+    });
+}
+
+void PrintModeWatch::sent(QStringView command) {
+    // Only the meter's commands are answered ("S..."); the resynchronising bytes are not.
+    if (!command.startsWith(u'S', Qt::CaseInsensitive)) return;
+    dumping_ = command == u"SR727*";
+    const qint64 now = clock_.elapsed();
+    for (int i = linesOwed(command); i > 0; --i) owed_.push_back(now);
+}
+
+bool PrintModeWatch::line(const QString& text, bool idle) {
+    const qint64 now = clock_.elapsed();
+    // A reply a slowed or loaded program takes longer to see is still owed.
+    const qint64 owedFor = qint64(kOwedForMs * std::max(1.0, platform::Timer::timeScale()));
+    while (!owed_.empty() && now - owed_.front() > owedFor) owed_.pop_front();
+    lastLineCount_ = text == lastLine_ ? lastLineCount_ + 1 : 1;
+    lastLine_ = text;
+    if (state_ == State::Retrying) quiet_.start(kQuietMs);
+    // A line of the log dump, an owed line, or the first repeat of a line (a meter that
+    // answers twice) is no unasked line.
+    if (dumping_ || lastLineCount_ == 2) return active();
+    if (!owed_.empty()) {
+        owed_.pop_front();
+        return active();
+    }
+    if (idle && !text.isEmpty()) {
+        // Kept as printed text once print mode is recognised.
+        QStringList& list = state_ == State::Off ? idleLines_ : printed_;
+        list.removeAll(text);
+        list << text;
+        if (list.size() > kPrintedKept) list.removeFirst();
+    }
+    unasked_.push_back(now);
+    while (!unasked_.empty() && now - unasked_.front() > kWithinMs) unasked_.pop_front();
+    if (state_ == State::Recognised || int(unasked_.size()) < kUnaskedLines) return active();
+    state_ = State::Recognised;
+    unasked_.clear();
+    quiet_.stop();
+    for (const QString& l : std::exchange(idleLines_, QStringList())) {
+        printed_.removeAll(l);
+        printed_ << l;
+    }
+    while (printed_.size() > kPrintedKept) printed_.removeFirst();
+    if (onRecognised) onRecognised();
+    QTimer::singleShot(0, &quiet_, [this] { platform::guarded([this] { ask(); }); });
+    return true;
+}
+
+void PrintModeWatch::ask() {
+    if (state_ != State::Recognised || platform::terminated()) return;
+    const platform::Answer answer = askCannotContact();
+    if (answer == platform::Answer::Retry) return retry();
+    end();
+    if (onGiveUp) onGiveUp(answer);
+}
+
+void PrintModeWatch::retry() {
+    if (state_ == State::Off) return;
+    state_ = State::Retrying;
+    unasked_.clear();
+    quiet_.start(kQuietMs);
+}
+
+void PrintModeWatch::end() {
+    state_ = State::Off;
+    quiet_.stop();
+    owed_.clear();
+    unasked_.clear();
+    idleLines_.clear();
+}
+
+}  // namespace host

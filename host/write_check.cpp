@@ -1,0 +1,203 @@
+#include "host/write_check.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "host/reply_fit.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+
+namespace host {
+
+namespace {
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+QStringView trimmedBlanks(QStringView s) {
+    while (!s.isEmpty() && isBlank(s.front())) s = s.mid(1);
+    while (!s.isEmpty() && isBlank(s.back())) s.chop(1);
+    return s;
+}
+
+// A number in one of the meter's forms: its value, and its digits without the decimal point
+// when it has one and no exponent ("12.5" -> "125").
+struct MeterNumber {
+    double value = 0;
+    QString unitDigits;
+};
+
+std::optional<MeterNumber> parseNumber(QStringView s) {
+    s = trimmedBlanks(s);
+    qsizetype i = 0;
+    QString digits;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
+    bool point = false;
+    int before = 0, after = 0;
+    for (; i < s.size(); ++i) {
+        if (isDigit(s[i])) {
+            digits += s[i];
+            (point ? after : before)++;
+        } else if (s[i] == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (before + after == 0) return std::nullopt;
+    const qsizetype mantissaEnd = i;
+    bool exponent = false;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < s.size() && (s[j] == u'-' || s[j] == u'+')) ++j;
+        const qsizetype firstDigit = j;
+        while (j < s.size() && isDigit(s[j])) ++j;
+        if (j > firstDigit) {
+            exponent = true;
+            i = j;
+        }
+    }
+    const qsizetype numberEnd = i;
+    // One trailing character (a unit or a source's letter), blanks before it allowed.
+    while (i < s.size() && isBlank(s[i])) ++i;
+    if (i < s.size()) {
+        if (isDigit(s[i]) || i + 1 != s.size() || s[i] < u' ' || s[i] == QChar(0x7f)) return std::nullopt;
+    }
+    bool ok = false;
+    const QString text = s.left(numberEnd).toString();
+    const double value = (text.startsWith(u'+') ? text.mid(1) : text).toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    MeterNumber n;
+    n.value = value;
+    if (!exponent && point && mantissaEnd == numberEnd)
+        n.unitDigits = (negative ? QStringLiteral("-") : QString()) + digits;
+    return n;
+}
+
+bool sameNumber(double a, double b) {
+    return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// A text's lines, without blanks around each and without empty ones: CR, LF and BEL (a line
+// break as the meter answers one) each end a line.
+QStringList textLines(QStringView s) {
+    QStringList out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && s[i] != u'\r' && s[i] != u'\n' && s[i] != QChar(7)) continue;
+        const QStringView line = trimmedBlanks(s.mid(from, i - from));
+        if (!line.isEmpty()) out << line.toString();
+        from = i + 1;
+    }
+    return out;
+}
+
+QStringView writtenValue(QStringView command) {
+    const qsizetype comma = command.indexOf(u',');
+    if (comma < 0) return {};
+    QStringView value = command.mid(comma + 1);
+    if (value.endsWith(u'*')) value.chop(1);
+    return value;
+}
+
+void note(QStringList& list, const QString& reg) {
+    if (!list.contains(reg)) list << reg;
+}
+
+void warn(const QString& text) {
+    platform::messageBox(platform::MsgKind::Warning, text, platform::Buttons::OK);
+}
+
+}  // namespace
+
+bool isNumberForm(QStringView value) {
+    return parseNumber(value).has_value();
+}
+
+bool heldAs(QStringView written, QStringView read, bool text) {
+    if (text) return textLines(written) == textLines(read);
+    if (trimmedBlanks(written).isEmpty()) return true;  // nothing to compare with
+    const std::optional<MeterNumber> w = parseNumber(written);
+    const std::optional<MeterNumber> r = parseNumber(read);
+    if (!w || !r) return true;
+    if (sameNumber(w->value, r->value) || sameNumber(w->value * 10, r->value)) return true;
+    return !w->unitDigits.isEmpty() && sameNumber(w->unitDigits.toDouble(), r->value);
+}
+
+bool WriteCheck::maySend(QStringView command, const RegisterKinds& kinds, const QStringList& printed) {
+    if (!isWriteCommand(command)) return true;
+    const QStringView reg = commandRegister(command);
+    if (reg.isEmpty()) return true;
+    const QStringView value = writtenValue(command);
+    const bool printedLine = !value.isEmpty() && printed.contains(value.toString());
+    const bool number = kinds.holdsText(reg) || trimmedBlanks(value).isEmpty() || isNumberForm(value);
+    if (number && !printedLine) return true;
+    note(skipped_, reg.toString());
+    return false;
+}
+
+void WriteCheck::answered(QStringView command, QStringView answer, const RegisterKinds& kinds) {
+    const QStringView reg = commandRegister(command);
+    if (reg.isEmpty()) return;
+    const QString key = reg.toString();
+    if (isWriteCommand(command)) {
+        awaitingReadBack_[key] = writtenValue(command).toString();
+        return;
+    }
+    const auto it = awaitingReadBack_.find(key);
+    if (it == awaitingReadBack_.end()) return;
+    if (!heldAs(it->second, answer, kinds.holdsText(reg))) note(refused_, key);
+    awaitingReadBack_.erase(it);
+}
+
+void WriteCheck::tellWhenDone(QObject* context, std::function<bool()> done) {
+    if (!hasNews() || posted_ || !context) return;
+    posted_ = true;
+    QTimer::singleShot(0, context, [this, done = std::move(done)] {
+        platform::guarded([&] {
+            posted_ = false;
+            if (done() && !platform::terminated()) tell();
+        });
+    });
+}
+
+void WriteCheck::tell() {
+    const QStringList skipped = std::exchange(skipped_, QStringList());
+    const QStringList refused = std::exchange(refused_, QStringList());
+    if (!skipped.isEmpty()) {
+        const bool one = skipped.size() == 1;
+        warn(QStringLiteral("The window holds no value %1 %2 can take: %3 not written and the meter keeps "
+                            "its own %4.")
+                 .arg(one ? QStringLiteral("register") : QStringLiteral("registers"),
+                      skipped.join(QStringLiteral(", ")),
+                      one ? QStringLiteral("it was") : QStringLiteral("they were"),
+                      one ? QStringLiteral("value") : QStringLiteral("values")));
+    }
+    if (!refused.isEmpty()) {
+        const bool one = refused.size() == 1;
+        warn(QStringLiteral("The meter refused %1 %2 %3 and kept its own %4.\r\nThe window shows what the "
+                            "meter holds.")
+                 .arg(one ? QStringLiteral("the write to") : QStringLiteral("the writes to"),
+                      one ? QStringLiteral("register") : QStringLiteral("registers"),
+                      refused.join(QStringLiteral(", ")),
+                      one ? QStringLiteral("value") : QStringLiteral("values")));
+    }
+}
+
+void WriteCheck::clear() {
+    awaitingReadBack_.clear();
+    skipped_.clear();
+    refused_.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,323 @@
+// What a Download writes into the meter, and what the user is told of it, through the real
+// program window and the simulated meter, for a window of the series (CedarB) and the
+// generic one (Default):
+// - a meter that stores every write but answers it in a form of its own (an acknowledgement
+//   "OK", tenths as an integer, a text without its blanks), or once with noise and then with
+//   the value, raises no box;
+// - a meter that keeps its own value for four registers, answering their writes as if
+//   stored, is told in one box naming those four, from the read-back;
+// - refusals gathered for a download that was then dropped are never told;
+// - error texts the meter answered for registers 300-304 are not written back: one box
+//   names them;
+// - a meter that starts printing unasked lines during a Download is recognised: the user
+//   is asked the system's question, nothing is written while it prints, and once it is
+//   quiet the download ends with the meter holding what it held.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <map>
+
+#include "all_deliverables.h"
+#include "end_to_end_fixture.h"
+
+namespace {
+
+using plugintest::AnyDeliverable;
+using plugintest::sourcePath;
+
+const AnyDeliverable& deliverable(const std::string& name) {
+    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
+        if (name == d.name) return d;
+    throw std::runtime_error(name);
+}
+
+const QString kPrintQuestion = QStringLiteral(
+    "Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\nDo you want to Quit or Retry "
+    "communications");
+
+class WriteCheckTest : public plugintest::EndToEndTest {
+  protected:
+    void useWindow(const std::string& name) {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(QLatin1String(deliverable(name).map));
+    }
+
+    QList<QByteArray> writes() const {
+        QList<QByteArray> out;
+        for (const QByteArray& c : sim.commands())
+            if (c.startsWith("SW")) out << c;
+        return out;
+    }
+
+    QStringList messageTexts() {
+        QStringList out;
+        for (const auto& m : dialogs->messages) out << m.text;
+        return out;
+    }
+
+    // Connect, Upload, and every command of it answered.
+    void upload() {
+        ASSERT_NO_FATAL_FAILURE(connect());
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
+        ASSERT_TRUE(
+            waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 180000))
+            << sim.commandCount() << " commands";
+        ASSERT_NO_FATAL_FAILURE(settle(300));
+    }
+
+    // The user's Download from the Display page, waited out.
+    void download() {
+        dialogs->messages.clear();
+        sim.clearTraffic();
+        auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
+        ASSERT_NE(pages, nullptr);
+        pages->setActivePageIndex(1);
+        frame->Download(nullptr);
+        ASSERT_TRUE(
+            waitFor([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }, 180000));
+        ASSERT_NO_FATAL_FAILURE(settle(300));
+    }
+
+    bool wrote(const QByteArray& prefix) const {
+        const QList<QByteArray> w = writes();
+        return std::any_of(w.begin(), w.end(), [&](const QByteArray& c) { return c.startsWith(prefix); });
+    }
+
+    // Every register the meter holds: the letters and 1-6144.
+    std::map<QString, QString> meterRegisters() const {
+        std::map<QString, QString> out;
+        for (char c = 'A'; c <= 'X'; ++c) out[QString(QChar(c))] = sim.registerValue(QString(QChar(c)));
+        for (int r = 1; r <= 6144; ++r) out[QString::number(r)] = sim.registerValue(r);
+        return out;
+    }
+};
+
+// ---- A meter that answers writes in its own form -----------------------------------------
+
+enum class WriteForm { Acknowledged, TenthsAsInteger, TrimmedText, NoiseThenValue };
+
+struct FormCase {
+    const char* window;
+    WriteForm form;
+};
+
+class PluginWriteForms : public WriteCheckTest, public ::testing::WithParamInterface<FormCase> {
+  protected:
+    PluginWriteForms() { useWindow(GetParam().window); }
+};
+
+TEST_P(PluginWriteForms, AWriteTheMeterStoredRaisesNoBox) {
+    sim.setRegister(400, QStringLiteral("12.5"));
+    sim.setRegister(401, QStringLiteral("-7.5"));
+    sim.setRegister(QStringLiteral("L"), QStringLiteral("  NAME"));
+    ASSERT_NO_FATAL_FAILURE(upload());
+    switch (GetParam().form) {
+        case WriteForm::Acknowledged:
+            sim.answerWritesWith("OK");
+            break;
+        case WriteForm::TenthsAsInteger:
+            sim.keepTenthsAsInteger({"400", "401"});
+            break;
+        case WriteForm::TrimmedText:
+            sim.trimWrittenTexts(true);
+            break;
+        case WriteForm::NoiseThenValue:
+            sim.noiseWithReply("x7#\r\n", false, 1, "SW400,12.5*");
+            sim.noiseWithReply("q\r\n", false, 1, "SWL,  NAME*");
+            break;
+    }
+    ASSERT_NO_FATAL_FAILURE(download());
+    ASSERT_TRUE(wrote("SW400,12.5*"));
+    ASSERT_TRUE(wrote("SWL,  NAME*"));
+
+    EXPECT_EQ(messageTexts(), QStringList());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+    switch (GetParam().form) {
+        case WriteForm::Acknowledged:
+            EXPECT_EQ(sim.registerValue(400), "12.5");
+            EXPECT_EQ(sim.registerValue(QStringLiteral("L")), "  NAME");
+            break;
+        case WriteForm::TenthsAsInteger:
+            EXPECT_EQ(sim.registerValue(400), "125");
+            EXPECT_EQ(sim.registerValue(401), "-75");
+            break;
+        case WriteForm::TrimmedText:
+            EXPECT_EQ(sim.registerValue(QStringLiteral("L")), "NAME");
+            break;
+        case WriteForm::NoiseThenValue:
+            EXPECT_EQ(sim.registerValue(400), "12.5");
+            EXPECT_EQ(sim.registerValue(QStringLiteral("L")), "  NAME");
+            break;
+    }
+}
+
+const FormCase kFormCases[] = {
+    {"CedarB", WriteForm::Acknowledged},  {"CedarB", WriteForm::TenthsAsInteger},
+    {"CedarB", WriteForm::TrimmedText},   {"CedarB", WriteForm::NoiseThenValue},
+    {"Default", WriteForm::Acknowledged}, {"Default", WriteForm::TenthsAsInteger},
+    {"Default", WriteForm::TrimmedText},  {"Default", WriteForm::NoiseThenValue},
+};
+
+std::string formCaseName(const ::testing::TestParamInfo<FormCase>& info) {
+    const char* forms[] = {"Acknowledged", "TenthsAsInteger", "TrimmedText", "NoiseThenValue"};
+    return std::string(info.param.window) + forms[int(info.param.form)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PluginWriteForms, ::testing::ValuesIn(kFormCases), formCaseName);
+
+// ---- Refusals, error texts and print mode, in each window ---------------------------------
+
+class PluginWriteCheck : public WriteCheckTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    PluginWriteCheck() { useWindow(GetParam()); }
+
+    // The meter's values of four registers change behind the window's back, and the meter
+    // keeps them whatever is written.
+    void keepFourOwnValues() {
+        sim.setRegister(125, QStringLiteral("4520"));
+        sim.setRegister(140, QStringLiteral("1234"));
+        sim.setRegister(210, QStringLiteral("987"));
+        sim.setRegister(QStringLiteral("H"), QStringLiteral("Kept"));
+        sim.keepOwnValues({"125", "140", "210", "H"});
+    }
+};
+
+TEST_P(PluginWriteCheck, WritesTheMeterDidNotKeepAreNamedFromTheReadBackInOneBox) {
+    ASSERT_NO_FATAL_FAILURE(upload());
+    keepFourOwnValues();
+    ASSERT_NO_FATAL_FAILURE(download());
+    for (const char* reg : {"SW125,", "SW140,", "SW210,", "SWH,"})
+        ASSERT_TRUE(wrote(reg)) << "the download did not write " << reg;
+
+    EXPECT_EQ(messageTexts(),
+              QStringList{"The meter refused the writes to registers H, 125, 140, 210 and kept its own "
+                          "values.\r\nThe window shows what the meter holds."});
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+    EXPECT_EQ(sim.registerValue(125), "4520");
+    EXPECT_EQ(sim.registerValue(QStringLiteral("H")), "Kept");
+}
+
+TEST_P(PluginWriteCheck, RefusalsOfADownloadThatWasDroppedAreNeverTold) {
+    ASSERT_NO_FATAL_FAILURE(upload());
+    keepFourOwnValues();
+    dialogs->messages.clear();
+    sim.clearTraffic();
+    auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
+    ASSERT_NE(pages, nullptr);
+    pages->setActivePageIndex(1);
+    frame->Download(nullptr);
+    // The meter kept its own value of H and has been written 125, whose read-back is still to
+    // come: the window is closed then, and its commands are dropped.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QList<QByteArray> c = sim.commands();
+            return c.contains("SRH*") && std::any_of(c.begin(), c.end(), [](const QByteArray& w) {
+                       return w.startsWith("SW125,");
+                   });
+        },
+        120000));
+    frame->CloseChild(nullptr);
+
+    // The next upload reads 125 and H again: nothing of the dropped download is told.
+    sim.clearTraffic();
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 180000));
+    ASSERT_NO_FATAL_FAILURE(settle(300));
+    ASSERT_TRUE(sim.commands().contains("SR125*"));
+    for (const QString& text : messageTexts())
+        EXPECT_FALSE(text.contains(QLatin1String("refused"))) << qPrintable(text);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+TEST_P(PluginWriteCheck, ErrorTextsTheMeterAnsweredAreNotWrittenBackAndOneBoxSaysWhich) {
+    const QStringList regs{"300", "301", "302", "303", "304"};
+    for (const QString& r : regs) sim.setRegister(r, QStringLiteral("17"));
+    sim.answerReadsWith(regs, "ERR 2 no such register");
+    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(download());
+    ASSERT_TRUE(wrote("SW299,") || wrote("SW305,")) << "the download wrote nothing near the registers";
+
+    for (const QString& r : regs) EXPECT_FALSE(wrote(("SW" + r + ",").toLatin1())) << qPrintable(r);
+    for (const QString& r : regs) EXPECT_EQ(sim.registerValue(r), "17") << qPrintable(r);
+    EXPECT_EQ(messageTexts(), QStringList{"The window holds no value registers 300, 301, 302, 303, 304 can "
+                                          "take: they were not written and the meter keeps its own values."});
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// The meter starts printing a reading every 200 ms, while idle or in the middle of a
+// Download. The user is asked; when asked a second time the meter has stopped printing and
+// the user retries: the download ends, and the meter holds what it held, register 160 (the
+// download's bracket) included.
+struct PrintCase {
+    const char* window;
+    bool duringDownload;
+};
+
+class PluginPrintMode : public WriteCheckTest, public ::testing::WithParamInterface<PrintCase> {
+  protected:
+    PluginPrintMode() { useWindow(GetParam().window); }
+};
+
+TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
+    ASSERT_NO_FATAL_FAILURE(upload());
+    const std::map<QString, QString> before = meterRegisters();
+    int asked = 0;
+    qsizetype commandsWhilePrinting = -1;
+    dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown& m) -> std::optional<platform::Answer> {
+        if (m.text != kPrintQuestion) return std::nullopt;
+        if (++asked == 2) {
+            sim.printEvery(0);
+            commandsWhilePrinting = sim.commands().size();
+        }
+        return platform::Answer::Retry;
+    };
+    dialogs->messages.clear();
+    sim.clearTraffic();
+    if (!GetParam().duringDownload) {
+        sim.printEvery(200);
+        ASSERT_TRUE(waitFor([&] { return asked >= 1; }, 60000)) << "print mode was not recognised";
+    } else {
+        sim.setTrafficHook([&](const metersim::Exchange& e) {
+            if (e.command == "SR125*") sim.printEvery(200);
+        });
+    }
+    const int printedBefore = sim.printedLines();
+    auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
+    ASSERT_NE(pages, nullptr);
+    pages->setActivePageIndex(1);
+    frame->Download(nullptr);
+    ASSERT_TRUE(waitFor([&] { return asked >= 2 && frame->SendQueueCount() == 0; }, 120000))
+        << asked << " questions, " << frame->SendQueueCount() << " commands waiting";
+    ASSERT_NO_FATAL_FAILURE(settle(300));
+    sim.setTrafficHook(nullptr);
+
+    EXPECT_GT(sim.printedLines(), printedBefore);
+    EXPECT_EQ(messageTexts(), QStringList(asked, kPrintQuestion));
+    ASSERT_GE(commandsWhilePrinting, 0);
+    const QList<QByteArray> commands = sim.commands();
+    if (!GetParam().duringDownload) {
+        // Not one write went out while the meter printed.
+        for (qsizetype i = 0; i < commandsWhilePrinting; ++i) EXPECT_FALSE(commands[i].startsWith("SW")) << i;
+    }
+    ASSERT_TRUE(wrote("SW160,"));
+    EXPECT_EQ(meterRegisters(), before);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+const PrintCase kPrintCases[] = {{"CedarB", false}, {"CedarB", true}, {"Default", false}, {"Default", true}};
+
+INSTANTIATE_TEST_SUITE_P(Windows, PluginPrintMode, ::testing::ValuesIn(kPrintCases),
+                         [](const ::testing::TestParamInfo<PrintCase>& info) {
+                             return std::string(info.param.window) +
+                                    (info.param.duringDownload ? "DuringADownload" : "WhileIdle");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Windows, PluginWriteCheck, ::testing::Values("CedarB", "Default"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+}  // namespace
