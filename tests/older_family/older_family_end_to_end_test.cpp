@@ -404,7 +404,9 @@ TEST_P(OlderFamilyEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTheMeterAt
         for (int reg = 1; reg <= 770; ++reg) {
             if (reg == 153 || reg == 154 || reg == 722 || reg == 727 || (reg >= 213 && reg <= 219)) continue;
             const QString cell = window()->StringGrid1->Cell((reg + 32) % 8, (reg + 32) / 8);
-            if (!cell.isEmpty()) EXPECT_EQ(sim.registerValue(reg), cell) << reg;
+            if (!cell.isEmpty()) {
+                EXPECT_EQ(sim.registerValue(reg), cell) << reg;
+            }
         }
         EXPECT_TRUE(dialogs->messages.empty());
     }
