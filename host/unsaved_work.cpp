@@ -19,10 +19,9 @@ void UnsavedWork::noteWrite(const QString& command) {
         registers_.insert(reg);
 }
 
-void UnsavedWork::writeAnswered(const QString& command, const QStringList& refused) {
+void UnsavedWork::writeAnswered(const QString& command) {
     if (!isWriteCommand(command)) return;
-    const QString reg = commandRegister(command).toString();
-    if (!refused.contains(reg)) registers_.remove(reg);
+    registers_.remove(commandRegister(command).toString());
 }
 
 void UnsavedWork::clear() {
@@ -81,7 +80,7 @@ void TMainFrame::NoteUnsavedNotes() {
 
 void TMainFrame::noteWriteAnswered(const QString& command) {
     if (!UnsavedEdits) return;
-    unsavedWork_.writeAnswered(command, refusedWrites_);
+    unsavedWork_.writeAnswered(command);
     // Every edit is in the meter now, and no notes wait for a file.
     if (!unsavedWork_.any()) setUnsavedEdits(false);
 }

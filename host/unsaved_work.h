@@ -19,9 +19,10 @@ class UnsavedWork {
     // A write the window took with the port closed ("SW27,4321", the "*" optional).
     void noteWrite(const QString& command);
     void noteNotes() { notes_ = true; }
-    // The meter answered a write: unless it refused it (its register among `refused`), the
-    // meter holds the register's value now.
-    void writeAnswered(const QString& command, const QStringList& refused);
+    // The meter answered a write: it holds the register's value now. A meter that kept its
+    // own value instead says so in the write's read-back, which the window then shows: the
+    // edit is in neither, and nothing is left to save.
+    void writeAnswered(const QString& command);
     void clear();
 
     // The question asked before a path drops the work, saying where it is not.
