@@ -733,8 +733,8 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
     if (SendQueue->IsEmpty()) return;
     ReplyCommand = (*SendQueue)[0];
     settleIfResent();
-    SendQueue->Delete(0);
     writeCheck_.answered(ReplyCommand, Data, registerKinds_);
+    SendQueue->Delete(0);
 
     const std::optional<QString> line = ReceivedLine(ReplyCommand, Data);
     if (line) ReceiveQueue->Add(*line);

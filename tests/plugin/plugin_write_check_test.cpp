@@ -265,10 +265,11 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
     ASSERT_NO_FATAL_FAILURE(upload());
     const std::map<QString, QString> before = meterRegisters();
     int asked = 0;
-    qsizetype commandsWhilePrinting = -1;
+    qsizetype commandsWhenAsked = -1, commandsWhilePrinting = -1;
     dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown& m) -> std::optional<platform::Answer> {
         if (m.text != kPrintQuestion) return std::nullopt;
-        if (++asked == 2) {
+        if (++asked == 1) commandsWhenAsked = sim.commands().size();
+        if (asked == 2) {
             sim.printEvery(0);
             commandsWhilePrinting = sim.commands().size();
         }
@@ -296,12 +297,12 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
 
     EXPECT_GT(sim.printedLines(), printedBefore);
     EXPECT_EQ(messageTexts(), QStringList(asked, kPrintQuestion));
-    ASSERT_GE(commandsWhilePrinting, 0);
+    // Not one write went out from the first question until the meter stopped printing.
+    ASSERT_GE(commandsWhenAsked, 0);
+    ASSERT_GE(commandsWhilePrinting, commandsWhenAsked);
     const QList<QByteArray> commands = sim.commands();
-    if (!GetParam().duringDownload) {
-        // Not one write went out while the meter printed.
-        for (qsizetype i = 0; i < commandsWhilePrinting; ++i) EXPECT_FALSE(commands[i].startsWith("SW")) << i;
-    }
+    for (qsizetype i = commandsWhenAsked; i < commandsWhilePrinting; ++i)
+        EXPECT_FALSE(commands[i].startsWith("SW")) << commands[i].constData();
     ASSERT_TRUE(wrote("SW160,"));
     EXPECT_EQ(meterRegisters(), before);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
