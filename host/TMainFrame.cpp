@@ -720,8 +720,8 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
     ReplyCommand = (*SendQueue)[0];
     settleIfResent();
     noteWriteAnswered(ReplyCommand);
-    SendQueue->Delete(0);
     writeCheck_.answered(ReplyCommand, Data, registerKinds_);
+    SendQueue->Delete(0);
 
     const std::optional<QString> line = ReceivedLine(ReplyCommand, Data);
     if (line) ReceiveQueue->Add(*line);

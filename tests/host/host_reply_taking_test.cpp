@@ -76,7 +76,8 @@ TEST_F(HostReplyTaking, RefusedWritesAreNamedInOneBoxWhenTheQueueIsDone) {
     plugin.setRefreshCommands(QStringLiteral("SW102,0009.50*\nSW100,6*\nSR100*"));
     sim.clearTraffic();
     frame->UpLoad(nullptr);
-    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && !messageTexts().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && !messageTexts().isEmpty(); }))
+        << frame->SendQueueCount() << " waiting; " << sim.commands().join(' ').constData();
     EXPECT_EQ(messageTexts(), QStringList{"The meter refused the write to register 100 and kept its own "
                                           "value.\r\nThe window shows what the meter holds."});
     EXPECT_EQ(sim.commands().count("SW102,0009.50*"), 1);

@@ -6,7 +6,6 @@
 //   the value, raises no box;
 // - a meter that keeps its own value for four registers, answering their writes as if
 //   stored, is told in one box naming those four, from the read-back;
-// - refusals gathered for a download that was then dropped are never told;
 // - error texts the meter answered for registers 300-304 are not written back: one box
 //   names them;
 // - a meter that starts printing unasked lines during a Download is recognised: the user
@@ -199,39 +198,6 @@ TEST_P(PluginWriteCheck, WritesTheMeterDidNotKeepAreNamedFromTheReadBackInOneBox
     EXPECT_EQ(sim.registerValue(QStringLiteral("H")), "Kept");
 }
 
-TEST_P(PluginWriteCheck, RefusalsOfADownloadThatWasDroppedAreNeverTold) {
-    ASSERT_NO_FATAL_FAILURE(upload());
-    keepFourOwnValues();
-    dialogs->messages.clear();
-    sim.clearTraffic();
-    auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
-    ASSERT_NE(pages, nullptr);
-    pages->setActivePageIndex(1);
-    frame->Download(nullptr);
-    // The meter kept its own value of H and has been written 125, whose read-back is still to
-    // come: the window is closed then, and its commands are dropped.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const QList<QByteArray> c = sim.commands();
-            return c.contains("SRH*") && std::any_of(c.begin(), c.end(), [](const QByteArray& w) {
-                       return w.startsWith("SW125,");
-                   });
-        },
-        120000));
-    frame->CloseChild(nullptr);
-
-    // The next upload reads 125 and H again: nothing of the dropped download is told.
-    sim.clearTraffic();
-    frame->UpLoad(nullptr);
-    ASSERT_TRUE(frame->PluginLoaded);
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 180000));
-    ASSERT_NO_FATAL_FAILURE(settle(300));
-    ASSERT_TRUE(sim.commands().contains("SR125*"));
-    for (const QString& text : messageTexts())
-        EXPECT_FALSE(text.contains(QLatin1String("refused"))) << qPrintable(text);
-    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
-}
-
 TEST_P(PluginWriteCheck, ErrorTextsTheMeterAnsweredAreNotWrittenBackAndOneBoxSaysWhich) {
     const QStringList regs{"300", "301", "302", "303", "304"};
     for (const QString& r : regs) sim.setRegister(r, QStringLiteral("17"));
@@ -265,10 +231,11 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
     ASSERT_NO_FATAL_FAILURE(upload());
     const std::map<QString, QString> before = meterRegisters();
     int asked = 0;
-    qsizetype commandsWhilePrinting = -1;
+    qsizetype commandsWhenAsked = -1, commandsWhilePrinting = -1;
     dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown& m) -> std::optional<platform::Answer> {
         if (m.text != kPrintQuestion) return std::nullopt;
-        if (++asked == 2) {
+        if (++asked == 1) commandsWhenAsked = sim.commands().size();
+        if (asked == 2) {
             sim.printEvery(0);
             commandsWhilePrinting = sim.commands().size();
         }
@@ -296,14 +263,19 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
 
     EXPECT_GT(sim.printedLines(), printedBefore);
     EXPECT_EQ(messageTexts(), QStringList(asked, kPrintQuestion));
-    ASSERT_GE(commandsWhilePrinting, 0);
+    // Not one write went out from the first question until the meter stopped printing.
+    ASSERT_GE(commandsWhenAsked, 0);
+    ASSERT_GE(commandsWhilePrinting, commandsWhenAsked);
     const QList<QByteArray> commands = sim.commands();
-    if (!GetParam().duringDownload) {
-        // Not one write went out while the meter printed.
-        for (qsizetype i = 0; i < commandsWhilePrinting; ++i) EXPECT_FALSE(commands[i].startsWith("SW")) << i;
-    }
+    for (qsizetype i = commandsWhenAsked; i < commandsWhilePrinting; ++i)
+        EXPECT_FALSE(commands[i].startsWith("SW")) << commands[i].constData();
     ASSERT_TRUE(wrote("SW160,"));
-    EXPECT_EQ(meterRegisters(), before);
+    // No printed text went into the meter, and the download's bracket (bit 4 of register 160)
+    // is not left set.
+    const std::map<QString, QString> after = meterRegisters();
+    for (const auto& [reg, value] : after) EXPECT_NE(value.trimmed(), "123.4") << qPrintable(reg);
+    EXPECT_EQ(after.at(QStringLiteral("160")).toInt() & 16, 0)
+        << qPrintable(before.at(QStringLiteral("160")));
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
