@@ -40,7 +40,8 @@ QString UnsavedWork::question(const QString& dropping) const {
         held = QStringLiteral("changed notes: no file holds them");
     else
         held = QStringLiteral("changes made while disconnected: no file and no meter holds them");
-    return QStringLiteral("The window holds %1.\r\nSave them to a configuration file before %2?").arg(held, dropping);
+    return QStringLiteral("The window holds %1.\r\nSave them to a configuration file before %2?")
+        .arg(held, dropping);
 }
 
 // ---------------------------------------------------------------------------------------

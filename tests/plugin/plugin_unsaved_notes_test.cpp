@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMainWindow>
 #include <string>
 #include <vector>
 
-#include "tests/plugin/all_deliverables.h"
 #include "platform/application.h"
+#include "tests/plugin/all_deliverables.h"
 #include "tests/plugin/end_to_end_fixture.h"
 
 namespace {
@@ -27,14 +28,17 @@ std::vector<AnyDeliverable> windowKinds() {
     return rows;
 }
 
-class PluginUnsavedNotes : public plugintest::EndToEndTest, public ::testing::WithParamInterface<AnyDeliverable> {
+class PluginUnsavedNotes : public plugintest::EndToEndTest,
+                           public ::testing::WithParamInterface<AnyDeliverable> {
   protected:
     PluginUnsavedNotes() {
         settings = Settings::BuildTree;
         mapFile = plugintest::sourcePath(QLatin1String(GetParam().map));
     }
 
-    platform::PageControl* pages() const { return control<platform::PageControl>(QStringLiteral("PageControl1")); }
+    platform::PageControl* pages() const {
+        return control<platform::PageControl>(QStringLiteral("PageControl1"));
+    }
     platform::Memo* notes() const { return control<platform::Memo>(QStringLiteral("Memo1")); }
     QString title() const { return frame->window()->windowTitle(); }
 
@@ -55,9 +59,9 @@ class PluginUnsavedNotes : public plugintest::EndToEndTest, public ::testing::Wi
         frame->Open1Click(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_FALSE(frame->PortOpen());
-        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
         waitFor([&] { return platform::beepCount() > beeps; }, 10000);
         metersim::MeterSim::pump(50);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
     }
 
     // The user shows the Notes page and types a line into its memo.
@@ -70,7 +74,7 @@ class PluginUnsavedNotes : public plugintest::EndToEndTest, public ::testing::Wi
         memo->typeText(text);
     }
 
-    QStringList questions() const {
+    QStringList questions() {
         QStringList out;
         for (const auto& m : dialogs->messages)
             if (m.text.startsWith(QStringLiteral("The window holds"))) out << m.text;
@@ -98,9 +102,10 @@ TEST_P(PluginUnsavedNotes, NotesTypedOfflineAreAskedAboutAndSaved) {
     dialogs->saveAnswers.push_back(saved);
     frame->Close1->Click();
     ASSERT_EQ(questions().size(), 1);
-    EXPECT_EQ(questions()[0],
-              QStringLiteral("The window holds changed notes: no file holds them.\r\nSave them to a configuration "
-                             "file before the window closes?"));
+    EXPECT_EQ(
+        questions()[0],
+        QStringLiteral("The window holds changed notes: no file holds them.\r\nSave them to a configuration "
+                       "file before the window closes?"));
     EXPECT_FALSE(frame->PluginLoaded);
 
     QFile file(saved);
@@ -108,7 +113,8 @@ TEST_P(PluginUnsavedNotes, NotesTypedOfflineAreAskedAboutAndSaved) {
     const QByteArray bytes = file.readAll();
     const qsizetype dataStart = bytes.indexOf("DATA START\r\n");
     ASSERT_GT(dataStart, 0);
-    EXPECT_TRUE(bytes.left(dataStart).contains(kNote.toLatin1() + "\r\n")) << bytes.left(dataStart).constData();
+    EXPECT_TRUE(bytes.left(dataStart).contains(kNote.toLatin1() + "\r\n"))
+        << bytes.left(dataStart).constData();
 
     // The file opens with the note.
     ASSERT_NO_FATAL_FAILURE(open(saved));
@@ -118,8 +124,9 @@ TEST_P(PluginUnsavedNotes, NotesTypedOfflineAreAskedAboutAndSaved) {
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWindowKind, PluginUnsavedNotes,
-                         ::testing::ValuesIn(windowKinds()),
-                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWindowKind, PluginUnsavedNotes, ::testing::ValuesIn(windowKinds()),
+                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
