@@ -1,12 +1,16 @@
 // meter-sim: a simulated meter on a pseudo-terminal, for trying the program by hand.
 //
 //   meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]
+//             [--changing REG,REG...] [--stray N:GAPMS:LINE] [--twice GAPMS] [--echo]
 //
 // Prints the device to open (for example /dev/pts/5) on a line of its own and answers
 // until SIGINT or SIGTERM. With --awkward every register but the model and version holds
 // an awkward value drawn from the seed (a decimal, a negative, letters, ...). With --baud
 // (and --parity) it answers only at that setting; --trace prints every command and reply
-// on stderr.
+// on stderr. --changing makes each read of the registers answer a new number with the
+// trailing character "C" ("1001C", "1002C", ...); --stray sends LINE unasked GAPMS after the
+// Nth reply (repeatable); --twice sends every reply again GAPMS after the first; --echo sends
+// back every byte received, as a two-wire adapter without echo suppression does.
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "tests/support/meter_sim.h"
 
@@ -30,7 +35,8 @@ void onSignal(int) {
 int usage() {
     std::fprintf(
         stderr,
-        "usage: meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]\n");
+        "usage: meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]\n"
+        "                 [--changing REG,REG...] [--stray N:GAPMS:LINE] [--twice GAPMS] [--echo]\n");
     return 2;
 }
 
@@ -58,6 +64,14 @@ int main(int argc, char** argv) {
     bool trace = false;
     bool awkward = false;
     uint32_t seed = 0;
+    QStringList changing;
+    struct Stray {
+        int nth, gapMs;
+        QByteArray line;
+    };
+    std::vector<Stray> strays;
+    int twiceGap = -1;
+    bool echo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--map" && i + 1 < argc) {
@@ -83,6 +97,16 @@ int main(int argc, char** argv) {
                 return usage();
         } else if (a == "--trace") {
             trace = true;
+        } else if (a == "--changing" && i + 1 < argc) {
+            changing = QString::fromLocal8Bit(argv[++i]).split(',', Qt::SkipEmptyParts);
+        } else if (a == "--stray" && i + 1 < argc) {
+            const QList<QByteArray> parts = QByteArray(argv[++i]).split(':');
+            if (parts.size() < 3 || parts[0].toInt() <= 0) return usage();
+            strays.push_back({parts[0].toInt(), parts[1].toInt(), parts.mid(2).join(':')});
+        } else if (a == "--twice" && i + 1 < argc) {
+            twiceGap = std::atoi(argv[++i]);
+        } else if (a == "--echo") {
+            echo = true;
         } else {
             return usage();
         }
@@ -94,6 +118,10 @@ int main(int argc, char** argv) {
         sim.loadMap(map);
         if (awkward) sim.fillAwkward(seed);
         sim.answerOnlyAt(baud, parity);
+        if (!changing.isEmpty()) sim.changeAtEveryRead(changing);
+        for (const Stray& st : strays) sim.strayLineAfter(st.nth, st.line, st.gapMs);
+        sim.answerTwice(twiceGap);
+        sim.echoReceived(echo);
         if (trace) {
             sim.setTrafficHook([](const metersim::Exchange& e) {
                 std::fprintf(
