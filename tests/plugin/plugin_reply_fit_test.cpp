@@ -17,6 +17,7 @@
 
 #include "all_deliverables.h"
 #include "end_to_end_fixture.h"
+#include "host/value_forms.h"
 
 namespace {
 
@@ -92,8 +93,11 @@ class WindowAndMeter : public plugintest::EndToEndTest {
         for (const auto& [index, value] : cells) {
             const QString reg = index < 26 ? QString(QChar('A' + index)) : QString::number(index - 32);
             if (!asked.contains(reg.toLatin1()) || (afterDownload && reg == QLatin1String("160"))) continue;
-            const QString meter = sim.registerValue(reg);
+            QString meter = sim.registerValue(reg);
             if (meter.contains('\n') || meter.contains('\r')) continue;
+            // A number is kept in the meter's canonical form ("010" -> "10").
+            if (index >= 26 && index - 32 != 153 && index - 32 != 154)
+                meter = host::meterNumber(meter).value_or(meter);
             if (value != meter)
                 out << QStringLiteral("%1: window \"%2\", meter \"%3\"").arg(reg, value, meter);
         }
