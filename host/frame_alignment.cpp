@@ -42,7 +42,9 @@ void TMainFrame::quietGapIfCareful() {
 
 void TMainFrame::insertCheckIfDue() {
     checkInFlight_ = false;
-    if (identifying_ || !alignment_.checkDue() || MeterModel.isEmpty() || (*SendQueue)[0] == QLatin1String("SR727*")) return;
+    if (identifying_ || !alignment_.checkDue() || MeterModel.isEmpty() ||
+        (*SendQueue)[0] == QLatin1String("SR727*"))
+        return;
     auto onChange = std::exchange(SendQueue->OnChange, nullptr);
     SendQueue->Insert(0, LineAlignment::checkCommand());
     SendQueue->OnChange = onChange;

@@ -58,7 +58,8 @@ std::optional<QString> meterNumber(QStringView line) {
     QString out;
     if (negative) out += u'-';
     out += whole.isEmpty() ? QStringLiteral("0") : whole.toString();
-    if (point && fractionTo > fractionFrom) out += u'.' + s.mid(fractionFrom, fractionTo - fractionFrom).toString();
+    if (point && fractionTo > fractionFrom)
+        out += u'.' + s.mid(fractionFrom, fractionTo - fractionFrom).toString();
     out += exponent.toString();
     out += trailing.toString();
     return out;

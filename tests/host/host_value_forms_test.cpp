@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"  3984", "3984"}, FormCase{"3984  ", "3984"}, FormCase{"003984", "3984"},
         FormCase{"-0012", "-12"}, FormCase{"000", "0"},
         // Decimals keep their decimals.
-        FormCase{"012.50", "12.50"}, FormCase{"12.5", "12.5"}, FormCase{".5", "0.5"}, FormCase{"-0.05", "-0.05"},
+        FormCase{"012.50", "12.50"}, FormCase{"12.5", "12.5"}, FormCase{".5", "0.5"},
+        FormCase{"-0.05", "-0.05"},
         // Exponents, as the scale factors come.
         FormCase{"1.5E+02", "1.5E+02"}, FormCase{"2.0e24", "2.0e24"}, FormCase{"+01.5e-3", "1.5e-3"},
         // One trailing character after the digits stays.
@@ -44,9 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"12E", "12E"},
         // Not numbers.
         FormCase{"", nullptr}, FormCase{"   ", nullptr}, FormCase{"abc", nullptr}, FormCase{"12 A", nullptr},
-        FormCase{"12CC", nullptr}, FormCase{"1.2.3", nullptr}, FormCase{"-", nullptr}, FormCase{"12-", nullptr},
-        FormCase{"1 2", nullptr}, FormCase{"C12", nullptr}, FormCase{"ERR 2 no such register", nullptr},
-        FormCase{"1.5E+02C", nullptr}, FormCase{"+-3", nullptr}, FormCase{"E5", nullptr}));
+        FormCase{"12CC", nullptr}, FormCase{"1.2.3", nullptr}, FormCase{"-", nullptr},
+        FormCase{"12-", nullptr}, FormCase{"1 2", nullptr}, FormCase{"C12", nullptr},
+        FormCase{"ERR 2 no such register", nullptr}, FormCase{"1.5E+02C", nullptr}, FormCase{"+-3", nullptr},
+        FormCase{"E5", nullptr}));
 
 TEST(HostValueFormsKept, ANumericReadKeepsTheCanonicalNumberAndTextsAndWritesStayAsTheyCame) {
     host::RegisterKinds kinds;
