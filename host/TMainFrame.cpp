@@ -421,6 +421,7 @@ QString TMainFrame::portFailure(const QString& systemText, const QString& reason
 // were waiting when the port closed (an identification cut short) go out again.
 void TMainFrame::restartLink() {
     stopSettling();
+    alignment_.reset();
     ReadyToSend = true;
     if (PluginLoaded) {
         ReidentifyMeter();
@@ -570,6 +571,7 @@ void TMainFrame::putOnWire(const QString& text) {
                                   ? QStringLiteral("The serial port is not open.")
                                   : ApdComPort->lastError());
     if (ApdComPort->outBuffFree() < text.size()) return;
+    alignment_.wrote(text, ApdDataPacket->pending().size());
     ApdComPort->putString(text);
     printWatch_.sent(text);
 }
@@ -604,6 +606,7 @@ void TMainFrame::SendNext() {
         writeCheck_.tellWhenDone(window(), [this] { return SendQueue && SendQueue->IsEmpty(); });
         return;
     }
+    insertCheckIfDue();
     LastCommand = (*SendQueue)[0];
     resent_ = false;
     sends_ = 1;
@@ -658,30 +661,19 @@ void TMainFrame::SendNext() {
     }
 }
 
-QString TMainFrame::CommandRegister(const QString& Command) {
-    qsizetype i = 1;
-    while (i < Command.size() && Command[i].isDigit()) ++i;
-    ++i;  // the command letter
-    const qsizetype end = Command.indexOf(QLatin1Char('*'), i);
-    if (i > Command.size()) return QString();
-    return Command.mid(i, end < 0 ? -1 : end - i);
-}
-
-int TMainFrame::RegisterIndex(const QString& Register) {
-    if (!Register.isEmpty() && Register[0] >= QLatin1Char('A') && Register[0] <= QLatin1Char('Z'))
-        return Register[0].unicode() - 'A';
-    return Register.toInt() + 32;
-}
-
-void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
-    if (printModeLine(Data) || dropWhileSettling()) return;
+void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
+    if (printModeLine(Line)) return;
+    QString Data = Line;
+    if (!freshLine(&Data) || dropWhileSettling()) return;
     if (!SendQueue->IsEmpty() && !takeReply(Data)) return;
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
     ReadyToSend = true;
     if (SendQueue->IsEmpty()) return;
     ReplyCommand = (*SendQueue)[0];
+    alignment_.answered();
     settleIfResent();
+    quietGapIfCareful();
     SendQueue->Delete(0);
     const QString reg = CommandRegister(ReplyCommand);
     if (reg == QStringLiteral("153")) {
@@ -693,8 +685,10 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Data) {
     }
 }
 
-void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
-    if (printModeLine(Data) || dropWhileSettling()) return;
+void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
+    if (printModeLine(Line)) return;
+    QString Data = Line;
+    if (!freshLine(&Data) || dropWhileSettling()) return;
 
     const qsizetype lf = Data.indexOf(QLatin1Char('\n'));
     const bool endLine = (lf >= 0 ? Data.left(lf + 1) : Data) == kLogEnd;
@@ -716,22 +710,23 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Data) {
     }
 
     LogDumpTimer->setEnabled(false);
-    if (SendQueue->IsEmpty()) return;
+    if (SendQueue->IsEmpty()) {
+        if (LastCommand != kLogDump) lineWithNothingInFlight();
+        return;
+    }
     ReplyCommand = (*SendQueue)[0];
+    alignment_.answered();
     settleIfResent();
+    quietGapIfCareful();
+    if (checkAnswered(Data)) return;
     noteWriteAnswered(ReplyCommand);
     writeCheck_.answered(ReplyCommand, Data, registerKinds_);
     SendQueue->Delete(0);
+    if (!isWriteCommand(ReplyCommand)) alignment_.readAnswered(ReplyCommand);
 
-    const std::optional<QString> line = ReceivedLine(ReplyCommand, Data);
+    const std::optional<QString> line =
+        ReceivedLine(ReplyCommand, keptAnswer(ReplyCommand, Data, registerKinds_));
     if (line) ReceiveQueue->Add(*line);
-}
-
-std::optional<QString> TMainFrame::ReceivedLine(const QString& Command, const QString& Data) {
-    qsizetype i = 1;
-    while (i < Command.size() && Command[i].isDigit()) ++i;
-    if (i >= Command.size() || Command[i].toUpper() != QLatin1Char('R')) return std::nullopt;
-    return QString::number(RegisterIndex(CommandRegister(Command))) + QLatin1Char('*') + Data;
 }
 
 bool TMainFrame::takeReply(const QString& Data) {
@@ -747,7 +742,10 @@ bool TMainFrame::takeReply(const QString& Data) {
             break;
     }
     echoLines_ = 0;
-    if (hasOddLine_ && Data == oddLine_) {
+    // An empty answer to a numeric read is the meter's own (an empty register) when nothing
+    // came behind it: an empty line of noise comes with more.
+    const bool emptyRegister = Data.isEmpty() && ApdDataPacket->pending().isEmpty();
+    if (emptyRegister || (hasOddLine_ && Data == oddLine_)) {
         // The same answer twice: the meter's own. When every line came for one sending,
         // nothing more is owed and the next command goes at once.
         hasOddLine_ = false;
@@ -757,10 +755,11 @@ bool TMainFrame::takeReply(const QString& Data) {
     hasOddLine_ = true;
     oddLine_ = Data;
     // Asked again at once; the answer that the first asking still owes is dropped by the
-    // settle after the answer taken. A meter that keeps answering something else each time
-    // is left to the reply timeout.
+    // settle after the answer taken. A meter that answers something else each time is still
+    // answering: after the last sending its latest answer is taken, and the plug-in shows
+    // what it makes of it.
     constexpr int kMostSends = 6;
-    if (sends_ >= kMostSends) return false;
+    if (sends_ >= kMostSends) return true;
     ++sends_;
     resent_ = true;
     LastCommand = head;
@@ -802,6 +801,8 @@ void TMainFrame::LogDumpSilent(platform::Component*) {
 
 bool TMainFrame::dropWhileSettling() {
     if (!settling_) return false;
+    // A line in the quiet gap after an answer is a line beyond the answer.
+    if (quietGap_ && alignment_.extraLine()) readAgainSuspect(0);
     // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
     // received all at once. A meter that never stops sending holds the link no longer than
     // a few waits.
@@ -814,6 +815,7 @@ void TMainFrame::settleIfResent() {
     if (!resent_) return;
     resent_ = false;
     settling_ = true;
+    quietGap_ = false;
     // Nothing goes out until the wait is over: the head's removal sends nothing now.
     ReadyToSend = false;
     const double scale = std::min(1.0, platform::Timer::timeScale());
@@ -825,12 +827,14 @@ void TMainFrame::stopSettling() {
     SettleTimer->stop();
     if (settling_) ReadyToSend = true;
     settling_ = false;
+    quietGap_ = false;
     resent_ = false;
 }
 
 void TMainFrame::Settled() {
     if (!settling_) return;
     settling_ = false;
+    quietGap_ = false;
     ReadyToSend = true;
     // A closed port is not opened again by the wait's end: the next command goes when the
     // port is open again.

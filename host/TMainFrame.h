@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "host/host_interface.h"
+#include "host/line_alignment.h"
 #include "host/print_mode.h"
 #include "host/reply_fit.h"
 #include "host/unsaved_work.h"
@@ -263,6 +264,17 @@ class TMainFrame : public platform::Form, public HostInterface {
     // The user answered the question about a meter that cannot be reached with Yes (the
     // program ends, unless the user keeps unsaved edits) or No: the port closes.
     void giveUpLink(platform::Answer answer);
+    // Keeping one answer for one command (frame_alignment.cpp): a line that came before the
+    // command in flight was written, and one with nothing in flight, are signs of lines
+    // beyond one answer per command; while careful the link waits for a quiet gap after each
+    // answer and checks its alignment every few reads; what may have landed on the wrong
+    // register is read again.
+    bool freshLine(QString* line);
+    void lineWithNothingInFlight();
+    void quietGapIfCareful();
+    void insertCheckIfDue();
+    bool checkAnswered(const QString& Data);
+    void readAgainSuspect(int at);
     // Every command waiting or held is dropped, and with them a pending baud and parity
     // change, which belongs to one of their writes.
     void dropWaiting();
@@ -294,6 +306,11 @@ class TMainFrame : public platform::Form, public HostInterface {
     bool settling_ = false;
     // Which registers hold text, as the plug-in says.
     RegisterKinds registerKinds_;
+    // Which line answers the command in flight; the command in flight is the alignment check;
+    // the settle under way is the quiet gap after an answer.
+    LineAlignment alignment_;
+    bool checkInFlight_ = false;
+    bool quietGap_ = false;
     // For the command in flight: times put on the wire, lines judged, lines of a written
     // value's echo over several lines matched so far, and the last line that could not be
     // its answer (the meter's own answer when it comes again).

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringList>
 
+#include "host/value_forms.h"
+
 namespace host {
 
 namespace {
@@ -11,37 +13,6 @@ constexpr char16_t kBel = 7;
 
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
-}
-
-// A number as the meter writes one: an optional minus, digits, at most one decimal point.
-bool isMeterNumber(QStringView s) {
-    qsizetype i = 0;
-    if (i < s.size() && s[i] == u'-') ++i;
-    bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        if (isDigit(s[i]))
-            digits = true;
-        else if (s[i] == u'.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits;
-}
-
-// A meter number without leading zeros, trailing decimal zeros or a minus on zero.
-QString plainNumber(QStringView s) {
-    const bool negative = s.startsWith(u'-');
-    if (negative) s = s.mid(1);
-    const qsizetype dot = s.indexOf(u'.');
-    QStringView whole = dot < 0 ? s : s.left(dot);
-    QStringView fraction = dot < 0 ? QStringView() : s.mid(dot + 1);
-    while (!whole.isEmpty() && whole.front() == u'0') whole = whole.mid(1);
-    while (!fraction.isEmpty() && fraction.back() == u'0') fraction.chop(1);
-    QString out = whole.isEmpty() ? QStringLiteral("0") : whole.toString();
-    if (!fraction.isEmpty()) out += u'.' + fraction.toString();
-    if (negative && out != QLatin1String("0")) out.prepend(u'-');
-    return out;
 }
 
 bool isPrintableText(QStringView s) {
@@ -121,26 +92,28 @@ ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& ki
     const bool text = kinds.holdsText(reg);
     if (!isWriteCommand(command)) {
         if (text) return isPrintableText(line) ? ReplyFit::Answer : ReplyFit::Not;
-        return isMeterNumber(line) ? ReplyFit::Answer : ReplyFit::Not;
+        return meterNumber(line) ? ReplyFit::Answer : ReplyFit::Not;
     }
-    // A write: its value runs from the first comma to the final "*".
+    // A write: whatever the meter answers (its echo in any form, the value it now holds, an
+    // acknowledgement) is its answer; the read-back tells what it holds. Only a written value
+    // echoed a line at a time is waited for to its last line. Its value runs from the first
+    // comma to the final "*".
     QStringView value = command.mid(2 + reg.size() + 1);
     if (value.endsWith(u'*')) value.chop(1);
-    if (line == value) return *echoLines == 0 ? ReplyFit::Answer : ReplyFit::Not;
     const QList<QStringView> parts = linesOf(value);
     const QList<QStringView> got = linesOf(line);
-    if (parts.size() == 1) {
-        if (*echoLines != 0 || got.size() != 1) return ReplyFit::Not;
-        const bool same =
-            !text && isMeterNumber(line) && isMeterNumber(value) && plainNumber(line) == plainNumber(value);
-        return same ? ReplyFit::Answer : ReplyFit::Not;
-    }
     const qsizetype at = *echoLines;
-    if (at + got.size() > parts.size()) return ReplyFit::Not;
+    if (parts.size() == 1 || line == value || at + got.size() > parts.size()) return ReplyFit::Answer;
     for (qsizetype i = 0; i < got.size(); ++i)
-        if (got[i] != parts[at + i]) return ReplyFit::Not;
+        if (got[i] != parts[at + i]) return ReplyFit::Answer;
     *echoLines += int(got.size());
     return *echoLines == parts.size() ? ReplyFit::Answer : ReplyFit::EchoPart;
+}
+
+QString keptAnswer(QStringView command, const QString& line, const RegisterKinds& kinds) {
+    const QStringView reg = commandRegister(command);
+    if (reg.isEmpty() || isWriteCommand(command) || kinds.holdsText(reg)) return line;
+    return meterNumber(line).value_or(line);
 }
 
 }  // namespace host

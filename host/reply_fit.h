@@ -1,10 +1,11 @@
 #pragma once
 // Whether a line from the meter can be its answer to the command in flight. A read is
-// answered by a value of the register's kind: a number ("-12", "4520", "12.5") where the
-// register holds a number, printable text where it holds text. A write is answered by the
-// value written, the same text or the same number in the meter's own form ("0012" -> "12");
-// a value with line breaks comes back as one line with a BEL for each break or as one line
-// for each of its lines. Anything else (noise, a refusal such as "?") is not the answer.
+// answered by a value of the register's kind: a number in one of the meter's forms ("-12",
+// "  3984", "12.5C", "1.5E+02"; value_forms.h) where the register holds a number, printable
+// text where it holds text; anything else (noise, an error text) is not the answer. A write
+// is answered by any line (its echo in any form, the value the meter now holds, an
+// acknowledgement): what the meter holds is told by the read-back. Only a value with line
+// breaks echoed as one line for each of its lines is waited for to its last line.
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -35,6 +36,10 @@ enum class ReplyFit {
 // How `line` fits the command (as queued, "*" included) given that `echoLines` lines of a
 // written value's echo have come already. *echoLines grows by the lines this one matched.
 ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& kinds, int* echoLines);
+
+// The answer to `command` as the program keeps it: a numeric read's number in the meter's
+// canonical form (value_forms.h), anything else as it came.
+QString keptAnswer(QStringView command, const QString& line, const RegisterKinds& kinds);
 
 // The register of a read or write command ("SR160*" -> "160", "SWX,ab*" -> "X"); empty for
 // anything else.

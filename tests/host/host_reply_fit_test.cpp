@@ -1,6 +1,6 @@
-// Which lines can be the meter's answer to a command: a read's value of the register's kind,
-// a write's own value (the same text, the same number in the meter's form, a text's lines one
-// by one or joined by BEL); noise and refusals cannot.
+// Which lines can be the meter's answer to a command: a read's value of the register's kind
+// (a number in any of the meter's forms, a text); noise cannot. Any line answers a write, and a
+// written text echoed a line at a time is waited for to its last line.
 #include <gtest/gtest.h>
 
 #include "host/reply_fit.h"
@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"SR125*", "0", ReplyFit::Answer}, FitCase{"SR125*", "4520", ReplyFit::Answer},
         FitCase{"SR125*", "-12.5", ReplyFit::Answer}, FitCase{"SR125*", "0000123456789", ReplyFit::Answer},
         FitCase{"Sr2*", "7", ReplyFit::Answer}, FitCase{"SR125*", "", ReplyFit::Not},
-        FitCase{"SR125*", "5Tu&)f.Pl'b=$-Y0", ReplyFit::Not}, FitCase{"SR125*", "147C", ReplyFit::Not},
-        FitCase{"SR125*", " 12", ReplyFit::Not}, FitCase{"SR125*", "?", ReplyFit::Not},
+        FitCase{"SR125*", "5Tu&)f.Pl'b=$-Y0", ReplyFit::Not}, FitCase{"SR125*", "147C", ReplyFit::Answer},
+        FitCase{"SR125*", " 12", ReplyFit::Answer}, FitCase{"SR125*", "?", ReplyFit::Not},
         FitCase{"SR125*", "1.2.3", ReplyFit::Not}, FitCase{"SR125*", "-", ReplyFit::Not},
         FitCase{"SR125*", "12-", ReplyFit::Not},
         // Reads of texts: letters, the model and version, and the plug-in's own.
@@ -51,18 +51,19 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"SR153*", "CB5-SIM", ReplyFit::Answer}, FitCase{"SR301*", "abc", ReplyFit::Answer},
         FitCase{"SR303*", "abc", ReplyFit::Not}, FitCase{"SRH*", QStringLiteral("ab\u0001c"), ReplyFit::Not},
         FitCase{"SRH*", QStringLiteral("\u00C1\u0091"), ReplyFit::Not},
-        // Writes: the value written, or the same number in the meter's form.
+        // Writes: whatever the meter answers; the read-back tells what it holds.
         FitCase{"SW160,5*", "5", ReplyFit::Answer}, FitCase{"SW160,0012*", "12", ReplyFit::Answer},
         FitCase{"SW160,12.50*", "12.5", ReplyFit::Answer}, FitCase{"SW160,-0*", "0", ReplyFit::Answer},
-        FitCase{"SW160,5*", "6", ReplyFit::Not}, FitCase{"SW160,5*", "?", ReplyFit::Not},
-        FitCase{"SW160,5*", "ERR 3 value refused", ReplyFit::Not},
+        FitCase{"SW160,5*", "6", ReplyFit::Answer}, FitCase{"SW160,5*", "?", ReplyFit::Answer},
+        FitCase{"SW160,5*", "ERR 3 value refused", ReplyFit::Answer},
+        FitCase{"SW754,12.5*", "125", ReplyFit::Answer}, FitCase{"SW160,5*", "OK", ReplyFit::Answer},
         FitCase{"SW160,abc*", "abc", ReplyFit::Answer}, FitCase{"SW160,*", "", ReplyFit::Answer},
-        FitCase{"SWH,007*", "7", ReplyFit::Not}, FitCase{"SWH,Tank*", "Tank", ReplyFit::Answer},
-        FitCase{"SWH,Tank*", "?", ReplyFit::Not},
+        FitCase{"SWH,007*", "7", ReplyFit::Answer}, FitCase{"SWH,Tank*", "Tank", ReplyFit::Answer},
+        FitCase{"SWH,Tank*", "?", ReplyFit::Answer}, FitCase{"SWL,  NAME*", "NAME", ReplyFit::Answer},
         FitCase{"SWX,Line one\r\nLine two*", "Line one" + kBel + "Line two", ReplyFit::Answer},
         FitCase{"SWX,Line one\r\nLine two*", "Line one", ReplyFit::EchoPart},
-        FitCase{"SWX,Line one\r\nLine two*", "Line two", ReplyFit::Not},
-        FitCase{"SWX,Line one\r\nLine two*", "Line one" + kBel + "Line two" + kBel + "x", ReplyFit::Not},
+        FitCase{"SWX,Line one\r\nLine two*", "Line two", ReplyFit::Answer},
+        FitCase{"SWX,Line one\r\nLine two*", "Line one" + kBel + "Line two" + kBel + "x", ReplyFit::Answer},
         // Commands that are no read or write are taken as they come.
         FitCase{"\x1b\n\r", "anything", ReplyFit::Answer}));
 
@@ -84,9 +85,9 @@ TEST(HostReplyFitEcho, AWrittenTextComesBackOverAsManyLinesAsItHasAndNoMore) {
         EXPECT_EQ(fitReply(command, s.line, kinds, &echoLines), s.fit) << qPrintable(s.line);
         EXPECT_EQ(echoLines, s.echoLines) << qPrintable(s.line);
     }
-    // A line out of turn is no part of it.
+    // A line out of turn is no part of it: it is the meter's answer of its own.
     echoLines = 1;
-    EXPECT_EQ(fitReply(command, QStringLiteral("Line three"), kinds, &echoLines), ReplyFit::Not);
+    EXPECT_EQ(fitReply(command, QStringLiteral("Line three"), kinds, &echoLines), ReplyFit::Answer);
 }
 
 TEST(HostReplyFitKinds, UntilThePlugInSaysTheModelAndVersionAreTextsAndWhatItSaysReplacesThat) {

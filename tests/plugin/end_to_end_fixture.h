@@ -313,12 +313,11 @@ class EndToEndTest : public ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
         if (await == Await::InitialRead) {
             const int commands = 2 + int(initialRead().size());
-            ASSERT_TRUE(waitFor(
-                [&] { return sim.commandCount() >= commands && frame->SendQueueCount() == 0; }, 30000));
+            ASSERT_TRUE(sim.waitWhileTalking(
+                [&] { return sim.commandCount() >= commands && frame->SendQueueCount() == 0; }));
         } else {
-            ASSERT_TRUE(
-                waitFor([&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; },
-                        60000));
+            ASSERT_TRUE(sim.waitWhileTalking(
+                [&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; }));
         }
         metersim::MeterSim::pump(50);
     }
@@ -330,9 +329,10 @@ class EndToEndTest : public ::testing::Test {
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
-        ASSERT_TRUE(
-            waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 120000))
-            << sim.commandCount() << " commands";
+        ASSERT_TRUE(sim.waitWhileTalking([&] {
+            return sim.commandCount() >= 800 && frame->SendQueueCount() == 0;
+        })) << sim.commandCount()
+            << " commands";
         ASSERT_NO_FATAL_FAILURE(settle());
         ASSERT_NE(childForm(), nullptr);
     }

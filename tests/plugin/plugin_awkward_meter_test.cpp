@@ -98,12 +98,12 @@ TEST_P(PluginAwkwardMeter, UploadsInOrderGoesLiveShowsLaterValuesAndNeitherWrite
 
     // The whole initial read, in order, each command once, and only reads.
     const QList<QByteArray> expected = uploadReads(d);
-    ASSERT_TRUE(
-        waitFor([&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; }, 90000))
-        << sim.commandCount() << " of " << expected.size()
-        << " commands; shown: " << qPrintable(boxes().join('\n'));
+    ASSERT_TRUE(sim.waitWhileTalking([&] {
+        return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0;
+    })) << sim.commandCount()
+        << " of " << expected.size() << " commands; shown: " << qPrintable(boxes().join('\n'));
     metersim::MeterSim::pump(100);
-    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
+    ASSERT_TRUE(sim.waitWhileTalking([&] { return frame->SendQueueCount() == 0; }));
     // A value that is not of its register's kind is asked for once more, and the meter's same
     // answer then taken as it stands: every command comes once, or twice in a row.
     const QList<QByteArray> received = sim.commands();
@@ -142,6 +142,68 @@ INSTANTIATE_TEST_SUITE_P(AllDeliverables, PluginAwkwardMeter,
                          [](const ::testing::TestParamInfo<AwkwardCase>& info) {
                              return std::string(std::get<0>(info.param).name) + "_seed" +
                                     std::to_string(std::get<1>(info.param));
+                         });
+
+// A meter whose live values (registers 2-5) change at every read and carry their trailing
+// character ("1001C", "1002C", ...): the upload takes each at the first asking, with no resend,
+// resynchronisation, hunt or box, and a ticked Display is polled as a steady value is, one
+// read per poll.
+class PluginChangingMeter : public plugintest::EndToEndTest,
+                            public ::testing::WithParamInterface<AnyDeliverable> {
+  protected:
+    PluginChangingMeter() {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(GetParam().map);
+    }
+};
+
+TEST_P(PluginChangingMeter, UploadsAndPollsEachChangingValueAtTheFirstAsking) {
+    const AnyDeliverable& d = GetParam();
+    sim.changeAtEveryRead({"2", "3", "4", "5"}, QStringLiteral("C"));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
+    const QList<QByteArray> expected = uploadReads(d);
+    ASSERT_TRUE(sim.waitWhileTalking([&] {
+        return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0;
+    })) << sim.commandCount()
+        << " of " << expected.size() << " commands";
+    metersim::MeterSim::pump(100);
+    ASSERT_TRUE(sim.waitWhileTalking([&] { return frame->SendQueueCount() == 0; }));
+    const QList<QByteArray> uploaded = sim.commands();
+    EXPECT_EQ(uploaded.mid(0, expected.size()), expected);
+    const QList<QByteArray> live{"SR2*", "SR3*", "SR4*", "SR5*"};
+    for (qsizetype i = 1; i < uploaded.size(); ++i)
+        EXPECT_FALSE(live.contains(uploaded[i]) && uploaded[i] == uploaded[i - 1]) << "asked again at " << i;
+    EXPECT_EQ(sim.resyncCount(), 0);
+    EXPECT_TRUE(frame->PortOpen());
+
+    // Live: each poll reads the display once, and the window shows the latest value.
+    auto* box = control<platform::CheckBox>(QStringLiteral("CheckBox7"));
+    auto* label = control<platform::Label>(QStringLiteral("Label107"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(label, nullptr);
+    sim.clearTraffic();
+    if (!box->Checked()) box->Click();
+    ASSERT_TRUE(box->Checked());
+    ASSERT_TRUE(sim.waitWhileTalking([&] { return sim.commands().count("SR2*") >= 5; }));
+    box->Click();
+    ASSERT_TRUE(sim.waitWhileTalking([&] { return frame->SendQueueCount() == 0; }));
+    const QList<QByteArray> polled = sim.commands();
+    for (qsizetype i = 1; i < polled.size(); ++i)
+        EXPECT_FALSE(polled[i] == "SR2*" && polled[i - 1] == "SR2*")
+            << "the display was asked again at " << i;
+    EXPECT_EQ(sim.resyncCount(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+    EXPECT_TRUE(dialogs->messages.empty()) << qPrintable(dialogs->messages.front().text);
+    EXPECT_TRUE(dialogs->modalForms.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDeliverables, PluginChangingMeter,
+                         ::testing::ValuesIn(plugintest::kAllDeliverables),
+                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
+                             return std::string(info.param.name);
                          });
 
 // One register holds a value its case cannot convert; every other register is the map's own.
@@ -186,11 +248,12 @@ TEST_P(PluginAwkwardRegister, UploadsToTheEndWithNoBoxAndNoWrite) {
     ASSERT_TRUE(frame->PluginLoaded);
     ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
     const QList<QByteArray> expected = uploadReads(c.deliverable);
-    ASSERT_TRUE(
-        waitFor([&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; }, 90000))
-        << sim.commandCount() << " of " << expected.size() << " commands";
+    ASSERT_TRUE(sim.waitWhileTalking([&] {
+        return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0;
+    })) << sim.commandCount()
+        << " of " << expected.size() << " commands";
     metersim::MeterSim::pump(100);
-    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
+    ASSERT_TRUE(sim.waitWhileTalking([&] { return frame->SendQueueCount() == 0; }));
     EXPECT_EQ(sim.commands().mid(0, expected.size()), expected);
     for (const QByteArray& command : sim.commands())
         EXPECT_FALSE(command.startsWith("SW")) << command.constData();

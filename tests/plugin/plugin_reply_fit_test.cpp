@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
 #include <map>
+#include <tuple>
 
 #include "all_deliverables.h"
 #include "end_to_end_fixture.h"
+#include "host/value_forms.h"
 
 namespace {
 
@@ -27,11 +30,12 @@ const AnyDeliverable& deliverable(const char* name) {
     throw std::runtime_error(name);
 }
 
-class PluginReplyFit : public plugintest::EndToEndTest, public ::testing::WithParamInterface<const char*> {
+// The window of a deliverable against its simulated meter, and what its saved file holds.
+class WindowAndMeter : public plugintest::EndToEndTest {
   protected:
-    PluginReplyFit() {
+    explicit WindowAndMeter(const char* window) {
         settings = Settings::BuildTree;
-        mapFile = sourcePath(QLatin1String(deliverable(GetParam()).map));
+        mapFile = sourcePath(QLatin1String(deliverable(window).map));
     }
 
     QList<QByteArray> writes() const {
@@ -53,9 +57,10 @@ class PluginReplyFit : public plugintest::EndToEndTest, public ::testing::WithPa
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
-        ASSERT_TRUE(
-            waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 180000))
-            << sim.commandCount() << " commands";
+        ASSERT_TRUE(sim.waitWhileTalking([&] {
+            return sim.commandCount() >= 800 && frame->SendQueueCount() == 0;
+        })) << sim.commandCount()
+            << " commands";
         ASSERT_NO_FATAL_FAILURE(settle(300));
     }
 
@@ -88,8 +93,11 @@ class PluginReplyFit : public plugintest::EndToEndTest, public ::testing::WithPa
         for (const auto& [index, value] : cells) {
             const QString reg = index < 26 ? QString(QChar('A' + index)) : QString::number(index - 32);
             if (!asked.contains(reg.toLatin1()) || (afterDownload && reg == QLatin1String("160"))) continue;
-            const QString meter = sim.registerValue(reg);
+            QString meter = sim.registerValue(reg);
             if (meter.contains('\n') || meter.contains('\r')) continue;
+            // A number is kept in the meter's canonical form ("010" -> "10").
+            if (index >= 26 && index - 32 != 153 && index - 32 != 154)
+                meter = host::meterNumber(meter).value_or(meter);
             if (value != meter)
                 out << QStringLiteral("%1: window \"%2\", meter \"%3\"").arg(reg, value, meter);
         }
@@ -97,6 +105,11 @@ class PluginReplyFit : public plugintest::EndToEndTest, public ::testing::WithPa
     }
 
     QByteArray lastSaved;
+};
+
+class PluginReplyFit : public WindowAndMeter, public ::testing::WithParamInterface<const char*> {
+  protected:
+    PluginReplyFit() : WindowAndMeter(GetParam()) {}
 };
 
 // Registers both windows read as numbers, with values of more than one digit, so that noise
@@ -196,6 +209,56 @@ TEST_P(PluginReplyFit, APrintStringEchoedOverTwoLinesLeavesEveryLaterValueRight)
     // The print string itself is read back whole.
     EXPECT_TRUE(cells.at(23).startsWith(QStringLiteral("Line one"))) << qPrintable(cells.at(23));
 }
+
+// Lines beyond one answer per command: stray value lines after three replies (a few ms after
+// them, when the next command is on its way), every reply twice, an adapter that echoes what
+// the program writes. The meter is identified as itself, and every value ends as the meter's.
+struct ExtraLines {
+    const char* name;
+    std::function<void(metersim::MeterSim&)> arrange;
+};
+
+void PrintTo(const ExtraLines& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ExtraLines kExtraLines[] = {
+    {"StrayLines",
+     [](metersim::MeterSim& sim) {
+         sim.strayLineAfter(40, "7", 2);
+         sim.strayLineAfter(300, "7", 5);
+         sim.strayLineAfter(600, "7", 2);
+     }},
+    {"DoubledAnswers", [](metersim::MeterSim& sim) { sim.answerTwice(2); }},
+    {"EchoingAdapter", [](metersim::MeterSim& sim) { sim.echoReceived(true); }},
+};
+
+using ExtraLinesCase = std::tuple<const char*, ExtraLines>;
+
+class PluginExtraLines : public WindowAndMeter, public ::testing::WithParamInterface<ExtraLinesCase> {
+  protected:
+    PluginExtraLines() : WindowAndMeter(std::get<0>(GetParam())) {}
+};
+
+TEST_P(PluginExtraLines, TheMeterIsIdentifiedAsItselfAndEveryValueEndsAsItsOwn) {
+    std::get<1>(GetParam()).arrange(sim);
+    ASSERT_NO_FATAL_FAILURE(upload());
+    EXPECT_EQ(frame->MeterModel, sim.registerValue(153));
+    EXPECT_EQ(frame->MeterVersion, sim.registerValue(154));
+    EXPECT_EQ(writes(), QList<QByteArray>());
+    EXPECT_EQ(messageTexts(), QStringList());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+    const std::map<int, QString> cells = savedCells();
+    ASSERT_GT(cells.size(), 500u);
+    EXPECT_EQ(cellsNotTheMetersOwn(cells), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PluginExtraLines,
+                         ::testing::Combine(::testing::Values("CedarB", "Default"),
+                                            ::testing::ValuesIn(kExtraLines)),
+                         [](const ::testing::TestParamInfo<ExtraLinesCase>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Windows, PluginReplyFit, ::testing::Values("CedarB", "Default"),
                          [](const ::testing::TestParamInfo<const char*>& info) {

@@ -398,10 +398,13 @@ bool MeterSim::writeAll(const QByteArray& bytes) {
 // --- Reading commands ------------------------------------------------------------------
 
 void MeterSim::onBytes(const QByteArray& bytes) {
+    bool echo = false;
     {
         std::lock_guard lock(mutex_);
         received_ += bytes;
+        echo = echo_;
     }
+    if (echo) writeAll(bytes);
     for (qsizetype at = 0; at < bytes.size(); ++at) {
         const char c = bytes.at(at);
         restOfRead_ = bytes.size() - at - 1;
@@ -465,6 +468,8 @@ QByteArray MeterSim::answerFor(const QByteArray& command, QString* why, QString*
         return out;
     }
     if (read && errorReads_.contains(reg)) return errorText_ + kLineEnd;
+    if (read && changing_.contains(reg))
+        return QString::number(changing_[reg]++).toLatin1() + changingTrailing_.toLatin1() + kLineEnd;
     if (read) return wireText(storedValue(reg)) + kLineEnd;
     if (refused_.contains(reg)) return refusal_ + kLineEnd;
     QString value = QString::fromLatin1(body.mid(comma + 1));
@@ -642,6 +647,61 @@ void MeterSim::onCommand(const QByteArray& command) {
 
     const Exchange done = record(sent);
     if (trafficHook) trafficHook(done);
+    if (sent) afterReply(reply);
+}
+
+void MeterSim::afterReply(const QByteArray& reply) {
+    int doubleGap = -1;
+    std::vector<Stray> due;
+    {
+        std::lock_guard lock(mutex_);
+        doubleGap = doubleGapMs_;
+        for (auto it = strays_.begin(); it != strays_.end();) {
+            if (--it->after > 0) {
+                ++it;
+                continue;
+            }
+            due.push_back(*it);
+            it = strays_.erase(it);
+        }
+    }
+    if (doubleGap >= 0) {
+        if (!sleepMs(doubleGap)) return;
+        writeAll(reply);
+    }
+    for (const Stray& stray : due) {
+        if (!sleepMs(stray.gapMs)) return;
+        writeAll(stray.line + kLineEnd);
+    }
+}
+
+void MeterSim::changeAtEveryRead(const QStringList& regs, const QString& trailing, int first) {
+    std::lock_guard lock(mutex_);
+    for (const QString& r : regs) changing_[canonicalRegister(r)] = first;
+    changingTrailing_ = trailing;
+}
+
+void MeterSim::strayLineAfter(int nth, const QByteArray& line, int gapMs) {
+    std::lock_guard lock(mutex_);
+    strays_.push_back({std::max(1, nth), line, std::max(0, gapMs)});
+}
+
+void MeterSim::answerTwice(int gapMs) {
+    std::lock_guard lock(mutex_);
+    doubleGapMs_ = gapMs;
+}
+
+void MeterSim::echoReceived(bool on) {
+    std::lock_guard lock(mutex_);
+    echo_ = on;
+}
+
+void MeterSim::clearLinkFaults() {
+    std::lock_guard lock(mutex_);
+    changing_.clear();
+    strays_.clear();
+    doubleGapMs_ = -1;
+    echo_ = false;
 }
 
 void MeterSim::lineSetting(int* baud, LineParity* parity) const {
@@ -923,6 +983,31 @@ bool MeterSim::waitUntil(const std::function<bool()>& cond, int timeoutMs) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         else
             QThread::usleep(500);
+    }
+}
+
+double MeterSim::slowness() {
+    double load = 0;
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (file.open(QIODevice::ReadOnly)) load = file.readLine().split(' ').value(0).toDouble();
+    const double perCore = load / std::max(1u, std::thread::hardware_concurrency());
+    double factor = std::max(1.0, perCore);
+#if defined(__SANITIZE_ADDRESS__)
+    factor *= 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    factor *= 3;
+#endif
+#endif
+    return factor;
+}
+
+bool MeterSim::waitWhileTalking(const std::function<bool()>& cond, int stallMs) const {
+    for (;;) {
+        const int seen = commandCount();
+        const int limit = int(stallMs * slowness());
+        if (waitUntil([&] { return cond() || commandCount() != seen; }, limit) && cond()) return true;
+        if (commandCount() == seen) return cond();
     }
 }
 

@@ -155,6 +155,20 @@ class MeterSim {
     // answers; 0 ends print mode. printedLines() counts the lines sent so.
     void printEvery(int everyMs, const QByteArray& line = "  123.4");
     int printedLines() const;
+    // A link that carries more than one line per command (cleared by clearLinkFaults()):
+    // Each read of these registers answers a new number with the trailing character:
+    // "1001C", "1002C", ... (counted for each register from `first`).
+    void changeAtEveryRead(const QStringList& regs, const QString& trailing = QStringLiteral("C"),
+                           int first = 1001);
+    // After the nth reply from now (every reply counts), `gapMs` later, the line `line` + CR LF
+    // goes out unasked: it arrives after the program wrote its next command.
+    void strayLineAfter(int nth, const QByteArray& line, int gapMs);
+    // Every reply goes out a second time, `gapMs` after the first (-1: not doubled).
+    void answerTwice(int gapMs);
+    // Every byte received is sent back at once, before any answer (a two-wire adapter that
+    // hears its own transmission).
+    void echoReceived(bool on);
+    void clearLinkFaults();
 
     // Called on the simulator's thread after each stored write (register, value).
     void setWriteHook(std::function<void(const QString& reg, const QString& value)> hook);
@@ -189,6 +203,12 @@ class MeterSim {
     bool waitForReplies(int n, int timeoutMs = 30000) const;
     // Pumps the Qt event loop (when there is one) until cond() holds or the time is up.
     static bool waitUntil(const std::function<bool()>& cond, int timeoutMs);
+    // How many times slower than on an idle machine the program may run now: the load per
+    // processor (at least 1), three times over in a build with the sanitizers.
+    static double slowness();
+    // Pumps until cond() holds, for as long as the meter keeps receiving commands: false only
+    // when no command came for `stallMs` (times slowness()).
+    bool waitWhileTalking(const std::function<bool()>& cond, int stallMs = 20000) const;
     // Pumps the Qt event loop for the given time.
     static void pump(int ms);
 
@@ -207,6 +227,7 @@ class MeterSim {
     void run();
     void onBytes(const QByteArray& bytes);
     void onCommand(const QByteArray& command);
+    void afterReply(const QByteArray& reply);  // the link faults that follow a reply
     QByteArray answerFor(const QByteArray& command, QString* why, QString* writtenReg, QString* writtenValue);
     bool writeAll(const QByteArray& bytes);
     bool sleepMs(int ms);  // false when stopping
@@ -251,6 +272,17 @@ class MeterSim {
     int resyncCount_ = 0;
     int repliesOvertaken_ = 0;
     qsizetype restOfRead_ = 0;  // bytes of the current read after the command being answered
+    // Link faults (under mutex_).
+    QMap<QString, int> changing_;  // register -> number of its next read
+    QString changingTrailing_;
+    struct Stray {
+        int after;  // replies still to go before it
+        QByteArray line;
+        int gapMs;
+    };
+    std::vector<Stray> strays_;
+    int doubleGapMs_ = -1;
+    bool echo_ = false;
     QByteArray received_;
 
     // Reader state (simulator thread only).

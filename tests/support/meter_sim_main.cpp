@@ -3,6 +3,7 @@
 //   meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]
 //             [--write-answer TEXT] [--tenths REGS] [--trim-texts] [--keep-own REGS]
 //             [--error-reads REGS TEXT] [--print MS [LINE]]
+//             [--changing REG,REG...] [--stray N:GAPMS:LINE] [--twice GAPMS] [--echo]
 //
 // Prints the device to open (for example /dev/pts/5) on a line of its own and answers
 // until SIGINT or SIGTERM. With --awkward every register but the model and version holds
@@ -13,6 +14,10 @@
 // --trim-texts stores written texts without blanks around them; --keep-own answers writes to
 // the registers listed but keeps their values; --error-reads answers reads of the registers
 // listed with TEXT; --print sends LINE ("  123.4" by default) unasked every MS milliseconds.
+// on stderr. --changing makes each read of the registers answer a new number with the
+// trailing character "C" ("1001C", "1002C", ...); --stray sends LINE unasked GAPMS after the
+// Nth reply (repeatable); --twice sends every reply again GAPMS after the first; --echo sends
+// back every byte received, as a two-wire adapter without echo suppression does.
 #include <unistd.h>
 
 #include <csignal>
@@ -22,6 +27,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "tests/support/meter_sim.h"
 
@@ -38,7 +44,8 @@ int usage() {
         stderr,
         "usage: meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]\n"
         "       [--write-answer TEXT] [--tenths REGS] [--trim-texts] [--keep-own REGS]\n"
-        "       [--error-reads REGS TEXT] [--print MS [LINE]]\n");
+        "       [--error-reads REGS TEXT] [--print MS [LINE]]\n"
+        "       [--changing REG,REG...] [--stray N:GAPMS:LINE] [--twice GAPMS] [--echo]\n");
     return 2;
 }
 
@@ -71,6 +78,14 @@ int main(int argc, char** argv) {
     bool trimTexts = false;
     int printMs = 0;
     const auto regs = [](const char* list) { return QString::fromLocal8Bit(list).split(QLatin1Char(',')); };
+    QStringList changing;
+    struct Stray {
+        int nth, gapMs;
+        QByteArray line;
+    };
+    std::vector<Stray> strays;
+    int twiceGap = -1;
+    bool echo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--map" && i + 1 < argc) {
@@ -111,6 +126,16 @@ int main(int argc, char** argv) {
             printMs = std::atoi(argv[++i]);
             if (printMs <= 0) return usage();
             if (i + 1 < argc && argv[i + 1][0] != '-') printLine = argv[++i];
+        } else if (a == "--changing" && i + 1 < argc) {
+            changing = QString::fromLocal8Bit(argv[++i]).split(',', Qt::SkipEmptyParts);
+        } else if (a == "--stray" && i + 1 < argc) {
+            const QList<QByteArray> parts = QByteArray(argv[++i]).split(':');
+            if (parts.size() < 3 || parts[0].toInt() <= 0) return usage();
+            strays.push_back({parts[0].toInt(), parts[1].toInt(), parts.mid(2).join(':')});
+        } else if (a == "--twice" && i + 1 < argc) {
+            twiceGap = std::atoi(argv[++i]);
+        } else if (a == "--echo") {
+            echo = true;
         } else {
             return usage();
         }
@@ -127,6 +152,10 @@ int main(int argc, char** argv) {
         sim.trimWrittenTexts(trimTexts);
         sim.keepOwnValues(keepOwn);
         sim.answerReadsWith(errorReads, errorText);
+        if (!changing.isEmpty()) sim.changeAtEveryRead(changing);
+        for (const Stray& st : strays) sim.strayLineAfter(st.nth, st.line, st.gapMs);
+        sim.answerTwice(twiceGap);
+        sim.echoReceived(echo);
         if (trace) {
             sim.setTrafficHook([](const metersim::Exchange& e) {
                 std::fprintf(

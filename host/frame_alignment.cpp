@@ -1,0 +1,106 @@
+// The main window's part in keeping one answer for one command: the rules themselves are
+// LineAlignment's (line_alignment.h).
+#include <algorithm>
+#include <utility>
+
+#include "host/TMainFrame.h"
+#include "platform/controls.h"
+
+namespace host {
+
+bool TMainFrame::freshLine(QString* line) {
+    switch (alignment_.take(line, ApdDataPacket->endString().size())) {
+        case LineAlignment::Came::Line:
+            return true;
+        case LineAlignment::Came::Echo:
+            return false;
+        case LineAlignment::Came::Stale:
+            break;
+    }
+    // After a resend or a resynchronisation the answers still owed come late by design.
+    if (sends_ > 1 || settling_ || SendQueue->IsEmpty() || LastCommand != (*SendQueue)[0]) return false;
+    if (alignment_.extraLine()) readAgainSuspect(1);
+    return false;
+}
+
+void TMainFrame::lineWithNothingInFlight() {
+    alignment_.extraLine();
+    // Every answer since the last check may have been the one before's.
+    readAgainSuspect(0);
+}
+
+void TMainFrame::quietGapIfCareful() {
+    // The model text's answer is always followed by one: a meter that answers twice is known
+    // before its version is asked.
+    const bool modelText = identifying_ && ReplyCommand == QLatin1String("SR153*");
+    if (settling_ || !(alignment_.careful() || modelText)) return;
+    settling_ = true;
+    quietGap_ = true;
+    ReadyToSend = false;
+    SettleTimer->start(std::max(1, int(LineAlignment::kQuietGapMs * platform::Timer::timeScale())));
+}
+
+void TMainFrame::insertCheckIfDue() {
+    checkInFlight_ = false;
+    if (identifying_ || !alignment_.checkDue() || MeterModel.isEmpty() ||
+        (*SendQueue)[0] == QLatin1String("SR727*"))
+        return;
+    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+    SendQueue->Insert(0, LineAlignment::checkCommand());
+    SendQueue->OnChange = onChange;
+    checkInFlight_ = true;
+}
+
+bool TMainFrame::checkAnswered(const QString& Data) {
+    if (!checkInFlight_ || ReplyCommand != LineAlignment::checkCommand()) return false;
+    checkInFlight_ = false;
+    SendQueue->Delete(0);
+    if (Data == MeterModel)
+        alignment_.checked();
+    else
+        readAgainSuspect(0);
+    return true;
+}
+
+void TMainFrame::readAgainSuspect(int at) {
+    const QStringList reads = alignment_.takeSuspectReads();
+    if (reads.isEmpty() || !SendQueue || !SendQueue->OnChange) return;
+    // What still comes is dropped: the reads go again once the line is quiet.
+    if (at == 0 && !settling_) {
+        settling_ = true;
+        quietGap_ = true;
+        ReadyToSend = false;
+        SettleTimer->start(std::max(1, int(LineAlignment::kQuietGapMs * platform::Timer::timeScale())));
+    }
+    at = std::min(at, SendQueue->Count());
+    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+    for (qsizetype i = 0; i < reads.size(); ++i) SendQueue->Insert(at + int(i), reads[i]);
+    SendQueue->OnChange = onChange;
+}
+
+// The register of a command and its place in the register image, and the line a read's
+// answer makes for the plug-in.
+
+QString TMainFrame::CommandRegister(const QString& Command) {
+    qsizetype i = 1;
+    while (i < Command.size() && Command[i].isDigit()) ++i;
+    ++i;  // the command letter
+    const qsizetype end = Command.indexOf(QLatin1Char('*'), i);
+    if (i > Command.size()) return QString();
+    return Command.mid(i, end < 0 ? -1 : end - i);
+}
+
+int TMainFrame::RegisterIndex(const QString& Register) {
+    if (!Register.isEmpty() && Register[0] >= QLatin1Char('A') && Register[0] <= QLatin1Char('Z'))
+        return Register[0].unicode() - 'A';
+    return Register.toInt() + 32;
+}
+
+std::optional<QString> TMainFrame::ReceivedLine(const QString& Command, const QString& Data) {
+    qsizetype i = 1;
+    while (i < Command.size() && Command[i].isDigit()) ++i;
+    if (i >= Command.size() || Command[i].toUpper() != QLatin1Char('R')) return std::nullopt;
+    return QString::number(RegisterIndex(CommandRegister(Command))) + QLatin1Char('*') + Data;
+}
+
+}  // namespace host

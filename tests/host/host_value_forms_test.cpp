@@ -1,0 +1,64 @@
+// The meter's forms of a number, each taken and kept in its canonical form; what is not a
+// number in any of them is not taken.
+#include <gtest/gtest.h>
+
+#include "host/reply_fit.h"
+#include "host/value_forms.h"
+
+namespace {
+
+struct FormCase {
+    const char* line;
+    const char* kept;  // nullptr: not a number
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << "\"" << c.line << "\"";
+}
+
+class HostValueForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(HostValueForms, ANumberInTheMetersFormIsKeptInItsCanonicalForm) {
+    const std::optional<QString> kept = host::meterNumber(QString::fromLatin1(GetParam().line));
+    if (!GetParam().kept) {
+        EXPECT_FALSE(kept.has_value()) << qPrintable(kept.value_or(QString()));
+        return;
+    }
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(*kept, QLatin1String(GetParam().kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HostValueForms,
+    ::testing::Values(
+        // Plain numbers, signs, blanks and leading zeros.
+        FormCase{"3984", "3984"}, FormCase{"0", "0"}, FormCase{"-12", "-12"}, FormCase{"+3984", "3984"},
+        FormCase{"  3984", "3984"}, FormCase{"3984  ", "3984"}, FormCase{"003984", "3984"},
+        FormCase{"-0012", "-12"}, FormCase{"000", "0"},
+        // Decimals keep their decimals.
+        FormCase{"012.50", "12.50"}, FormCase{"12.5", "12.5"}, FormCase{".5", "0.5"},
+        FormCase{"-0.05", "-0.05"},
+        // Exponents, as the scale factors come.
+        FormCase{"1.5E+02", "1.5E+02"}, FormCase{"2.0e24", "2.0e24"}, FormCase{"+01.5e-3", "1.5e-3"},
+        // One trailing character after the digits stays.
+        FormCase{"12.5C", "12.5C"}, FormCase{"1001C", "1001C"}, FormCase{" 0147% ", "147%"},
+        FormCase{"12E", "12E"},
+        // Not numbers.
+        FormCase{"", nullptr}, FormCase{"   ", nullptr}, FormCase{"abc", nullptr}, FormCase{"12 A", nullptr},
+        FormCase{"12CC", nullptr}, FormCase{"1.2.3", nullptr}, FormCase{"-", nullptr},
+        FormCase{"12-", nullptr}, FormCase{"1 2", nullptr}, FormCase{"C12", nullptr},
+        FormCase{"ERR 2 no such register", nullptr}, FormCase{"1.5E+02C", nullptr}, FormCase{"+-3", nullptr},
+        FormCase{"E5", nullptr}));
+
+TEST(HostValueFormsKept, ANumericReadKeepsTheCanonicalNumberAndTextsAndWritesStayAsTheyCame) {
+    host::RegisterKinds kinds;
+    kinds.setTextRegisters(u"A-X,153,154");
+    EXPECT_EQ(host::keptAnswer(u"SR2*", QStringLiteral("  003984"), kinds), QStringLiteral("3984"));
+    EXPECT_EQ(host::keptAnswer(u"SR2*", QStringLiteral("+12.50C"), kinds), QStringLiteral("12.50C"));
+    EXPECT_EQ(host::keptAnswer(u"SRA*", QStringLiteral("  007"), kinds), QStringLiteral("  007"));
+    EXPECT_EQ(host::keptAnswer(u"SR153*", QStringLiteral(" 0012"), kinds), QStringLiteral(" 0012"));
+    EXPECT_EQ(host::keptAnswer(u"SW2,007*", QStringLiteral("007"), kinds), QStringLiteral("007"));
+    EXPECT_EQ(host::keptAnswer(u"SR163*", QString(), kinds), QString());
+}
+
+}  // namespace
