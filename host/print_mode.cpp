@@ -63,14 +63,19 @@ bool PrintModeWatch::line(const QString& text, bool idle) {
     // A reply a slowed or loaded program takes longer to see is still owed.
     const qint64 owedFor = qint64(kOwedForMs * std::max(1.0, platform::Timer::timeScale()));
     while (!owed_.empty() && now - owed_.front() > owedFor) owed_.pop_front();
-    lastLineCount_ = text == lastLine_ ? lastLineCount_ + 1 : 1;
-    lastLine_ = text;
     if (state_ == State::Retrying) quiet_.start(kQuietMs);
-    // A line of the log dump, an owed line, or the first repeat of a line (a meter that
-    // answers twice) is no unasked line.
-    if (dumping_ || lastLineCount_ == 2) return active();
+    // A line of the log dump, an owed line, or one repeat of the owed line before it (a meter
+    // that answers twice) is no unasked line. A run of answers that are all alike ("0", "0",
+    // ...) grants each its own repeat; a printing meter's lines, all alike, are still counted.
+    if (dumping_) return active();
     if (!owed_.empty()) {
         owed_.pop_front();
+        lastAnswer_ = text;
+        repeatGranted_ = false;
+        return active();
+    }
+    if (!repeatGranted_ && text == lastAnswer_) {
+        repeatGranted_ = true;
         return active();
     }
     if (idle && !text.isEmpty()) {

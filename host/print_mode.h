@@ -61,8 +61,8 @@ class PrintModeWatch {
     QElapsedTimer clock_;
     std::deque<qint64> owed_;     // when each owed line's command went out
     std::deque<qint64> unasked_;  // when each recent unasked line came
-    QString lastLine_;
-    int lastLineCount_ = 0;
+    QString lastAnswer_;          // the last line that answered a command
+    bool repeatGranted_ = true;   // its one repeat has come
     bool dumping_ = false;
     QStringList idleLines_;  // unasked lines that came while nothing was in flight
     QStringList printed_;

@@ -32,9 +32,7 @@ std::optional<QString> meterNumber(QStringView line) {
     i = digitsFrom(s, i);
     const qsizetype wholeTo = i;
     qsizetype fractionFrom = i, fractionTo = i;
-    bool point = false;
     if (i < s.size() && s[i] == u'.') {
-        point = true;
         fractionFrom = ++i;
         i = fractionTo = digitsFrom(s, i);
     }
@@ -53,15 +51,11 @@ std::optional<QString> meterNumber(QStringView line) {
     if (i < s.size() && exponent.isEmpty() && isTrailingCharacter(s[i])) trailing = s.mid(i++, 1);
     if (i != s.size()) return std::nullopt;
 
-    QStringView whole = s.mid(wholeFrom, wholeTo - wholeFrom);
-    while (whole.size() > 1 && whole.front() == u'0') whole = whole.mid(1);
+    // Leading zeros stay: the meter's code registers answer digit strings ("013") whose
+    // places carry meaning, and a download writes them back as they were read.
     QString out;
     if (negative) out += u'-';
-    out += whole.isEmpty() ? QStringLiteral("0") : whole.toString();
-    if (point && fractionTo > fractionFrom)
-        out += u'.' + s.mid(fractionFrom, fractionTo - fractionFrom).toString();
-    out += exponent.toString();
-    out += trailing.toString();
+    out += s.mid(wholeFrom).toString();
     return out;
 }
 

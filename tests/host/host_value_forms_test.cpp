@@ -31,17 +31,17 @@ TEST_P(HostValueForms, ANumberInTheMetersFormIsKeptInItsCanonicalForm) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, HostValueForms,
     ::testing::Values(
-        // Plain numbers, signs, blanks and leading zeros.
+        // Plain numbers, signs and blanks; leading zeros stay (a code register's digits).
         FormCase{"3984", "3984"}, FormCase{"0", "0"}, FormCase{"-12", "-12"}, FormCase{"+3984", "3984"},
-        FormCase{"  3984", "3984"}, FormCase{"3984  ", "3984"}, FormCase{"003984", "3984"},
-        FormCase{"-0012", "-12"}, FormCase{"000", "0"},
+        FormCase{"  3984", "3984"}, FormCase{"3984  ", "3984"}, FormCase{"003984", "003984"},
+        FormCase{"-0012", "-0012"}, FormCase{"000", "000"}, FormCase{"013", "013"},
         // Decimals keep their decimals.
-        FormCase{"012.50", "12.50"}, FormCase{"12.5", "12.5"}, FormCase{".5", "0.5"},
+        FormCase{"012.50", "012.50"}, FormCase{"12.5", "12.5"}, FormCase{".5", ".5"},
         FormCase{"-0.05", "-0.05"},
         // Exponents, as the scale factors come.
-        FormCase{"1.5E+02", "1.5E+02"}, FormCase{"2.0e24", "2.0e24"}, FormCase{"+01.5e-3", "1.5e-3"},
+        FormCase{"1.5E+02", "1.5E+02"}, FormCase{"2.0e24", "2.0e24"}, FormCase{"+01.5e-3", "01.5e-3"},
         // One trailing character after the digits stays.
-        FormCase{"12.5C", "12.5C"}, FormCase{"1001C", "1001C"}, FormCase{" 0147% ", "147%"},
+        FormCase{"12.5C", "12.5C"}, FormCase{"1001C", "1001C"}, FormCase{" 0147% ", "0147%"},
         FormCase{"12E", "12E"},
         // Not numbers.
         FormCase{"", nullptr}, FormCase{"   ", nullptr}, FormCase{"abc", nullptr}, FormCase{"12 A", nullptr},
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostValueFormsKept, ANumericReadKeepsTheCanonicalNumberAndTextsAndWritesStayAsTheyCame) {
     host::RegisterKinds kinds;
     kinds.setTextRegisters(u"A-X,153,154");
-    EXPECT_EQ(host::keptAnswer(u"SR2*", QStringLiteral("  003984"), kinds), QStringLiteral("3984"));
+    EXPECT_EQ(host::keptAnswer(u"SR2*", QStringLiteral("  003984"), kinds), QStringLiteral("003984"));
     EXPECT_EQ(host::keptAnswer(u"SR2*", QStringLiteral("+12.50C"), kinds), QStringLiteral("12.50C"));
     EXPECT_EQ(host::keptAnswer(u"SRA*", QStringLiteral("  007"), kinds), QStringLiteral("  007"));
     EXPECT_EQ(host::keptAnswer(u"SR153*", QStringLiteral(" 0012"), kinds), QStringLiteral(" 0012"));

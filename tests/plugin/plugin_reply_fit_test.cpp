@@ -95,7 +95,7 @@ class WindowAndMeter : public plugintest::EndToEndTest {
             if (!asked.contains(reg.toLatin1()) || (afterDownload && reg == QLatin1String("160"))) continue;
             QString meter = sim.registerValue(reg);
             if (meter.contains('\n') || meter.contains('\r')) continue;
-            // A number is kept in the meter's canonical form ("010" -> "10").
+            // A number is kept without the blanks and the "+" around it.
             if (index >= 26 && index - 32 != 153 && index - 32 != 154)
                 meter = host::meterNumber(meter).value_or(meter);
             if (value != meter)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <atomic>
 #include <map>
 
 #include "all_deliverables.h"
@@ -232,6 +233,7 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
     const std::map<QString, QString> before = meterRegisters();
     int asked = 0;
     qsizetype commandsWhenAsked = -1, commandsWhilePrinting = -1;
+    std::atomic<bool> printStarted{false};
     dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown& m) -> std::optional<platform::Answer> {
         if (m.text != kPrintQuestion) return std::nullopt;
         if (++asked == 1) commandsWhenAsked = sim.commands().size();
@@ -247,8 +249,11 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
         sim.printEvery(200);
         ASSERT_TRUE(waitFor([&] { return asked >= 1; }, 60000)) << "print mode was not recognised";
     } else {
+        // The meter starts printing once, at the download's read of register 125 (the link
+        // may read it again once it is careful).
         sim.setTrafficHook([&](const metersim::Exchange& e) {
-            if (e.command == "SR125*") sim.printEvery(200);
+            if (e.command != "SR125*" || printStarted.exchange(true)) return;
+            sim.printEvery(200);
         });
     }
     const int printedBefore = sim.printedLines();
