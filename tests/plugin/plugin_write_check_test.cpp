@@ -267,7 +267,13 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
     sim.setTrafficHook(nullptr);
 
     EXPECT_GT(sim.printedLines(), printedBefore);
-    EXPECT_EQ(messageTexts(), QStringList(asked, kPrintQuestion));
+    // A line printed before print mode was recognised can still be taken for a text register's
+    // answer; the download then holds that register back and names it, and writes nothing
+    // printed (checked below). Every other box is the print question.
+    QStringList boxes = messageTexts();
+    boxes.removeIf(
+        [](const QString& t) { return t.startsWith(QStringLiteral("The window holds no value register")); });
+    EXPECT_EQ(boxes, QStringList(asked, kPrintQuestion));
     // Not one write went out from the first question until the meter stopped printing.
     ASSERT_GE(commandsWhenAsked, 0);
     ASSERT_GE(commandsWhilePrinting, commandsWhenAsked);
