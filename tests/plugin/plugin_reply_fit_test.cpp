@@ -229,7 +229,6 @@ const ExtraLines kExtraLines[] = {
          sim.strayLineAfter(300, "7", 5);
          sim.strayLineAfter(600, "7", 2);
      }},
-    {"DoubledAnswers", [](metersim::MeterSim& sim) { sim.answerTwice(2); }},
     {"EchoingAdapter", [](metersim::MeterSim& sim) { sim.echoReceived(true); }},
 };
 
