@@ -215,11 +215,7 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     QObject::connect(SettleTimer.get(), &QTimer::timeout,
                      [this] { platform::guarded([this] { Settled(); }); });
     // While the meter prints nothing is in flight: the head goes again once it is quiet.
-    printWatch_.onRecognised = [this] {
-        Timer2->setEnabled(false);
-        stopSettling();
-        ReadyToSend = true;
-    };
+    printWatch_.onRecognised = [this] { printModeRecognised(); };
     printWatch_.onQuiet = [this] {
         ReadyToSend = true;
         if (ApdComPort->isOpen() && SendQueue->OnChange) SendNext();
@@ -664,7 +660,7 @@ void TMainFrame::SendNext() {
 void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
     if (printModeLine(Line)) return;
     QString Data = Line;
-    if (!freshLine(&Data) || dropWhileSettling()) return;
+    if (!freshLine(&Data) || dropWhileSettling(Data)) return;
     if (!SendQueue->IsEmpty() && !takeReply(Data)) return;
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
@@ -673,7 +669,7 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
     ReplyCommand = (*SendQueue)[0];
     alignment_.answered();
     settleIfResent();
-    quietGapIfCareful();
+    quietGapIfCareful(Data);
     SendQueue->Delete(0);
     const QString reg = CommandRegister(ReplyCommand);
     if (reg == QStringLiteral("153")) {
@@ -688,7 +684,7 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
 void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
     if (printModeLine(Line)) return;
     QString Data = Line;
-    if (!freshLine(&Data) || dropWhileSettling()) return;
+    if (!freshLine(&Data) || dropWhileSettling(Data)) return;
 
     const qsizetype lf = Data.indexOf(QLatin1Char('\n'));
     const bool endLine = (lf >= 0 ? Data.left(lf + 1) : Data) == kLogEnd;
@@ -717,7 +713,7 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
     ReplyCommand = (*SendQueue)[0];
     alignment_.answered();
     settleIfResent();
-    quietGapIfCareful();
+    quietGapIfCareful(Data);
     if (checkAnswered(Data)) return;
     noteWriteAnswered(ReplyCommand);
     writeCheck_.answered(ReplyCommand, Data, registerKinds_);
@@ -797,18 +793,6 @@ void TMainFrame::LogDumpSilent(platform::Component*) {
     ReadyToSend = true;
     ReplyCommand = kLogDump;
     SendQueue->Delete(0);
-}
-
-bool TMainFrame::dropWhileSettling() {
-    if (!settling_) return false;
-    // A line in the quiet gap after an answer is a line beyond the answer.
-    if (quietGap_ && alignment_.extraLine()) readAgainSuspect(0);
-    // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
-    // received all at once. A meter that never stops sending holds the link no longer than
-    // a few waits.
-    if (settleStarted_.elapsed() < 4 * qint64(SettleTimer->interval())) SettleTimer->start();
-    ApdDataPacket->setEnabled(true);
-    return true;
 }
 
 void TMainFrame::settleIfResent() {

@@ -248,7 +248,7 @@ class TMainFrame : public platform::Form, public HostInterface {
     void restartLink();
     // A packet that arrives while the link settles after a resent command is a second
     // answer and is dropped (true); otherwise false.
-    bool dropWhileSettling();
+    bool dropWhileSettling(const QString& Data);
     // The reply to the head command arrived: when that command was resent, the link settles
     // before the next command goes.
     void settleIfResent();
@@ -271,10 +271,12 @@ class TMainFrame : public platform::Form, public HostInterface {
     // register is read again.
     bool freshLine(QString* line);
     void lineWithNothingInFlight();
-    void quietGapIfCareful();
+    void printModeRecognised();
+    void quietGapIfCareful(const QString& answer);
     void insertCheckIfDue();
     bool checkAnswered(const QString& Data);
     void readAgainSuspect(int at);
+    void readAgainLast();
     // Every command waiting or held is dropped, and with them a pending baud and parity
     // change, which belongs to one of their writes.
     void dropWaiting();
@@ -319,6 +321,7 @@ class TMainFrame : public platform::Form, public HostInterface {
     int echoLines_ = 0;
     bool hasOddLine_ = false;
     QString oddLine_;
+    QString lastAnswer_;  // the line taken for the last command answered
     // The writes held back, awaiting their read-back or refused since the queue was last
     // empty; whether the meter prints unasked lines.
     WriteCheck writeCheck_;

@@ -29,7 +29,19 @@ void TMainFrame::lineWithNothingInFlight() {
     readAgainSuspect(0);
 }
 
-void TMainFrame::quietGapIfCareful() {
+void TMainFrame::printModeRecognised() {
+    Timer2->setEnabled(false);
+    stopSettling();
+    ReadyToSend = true;
+    // Lines printed before print mode was recognised may have been taken for answers, and
+    // each answer behind them for the next command's: what was read since the last good check
+    // is read again once the meter is quiet, and the link stays careful.
+    alignment_.extraLine();
+    readAgainSuspect(0);
+}
+
+void TMainFrame::quietGapIfCareful(const QString& answer) {
+    lastAnswer_ = answer;
     // The model text's answer is always followed by one: a meter that answers twice is known
     // before its version is asked.
     const bool modelText = identifying_ && ReplyCommand == QLatin1String("SR153*");
@@ -38,6 +50,38 @@ void TMainFrame::quietGapIfCareful() {
     quietGap_ = true;
     ReadyToSend = false;
     SettleTimer->start(std::max(1, int(LineAlignment::kQuietGapMs * platform::Timer::timeScale())));
+}
+
+bool TMainFrame::dropWhileSettling(const QString& Data) {
+    if (!settling_) return false;
+    if (quietGap_) {
+        // A line in the quiet gap after an answer is a line beyond the answer. When it is no
+        // copy of the answer, either of the two may be the extra one (a line printed or sent
+        // stray just ahead of the answer is taken for it): the read is asked again.
+        if (alignment_.extraLine())
+            readAgainSuspect(0);
+        else if (Data != lastAnswer_)
+            readAgainLast();
+    }
+    // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
+    // received all at once. A meter that never stops sending holds the link no longer than
+    // a few waits.
+    if (settleStarted_.elapsed() < 4 * qint64(SettleTimer->interval())) SettleTimer->start();
+    ApdDataPacket->setEnabled(true);
+    return true;
+}
+
+void TMainFrame::readAgainLast() {
+    // Writes are judged by their read-back, the log dump is not asked twice, and the
+    // alignment check is no value of the window's.
+    if (!SendQueue || !SendQueue->OnChange || isWriteCommand(ReplyCommand) ||
+        commandRegister(ReplyCommand).isEmpty() || ReplyCommand == QLatin1String("SR727*") ||
+        (!identifying_ && ReplyCommand == LineAlignment::checkCommand()))
+        return;
+    if (!SendQueue->IsEmpty() && (*SendQueue)[0] == ReplyCommand) return;
+    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+    SendQueue->Insert(0, ReplyCommand);
+    SendQueue->OnChange = onChange;
 }
 
 void TMainFrame::insertCheckIfDue() {

@@ -139,7 +139,10 @@ bool WriteCheck::maySend(QStringView command, const RegisterKinds& kinds, const 
     const QStringView reg = commandRegister(command);
     if (reg.isEmpty()) return true;
     const QStringView value = writtenValue(command);
-    const bool printedLine = !value.isEmpty() && printed.contains(value.toString());
+    const QStringView bare = trimmedBlanks(value);
+    const bool printedLine =
+        !bare.isEmpty() && std::any_of(printed.begin(), printed.end(),
+                                       [&](const QString& line) { return trimmedBlanks(line) == bare; });
     const bool number = kinds.holdsText(reg) || trimmedBlanks(value).isEmpty() || isNumberForm(value);
     if (number && !printedLine) return true;
     note(skipped_, reg.toString());
@@ -154,9 +157,21 @@ void WriteCheck::answered(QStringView command, QStringView answer, const Registe
         awaitingReadBack_[key] = writtenValue(command).toString();
         return;
     }
+    const bool text = kinds.holdsText(reg);
     const auto it = awaitingReadBack_.find(key);
-    if (it == awaitingReadBack_.end()) return;
-    if (!heldAs(it->second, answer, kinds.holdsText(reg))) note(refused_, key);
+    if (it == awaitingReadBack_.end()) {
+        // A register judged refused and read again: it holds the value written after all
+        // when this answer shows it (the first read-back was another line's answer).
+        const auto refused = refusedWritten_.find(key);
+        if (refused == refusedWritten_.end() || !heldAs(refused->second, answer, text)) return;
+        refused_.removeAll(key);
+        refusedWritten_.erase(refused);
+        return;
+    }
+    if (!heldAs(it->second, answer, text)) {
+        note(refused_, key);
+        refusedWritten_[key] = it->second;
+    }
     awaitingReadBack_.erase(it);
 }
 
@@ -174,6 +189,7 @@ void WriteCheck::tellWhenDone(QObject* context, std::function<bool()> done) {
 void WriteCheck::tell() {
     const QStringList skipped = std::exchange(skipped_, QStringList());
     const QStringList refused = std::exchange(refused_, QStringList());
+    refusedWritten_.clear();
     if (!skipped.isEmpty()) {
         const bool one = skipped.size() == 1;
         warn(QStringLiteral("The window holds no value %1 %2 can take: %3 not written and the meter keeps "
@@ -198,6 +214,7 @@ void WriteCheck::clear() {
     awaitingReadBack_.clear();
     skipped_.clear();
     refused_.clear();
+    refusedWritten_.clear();
 }
 
 }  // namespace host

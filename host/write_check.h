@@ -6,7 +6,9 @@
 // once answered in its place) is held back and its register named once the queue is done.
 // A write the meter answered is remembered until the register is read again: that
 // read-back, not the write's own answer, tells whether the meter kept the value. It is a
-// refusal only when the value read back is clearly another one (heldAs).
+// refusal only when the value read back is clearly another one (heldAs), and no later read
+// of the register (a read sent again because its answer may have been another line's) shows
+// the written value after all.
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -54,6 +56,7 @@ class WriteCheck {
     std::map<QString, QString> awaitingReadBack_;
     QStringList skipped_;
     QStringList refused_;
+    std::map<QString, QString> refusedWritten_;  // what was written to each refused register
     bool posted_ = false;
 };
 

@@ -105,5 +105,38 @@ TEST_F(HostReplyTaking, AWrittenTextEchoedOverTwoLinesIsOneAnswer) {
     EXPECT_TRUE(messageTexts().isEmpty()) << qPrintable(messageTexts().join('\n'));
 }
 
+// Once the link has seen a line nobody asked for, a line that comes just ahead of an answer
+// (a reading printed, a stray value) is taken for the read, and the answer itself comes in the
+// quiet gap behind it: the read is asked again, the plug-in ends with the meter's value, and a
+// write whose read-back was that line is no refusal.
+TEST_F(HostReplyTaking, ALineAheadOfAnAnswerOnACarefulLinkIsReadAgain) {
+    sim.setRegister(100, QStringLiteral("4520"));
+    sim.setRegister(101, QStringLiteral("31"));
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    sim.sendRaw("7\r\n");  // with nothing in flight: the link turns careful
+    pump(300);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
+    const int before = plugin.received().size();
+
+    sim.noiseWithReply("123.4\r\n", false, 1, "SR100*");
+    sim.noiseWithReply("99\r\n", false, 1, "SR101*");
+    sim.clearTraffic();
+    plugin.setRefreshCommands(QStringLiteral("SW100,5*\nSR100*\nSR101*"));
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.commandCount() >= 3; }));
+    pump(400);
+
+    std::map<QString, std::string> last;
+    for (const QString& line : plugin.received().mid(before))
+        last[line.section('*', 0, 0)] = line.section('*', 1).toStdString();
+    EXPECT_EQ(last[QStringLiteral("132")], "5");
+    EXPECT_EQ(last[QStringLiteral("133")], "31");
+    EXPECT_EQ(sim.commands().count("SR100*"), 2);
+    EXPECT_EQ(sim.commands().count("SW100,5*"), 1);
+    EXPECT_TRUE(messageTexts().isEmpty()) << qPrintable(messageTexts().join('\n'));
+}
+
 }  // namespace
 }  // namespace hosttest

@@ -896,7 +896,9 @@ TEST_F(PluginBulkTransfersEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTh
         // About the time of the download that keeps the setting: no reply timeout (some
         // seconds each) was waited out.
         if (unchangedMs < 0 && QByteArray(k.what) == "no change") unchangedMs = ms;
-        if (unchangedMs >= 0) EXPECT_LT(ms, 3 * unchangedMs + 3000) << ms << " ms against " << unchangedMs;
+        if (unchangedMs >= 0) {
+            EXPECT_LT(ms, 3 * unchangedMs + 3000) << ms << " ms against " << unchangedMs;
+        }
     }
 }
 
