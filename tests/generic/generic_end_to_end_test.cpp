@@ -37,13 +37,6 @@ class GenericEndToEnd : public plugintest::EndToEndTest {
 
     generic::TChild* window() const { return dynamic_cast<generic::TChild*>(childForm()); }
 
-    QList<QByteArray> writes() const {
-        QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands())
-            if (c.startsWith("SW")) out << c;
-        return out;
-    }
-
     // The read-all the first reply queues, in order.
     static QList<QByteArray> readAll() {
         QList<QByteArray> out;

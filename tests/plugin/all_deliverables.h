@@ -2,6 +2,9 @@
 // Every deliverable the build makes, one row each: the table that the suites holding for all
 // nineteen plug-ins (whatever their code family) run over. A new deliverable is one more row.
 #include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace plugintest {
 
@@ -47,5 +50,12 @@ inline const AnyDeliverable kAllDeliverables[] = {
     {"Birch", Family::OlderFamily, nullptr, "tests/support/maps/birch.map"},
     {"Default", Family::Generic, nullptr, "tests/support/maps/default.map"},
 };
+
+// The row of the deliverable of that name.
+inline const AnyDeliverable& deliverableNamed(std::string_view name) {
+    for (const AnyDeliverable& d : kAllDeliverables)
+        if (name == d.name) return d;
+    throw std::runtime_error("no deliverable " + std::string(name));
+}
 
 }  // namespace plugintest

@@ -288,6 +288,25 @@ class EndToEndTest : public ::testing::Test {
     // Every exchange of an upload: the identification, the initial read, the program read.
     static int uploadExchanges() { return 2 + int(initialRead().size() + programReads().size()); }
 
+    // The writes among the commands the meter received, in order.
+    QList<QByteArray> writes() const {
+        QList<QByteArray> out;
+        for (const QByteArray& c : sim.commands())
+            if (c.startsWith("SW")) out << c;
+        return out;
+    }
+    bool wrote(const QByteArray& prefix) const {
+        const QList<QByteArray> w = writes();
+        return std::any_of(w.begin(), w.end(), [&](const QByteArray& c) { return c.startsWith(prefix); });
+    }
+
+    // The texts of the boxes shown, in order.
+    QStringList messageTexts() {
+        QStringList out;
+        for (const auto& m : dialogs->messages) out << m.text;
+        return out;
+    }
+
     // Chooses the simulator's port in the port dialog.
     void connect() {
         dialogs->portAnswers.push_back(sim.devicePath());

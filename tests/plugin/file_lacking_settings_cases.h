@@ -73,12 +73,6 @@ class PluginFileLackingSettings : public plugintest::EndToEndTest,
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
-
-    QStringList messageTexts() {
-        QStringList texts;
-        for (const auto& m : dialogs->messages) texts << m.text;
-        return texts;
-    }
 };
 
 TEST_P(PluginFileLackingSettings, OpeningSaysHowManySettingsTheFileLacksAndTheDownloadLeavesThemAlone) {

@@ -62,13 +62,6 @@ class PluginAwkwardMeter : public plugintest::EndToEndTest,
         mapFile = sourcePath(std::get<0>(GetParam()).map);
     }
 
-    QList<QByteArray> writes() const {
-        QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands())
-            if (c.startsWith("SW")) out << c;
-        return out;
-    }
-
     // Every box and error report shown so far, one line each.
     QStringList boxes() {
         QStringList out = errors;
@@ -217,18 +210,12 @@ void PrintTo(const OneAwkwardRegister& c, std::ostream* os) {
     *os << c.deliverable.name << " " << c.reg << "=\"" << c.value << "\"";
 }
 
-const AnyDeliverable& deliverable(const char* name) {
-    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
-        if (QLatin1String(d.name) == QLatin1String(name)) return d;
-    throw std::runtime_error(name);
-}
-
 const OneAwkwardRegister kOneAwkward[] = {
     // Series M's bargraph source.
-    {deliverable("MapleA"), 171, "182.76"},
-    {deliverable("MapleB"), 171, "182.76"},
-    {deliverable("MapleC"), 171, "182.76"},
-    {deliverable("Maple"), 171, "182.76"},
+    {plugintest::deliverableNamed("MapleA"), 171, "182.76"},
+    {plugintest::deliverableNamed("MapleB"), 171, "182.76"},
+    {plugintest::deliverableNamed("MapleC"), 171, "182.76"},
+    {plugintest::deliverableNamed("Maple"), 171, "182.76"},
 };
 
 class PluginAwkwardRegister : public plugintest::EndToEndTest,

@@ -50,12 +50,6 @@ class PluginCaptureBand : public plugintest::EndToEndTest,
     }
 
     // The writes the meter received since the traffic was last cleared.
-    QList<QByteArray> writes() const {
-        QList<QByteArray> out;
-        for (const QByteArray& command : sim.commands())
-            if (command.startsWith("SW")) out << command;
-        return out;
-    }
 
     // The user picks a Result format; the window writes it and reads the Result's values again.
     void chooseFormat(int item) {

@@ -582,11 +582,6 @@ class PluginDataFilesEndToEnd : public plugintest::EndToEndTest {
             out << sim.registerValue(193 + 64 * table + r) + "," + sim.registerValue(225 + 64 * table + r);
         return out;
     }
-    QStringList messageTexts() {
-        QStringList out;
-        for (const auto& m : dialogs->messages) out << m.text;
-        return out;
-    }
 };
 
 TEST_F(PluginDataFilesEndToEnd, FilesSavedFromALiveMeterOpenWithNoPortAndSaveAgainByteForByte) {

@@ -75,13 +75,6 @@ class PluginDeliverables : public plugintest::EndToEndTest,
         settings = Settings::BuildTree;
         mapFile = sourcePath(GetParam().map);
     }
-
-    QList<QByteArray> writes() const {
-        QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands())
-            if (c.startsWith("SW")) out << c;
-        return out;
-    }
 };
 
 TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {

@@ -67,12 +67,6 @@ class PluginInputCodesReadBack : public plugintest::EndToEndTest,
     }
 
     // The writes the meter received since the traffic was cleared.
-    QList<QByteArray> writes() const {
-        QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands())
-            if (c.startsWith("SW")) out << c;
-        return out;
-    }
 
     // A user's choice of an item; waits until the meter has answered the write's read.
     void choose(platform::ComboBox* combo, int item, const QByteArray& read) {

@@ -21,47 +21,14 @@
 
 namespace {
 
-using plugintest::AnyDeliverable;
 using plugintest::sourcePath;
-
-const AnyDeliverable& deliverable(const char* name) {
-    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
-        if (QLatin1String(d.name) == QLatin1String(name)) return d;
-    throw std::runtime_error(name);
-}
 
 // The window of a deliverable against its simulated meter, and what its saved file holds.
 class WindowAndMeter : public plugintest::EndToEndTest {
   protected:
     explicit WindowAndMeter(const char* window) {
         settings = Settings::BuildTree;
-        mapFile = sourcePath(QLatin1String(deliverable(window).map));
-    }
-
-    QList<QByteArray> writes() const {
-        QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands())
-            if (c.startsWith("SW")) out << c;
-        return out;
-    }
-
-    QStringList messageTexts() {
-        QStringList out;
-        for (const auto& m : dialogs->messages) out << m.text;
-        return out;
-    }
-
-    // Connect, Upload, and every command of it answered.
-    void upload() {
-        ASSERT_NO_FATAL_FAILURE(connect());
-        frame->UpLoad(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
-        ASSERT_TRUE(sim.waitWhileTalking([&] {
-            return sim.commandCount() >= 800 && frame->SendQueueCount() == 0;
-        })) << sim.commandCount()
-            << " commands";
-        ASSERT_NO_FATAL_FAILURE(settle(300));
+        mapFile = sourcePath(QLatin1String(plugintest::deliverableNamed(window).map));
     }
 
     // File, Save with the first page shown: the register image as the file holds it.
@@ -134,7 +101,7 @@ TEST_P(PluginReplyFit, NoiseDuringAnUploadLeavesEveryValueTheMetersOwn) {
     };
     for (const Noise& n : noises) sim.noiseWithReply(n.bytes, n.inside, 1, n.command);
 
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     EXPECT_EQ(writes(), QList<QByteArray>());
     EXPECT_EQ(messageTexts(), QStringList());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
@@ -146,7 +113,7 @@ TEST_P(PluginReplyFit, NoiseDuringAnUploadLeavesEveryValueTheMetersOwn) {
 }
 
 TEST_P(PluginReplyFit, WritesTheMeterRefusesLeaveItsValuesShownAndAreNamedInOneBoxAtTheEnd) {
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     // The meter's values change behind the window's back; four of the download's writes are
     // refused, and the meter keeps those values.
     for (const auto& [reg, value] : kNumbers) sim.setRegister(reg, QLatin1String(value));
@@ -161,7 +128,8 @@ TEST_P(PluginReplyFit, WritesTheMeterRefusesLeaveItsValuesShownAndAreNamedInOneB
     ASSERT_NE(pages, nullptr);
     pages->setActivePageIndex(1);
     frame->Download(nullptr);
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }, 180000));
+    ASSERT_TRUE(
+        sim.waitWhileTalking([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }));
     ASSERT_NO_FATAL_FAILURE(settle(300));
     const QList<QByteArray> written = writes();
     for (const char* reg : {"SW125,", "SW140,", "SW210,", "SWH,"})
@@ -186,14 +154,15 @@ TEST_P(PluginReplyFit, WritesTheMeterRefusesLeaveItsValuesShownAndAreNamedInOneB
 TEST_P(PluginReplyFit, APrintStringEchoedOverTwoLinesLeavesEveryLaterValueRight) {
     sim.setRegister(QStringLiteral("X"), QStringLiteral("Line one\nLine two"));
     for (const auto& [reg, value] : kNumbers) sim.setRegister(reg, QLatin1String(value));
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     sim.setEchoBreaksAsLines(true);
     sim.clearTraffic();
     auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
     ASSERT_NE(pages, nullptr);
     pages->setActivePageIndex(1);
     frame->Download(nullptr);
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }, 180000));
+    ASSERT_TRUE(
+        sim.waitWhileTalking([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }));
     ASSERT_NO_FATAL_FAILURE(settle(300));
     const auto received = sim.exchanges();
     const bool echoedOverTwoLines = std::any_of(received.begin(), received.end(), [](const auto& e) {
@@ -241,7 +210,7 @@ class PluginExtraLines : public WindowAndMeter, public ::testing::WithParamInter
 
 TEST_P(PluginExtraLines, TheMeterIsIdentifiedAsItselfAndEveryValueEndsAsItsOwn) {
     std::get<1>(GetParam()).arrange(sim);
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     EXPECT_EQ(frame->MeterModel, sim.registerValue(153));
     EXPECT_EQ(frame->MeterVersion, sim.registerValue(154));
     EXPECT_EQ(writes(), QList<QByteArray>());

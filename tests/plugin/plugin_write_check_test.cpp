@@ -22,14 +22,7 @@
 
 namespace {
 
-using plugintest::AnyDeliverable;
 using plugintest::sourcePath;
-
-const AnyDeliverable& deliverable(const std::string& name) {
-    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
-        if (name == d.name) return d;
-    throw std::runtime_error(name);
-}
 
 const QString kPrintQuestion = QStringLiteral(
     "Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\nDo you want to Quit or Retry "
@@ -39,32 +32,7 @@ class WriteCheckTest : public plugintest::EndToEndTest {
   protected:
     void useWindow(const std::string& name) {
         settings = Settings::BuildTree;
-        mapFile = sourcePath(QLatin1String(deliverable(name).map));
-    }
-
-    QList<QByteArray> writes() const {
-        QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands())
-            if (c.startsWith("SW")) out << c;
-        return out;
-    }
-
-    QStringList messageTexts() {
-        QStringList out;
-        for (const auto& m : dialogs->messages) out << m.text;
-        return out;
-    }
-
-    // Connect, Upload, and every command of it answered.
-    void upload() {
-        ASSERT_NO_FATAL_FAILURE(connect());
-        frame->UpLoad(nullptr);
-        ASSERT_TRUE(frame->PluginLoaded);
-        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
-        ASSERT_TRUE(
-            waitFor([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }, 180000))
-            << sim.commandCount() << " commands";
-        ASSERT_NO_FATAL_FAILURE(settle(300));
+        mapFile = sourcePath(QLatin1String(plugintest::deliverableNamed(name).map));
     }
 
     // The user's Download from the Display page, waited out.
@@ -76,13 +44,8 @@ class WriteCheckTest : public plugintest::EndToEndTest {
         pages->setActivePageIndex(1);
         frame->Download(nullptr);
         ASSERT_TRUE(
-            waitFor([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }, 180000));
+            sim.waitWhileTalking([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }));
         ASSERT_NO_FATAL_FAILURE(settle(300));
-    }
-
-    bool wrote(const QByteArray& prefix) const {
-        const QList<QByteArray> w = writes();
-        return std::any_of(w.begin(), w.end(), [&](const QByteArray& c) { return c.startsWith(prefix); });
     }
 
     // Every register the meter holds: the letters and 1-6144.
@@ -112,7 +75,7 @@ TEST_P(PluginWriteForms, AWriteTheMeterStoredRaisesNoBox) {
     sim.setRegister(400, QStringLiteral("12.5"));
     sim.setRegister(401, QStringLiteral("-7.5"));
     sim.setRegister(QStringLiteral("L"), QStringLiteral("  NAME"));
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     switch (GetParam().form) {
         case WriteForm::Acknowledged:
             sim.answerWritesWith("OK");
@@ -185,7 +148,7 @@ class PluginWriteCheck : public WriteCheckTest, public ::testing::WithParamInter
 };
 
 TEST_P(PluginWriteCheck, WritesTheMeterDidNotKeepAreNamedFromTheReadBackInOneBox) {
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     keepFourOwnValues();
     ASSERT_NO_FATAL_FAILURE(download());
     for (const char* reg : {"SW125,", "SW140,", "SW210,", "SWH,"})
@@ -203,7 +166,7 @@ TEST_P(PluginWriteCheck, ErrorTextsTheMeterAnsweredAreNotWrittenBackAndOneBoxSay
     const QStringList regs{"300", "301", "302", "303", "304"};
     for (const QString& r : regs) sim.setRegister(r, QStringLiteral("17"));
     sim.answerReadsWith(regs, "ERR 2 no such register");
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     ASSERT_NO_FATAL_FAILURE(download());
     ASSERT_TRUE(wrote("SW299,") || wrote("SW305,")) << "the download wrote nothing near the registers";
 
@@ -229,7 +192,7 @@ class PluginPrintMode : public WriteCheckTest, public ::testing::WithParamInterf
 };
 
 TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
-    ASSERT_NO_FATAL_FAILURE(upload());
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     const std::map<QString, QString> before = meterRegisters();
     int asked = 0;
     qsizetype commandsWhenAsked = -1, commandsWhilePrinting = -1;
