@@ -235,27 +235,12 @@ TEST_F(GenericEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTheMeterAtOnce
     generic::TChild* child = window();
     ASSERT_NE(child, nullptr);
     child->PageControl1->userSelect(1);
-    // Register 149: parity index * 16 + baud index. Each download answers at the setting the
-    // one before left: every command at the meter's own setting, none left unanswered.
-    const struct {
-        const char* value;
-        int baud;
-        platform::Parity parity;
-        metersim::LineParity line;
-    } cases[] = {
-        {"38", 19200, platform::Parity::Even, metersim::LineParity::Even},
-        {"18", 1200, platform::Parity::Odd, metersim::LineParity::Odd},
-        {"7", 38400, platform::Parity::None, metersim::LineParity::None},
-    };
-    for (const auto& c : cases) {
+    // Each download answers at the setting the one before left, none left unanswered.
+    for (const plugintest::SerialChange& c : plugintest::kSerialChanges) {
         SCOPED_TRACE(c.value);
         child->StringGrid1->setCell((149 + 32) % 8, (149 + 32) / 8, QString::fromLatin1(c.value));
         ASSERT_TRUE(downloadFollowingTheMeter()) << "the meter was lost: " << sim.resyncCount() << " resyncs";
-        EXPECT_EQ(sim.registerValue(149), QString::fromLatin1(c.value));
-        EXPECT_EQ(frame->ApdComPort->baud(), c.baud);
-        EXPECT_EQ(frame->ApdComPort->parity(), c.parity);
-        EXPECT_EQ(sim.lineBaud(), c.baud);
-        EXPECT_EQ(sim.lineParity(), c.line);
+        expectBothAtTheSetting(c);
         EXPECT_EQ(sim.registerValue(150), child->StringGrid1->Cell((150 + 32) % 8, (150 + 32) / 8));
         EXPECT_EQ(sim.registerValue(QStringLiteral("X")), "Quarnel Corvane\r\nLevel report");
         EXPECT_TRUE(dialogs->messages.empty());

@@ -372,35 +372,18 @@ INSTANTIATE_TEST_SUITE_P(BothModels, OlderFamilyEndToEnd, ::testing::ValuesIn(kD
                              return std::string(info.param.name);
                          });
 
-// Birch has no macro pages: File, Save on its "Macro Control" page is refused, the host says
-// so, and no file is left behind.
 // A download whose register 149 sets the meter to another baud rate and parity: the port
 // follows the meter at once, with no reply timeout and no hunt, and the meter holds the
 // configuration at its new setting.
 TEST_P(OlderFamilyEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTheMeterAtOnce) {
     ASSERT_NO_FATAL_FAILURE(uploadAll());
     window()->PageControl1->userSelect(0);
-    // Register 149: parity index * 16 + baud index. Each download answers at the setting the
-    // one before left: every command at the meter's own setting, none left unanswered.
-    const struct {
-        const char* value;
-        int baud;
-        platform::Parity parity;
-        metersim::LineParity line;
-    } cases[] = {
-        {"38", 19200, platform::Parity::Even, metersim::LineParity::Even},
-        {"18", 1200, platform::Parity::Odd, metersim::LineParity::Odd},
-        {"7", 38400, platform::Parity::None, metersim::LineParity::None},
-    };
-    for (const auto& c : cases) {
+    // Each download answers at the setting the one before left, none left unanswered.
+    for (const plugintest::SerialChange& c : plugintest::kSerialChanges) {
         SCOPED_TRACE(c.value);
         window()->StringGrid1->setCell((149 + 32) % 8, (149 + 32) / 8, QString::fromLatin1(c.value));
         ASSERT_TRUE(downloadFollowingTheMeter()) << "the meter was lost: " << sim.resyncCount() << " resyncs";
-        EXPECT_EQ(sim.registerValue(149), QString::fromLatin1(c.value));
-        EXPECT_EQ(frame->ApdComPort->baud(), c.baud);
-        EXPECT_EQ(frame->ApdComPort->parity(), c.parity);
-        EXPECT_EQ(sim.lineBaud(), c.baud);
-        EXPECT_EQ(sim.lineParity(), c.line);
+        expectBothAtTheSetting(c);
         for (int reg = 1; reg <= 770; ++reg) {
             if (reg == 153 || reg == 154 || reg == 722 || reg == 727 || (reg >= 213 && reg <= 219)) continue;
             const QString cell = window()->StringGrid1->Cell((reg + 32) % 8, (reg + 32) / 8);
@@ -412,6 +395,8 @@ TEST_P(OlderFamilyEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTheMeterAt
     }
 }
 
+// Birch has no macro pages: File, Save on its "Macro Control" page is refused, the host says
+// so, and no file is left behind.
 class OlderFamilyBirchEndToEnd : public OlderFamilyEndToEnd {};
 
 TEST_P(OlderFamilyBirchEndToEnd, SavingTheMacroControlPageLeavesNoFileAndSaysSo) {

@@ -177,6 +177,21 @@ class SlowTimers {
 // The program window with the simulated meter on a pseudo-terminal. By default the settings
 // map the simulator's model to the build tree's CedarB module and the simulator runs on
 // CedarB's map; a test changes `settings` or `mapFile` in its constructor.
+// Register 149 holds the meter's line setting, parity index * 16 + baud index. A run of
+// downloads across these values goes from each to the next: every command at the meter's own
+// setting.
+struct SerialChange {
+    const char* value;
+    int baud;
+    platform::Parity parity;
+    metersim::LineParity line;
+};
+inline const SerialChange kSerialChanges[] = {
+    {"38", 19200, platform::Parity::Even, metersim::LineParity::Even},
+    {"18", 1200, platform::Parity::Odd, metersim::LineParity::Odd},
+    {"7", 38400, platform::Parity::None, metersim::LineParity::None},
+};
+
 class EndToEndTest : public ::testing::Test {
   protected:
     // The model and version of the simulated CedarB meter.
@@ -263,6 +278,16 @@ class EndToEndTest : public ::testing::Test {
         if (!waitFor([&] { return frame->SendQueueCount() == 0 || unanswered(); }, timeoutMs)) return false;
         metersim::MeterSim::pump(50);
         return !unanswered() && sim.resyncCount() == 0 && sim.replyCount() == sim.commandCount();
+    }
+
+    // After a download that set register 149: the meter holds the value, and the port and the
+    // meter's line are both at the setting it names.
+    void expectBothAtTheSetting(const SerialChange& c) const {
+        EXPECT_EQ(sim.registerValue(149), QString::fromLatin1(c.value));
+        EXPECT_EQ(frame->ApdComPort->baud(), c.baud);
+        EXPECT_EQ(frame->ApdComPort->parity(), c.parity);
+        EXPECT_EQ(sim.lineBaud(), c.baud);
+        EXPECT_EQ(sim.lineParity(), c.line);
     }
 
     // Reads of the registers first to last, in order.
