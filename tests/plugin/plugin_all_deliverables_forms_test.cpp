@@ -72,52 +72,59 @@ class PluginAllDeliverablesForms : public ::testing::TestWithParam<AnyDeliverabl
     void SetUp() override {
         previous_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
     }
-    void TearDown() override { platform::setErrorReporter(previous_); }
+    void TearDown() override {
+        if (shown_) kill_();
+        module.unload();
+        platform::setErrorReporter(previous_);
+    }
+
+    // Loads the row's module as the program does, with its entry points to show and to kill
+    // its window.
+    void loadModule() {
+        const QString path = QCoreApplication::applicationDirPath() +
+                             QStringLiteral("/lib%1.so").arg(QLatin1String(GetParam().name));
+        ASSERT_TRUE(QFile::exists(path)) << qPrintable(path);
+        ASSERT_TRUE(module.load(path)) << qPrintable(module.errorString());
+        show_ = module.lookup<ShowChild>("_ShowChild");
+        kill_ = module.lookup<KillChild>("_KillChild");
+        ASSERT_NE(show_, nullptr);
+        ASSERT_NE(kill_, nullptr);
+    }
+
+    // The module builds its window for a meter "MODEL" "1.00"; killed at the test's end.
+    bool showWindow() {
+        shown_ = true;
+        return show_(&host, "MODEL", "1.00");
+    }
 
     QStringList errors;
+    platform::Package module;
+    plugintest::FakeHost host;
 
   private:
     platform::ErrorReporter previous_;
+    ShowChild show_ = nullptr;
+    KillChild kill_ = nullptr;
+    bool shown_ = false;
 };
 
 TEST_P(PluginAllDeliverablesForms, TheModuleBuildsItsWindowFromItsOwnFormWithoutALoadError) {
-    const AnyDeliverable& d = GetParam();
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/lib%1.so").arg(QLatin1String(d.name));
-    ASSERT_TRUE(QFile::exists(path)) << qPrintable(path);
-    platform::Package module;
-    ASSERT_TRUE(module.load(path)) << qPrintable(module.errorString());
-    const auto show = module.lookup<ShowChild>("_ShowChild");
-    const auto kill = module.lookup<KillChild>("_KillChild");
-    ASSERT_NE(show, nullptr);
-    ASSERT_NE(kill, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadModule());
 
-    plugintest::FakeHost host;
-    EXPECT_TRUE(show(&host, "MODEL", "1.00"));
+    EXPECT_TRUE(showWindow());
     // What the loader reported is the failure: nothing else says why a window is missing.
     EXPECT_EQ(errors, QStringList()) << qPrintable(errors.join('\n'));
     ASSERT_NE(host.childWindow, nullptr) << "no window: " << qPrintable(errors.join('\n'));
     EXPECT_EQ(host.childWindow->windowTitle(), QStringLiteral("MODEL  1.00"));
     // The window starts its read of the meter as soon as it is built.
     EXPECT_FALSE(host.sent.isEmpty());
-    kill();
-    module.unload();
 }
 
 // A press on a cell of the Data Table shows, as the grid's tool tip, the register the cell
 // holds: the same in the window of every deliverable.
 TEST_P(PluginAllDeliverablesForms, ThePressedDataTableCellsHintNamesItsRegister) {
-    const AnyDeliverable& d = GetParam();
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/lib%1.so").arg(QLatin1String(d.name));
-    platform::Package module;
-    ASSERT_TRUE(module.load(path)) << qPrintable(module.errorString());
-    const auto show = module.lookup<ShowChild>("_ShowChild");
-    const auto kill = module.lookup<KillChild>("_KillChild");
-    ASSERT_NE(show, nullptr);
-    ASSERT_NE(kill, nullptr);
-    plugintest::FakeHost host;
-    ASSERT_TRUE(show(&host, "MODEL", "1.00"));
+    ASSERT_NO_FATAL_FAILURE(loadModule());
+    ASSERT_TRUE(showWindow());
     ASSERT_NE(host.childWindow, nullptr) << qPrintable(errors.join('\n'));
     QTableView* table = nullptr;
     for (QTableView* view : host.childWindow->findChildren<QTableView*>())
@@ -143,25 +150,14 @@ TEST_P(PluginAllDeliverablesForms, ThePressedDataTableCellsHintNamesItsRegister)
         }
         EXPECT_EQ(table->toolTip(), QString::fromLatin1(c.hint));
     }
-    kill();
-    module.unload();
 }
 
 // Every page of the window at its 800 x 600 design size: the controls of a page that reaches
 // beyond its window come into view as the user scrolls to the page's end (the wheel, or the
 // scroll bars the page shows then), the lowest and the rightmost of them included.
 TEST_P(PluginAllDeliverablesForms, EveryControlOfEveryPageCanBeScrolledIntoView) {
-    const AnyDeliverable& d = GetParam();
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/lib%1.so").arg(QLatin1String(d.name));
-    platform::Package module;
-    ASSERT_TRUE(module.load(path)) << qPrintable(module.errorString());
-    const auto show = module.lookup<ShowChild>("_ShowChild");
-    const auto kill = module.lookup<KillChild>("_KillChild");
-    ASSERT_NE(show, nullptr);
-    ASSERT_NE(kill, nullptr);
-    plugintest::FakeHost host;
-    ASSERT_TRUE(show(&host, "MODEL", "1.00"));
+    ASSERT_NO_FATAL_FAILURE(loadModule());
+    ASSERT_TRUE(showWindow());
     QWidget* window = host.childWindow;
     ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
     window->resize(800, 600);
@@ -205,8 +201,6 @@ TEST_P(PluginAllDeliverablesForms, EveryControlOfEveryPageCanBeScrolledIntoView)
         EXPECT_LE(shownAt(rightmost).right(), view.right()) << qPrintable(rightmost->Name());
     }
     RecordProperty("pages beyond the window", beyond);
-    kill();
-    module.unload();
 }
 
 // The keyboard reaches every page: Ctrl+Tab steps through every page that has a tab, from a
@@ -214,19 +208,10 @@ TEST_P(PluginAllDeliverablesForms, EveryControlOfEveryPageCanBeScrolledIntoView)
 // first control reaches the tab bar, where the arrow keys turn the pages; Ctrl+Shift+Tab,
 // Ctrl+PageDown and Ctrl+PageUp step as well.
 TEST_P(PluginAllDeliverablesForms, CtrlTabReachesEveryPageAndShiftTabReachesTheTabBar) {
-    const AnyDeliverable& d = GetParam();
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/lib%1.so").arg(QLatin1String(d.name));
-    platform::Package module;
-    ASSERT_TRUE(module.load(path)) << qPrintable(module.errorString());
-    const auto show = module.lookup<ShowChild>("_ShowChild");
-    const auto kill = module.lookup<KillChild>("_KillChild");
+    ASSERT_NO_FATAL_FAILURE(loadModule());
     const auto receive = module.lookup<ReceiveData>("_ReceiveData");
-    ASSERT_NE(show, nullptr);
-    ASSERT_NE(kill, nullptr);
     ASSERT_NE(receive, nullptr);
-    plugintest::FakeHost host;
-    ASSERT_TRUE(show(&host, "MODEL", "1.00"));
+    ASSERT_TRUE(showWindow());
     QWidget* window = host.childWindow;
     ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
     window->resize(800, 600);
@@ -292,8 +277,6 @@ TEST_P(PluginAllDeliverablesForms, CtrlTabReachesEveryPageAndShiftTabReachesTheT
         pressKey(window, s.key, s.mods);
         EXPECT_EQ(pages->ActivePage()->Caption(), s.page);
     }
-    kill();
-    module.unload();
 }
 
 // Print puts the page in view on paper whole, as large as its controls reach, also when the
@@ -301,21 +284,13 @@ TEST_P(PluginAllDeliverablesForms, CtrlTabReachesEveryPageAndShiftTabReachesTheT
 // is rendered at its full size. A module without a print entry point leaves Print to nobody.
 TEST_P(PluginAllDeliverablesForms, APrintHoldsTheWholePageWhateverTheWindowShowsOfIt) {
     const AnyDeliverable& d = GetParam();
-    const QString path =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/lib%1.so").arg(QLatin1String(d.name));
-    platform::Package module;
-    ASSERT_TRUE(module.load(path)) << qPrintable(module.errorString());
-    const auto show = module.lookup<ShowChild>("_ShowChild");
-    const auto kill = module.lookup<KillChild>("_KillChild");
-    ASSERT_NE(show, nullptr);
-    ASSERT_NE(kill, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadModule());
     if (d.family != plugintest::Family::Series) {
         EXPECT_EQ(module.lookup<PrintPage>("_PrintPage"), nullptr);
         return;
     }
     ASSERT_NE(module.lookup<PrintPage>("_PrintPage"), nullptr);
-    plugintest::FakeHost host;
-    ASSERT_TRUE(show(&host, "MODEL", "1.00"));
+    ASSERT_TRUE(showWindow());
     QWidget* window = host.childWindow;
     ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
     window->resize(520, 360);
@@ -369,8 +344,6 @@ TEST_P(PluginAllDeliverablesForms, APrintHoldsTheWholePageWhateverTheWindowShows
         EXPECT_TRUE(larger.contains("Display Settings")) << qPrintable(larger.join(", "));
     }
     RecordProperty("pages larger than the window", larger.join(", ").toStdString());
-    kill();
-    module.unload();
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, PluginAllDeliverablesForms, ::testing::ValuesIn(kAllDeliverables),
