@@ -58,10 +58,8 @@ bool TMainFrame::dropWhileSettling(const QString& Data) {
         // A line in the quiet gap after an answer is a line beyond the answer. When it is no
         // copy of the answer, either of the two may be the extra one (a line printed or sent
         // stray just ahead of the answer is taken for it): the read is asked again.
-        if (alignment_.extraLine())
-            readAgainSuspect(0);
-        else if (Data != lastAnswer_)
-            readAgainLast();
+        if (alignment_.extraLine()) readAgainSuspect(0);
+        if (Data != lastAnswer_) readAgainLast();
     }
     // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
     // received all at once. A meter that never stops sending holds the link no longer than

@@ -138,5 +138,39 @@ TEST_F(HostReplyTaking, ALineAheadOfAnAnswerOnACarefulLinkIsReadAgain) {
     EXPECT_TRUE(messageTexts().isEmpty()) << qPrintable(messageTexts().join('\n'));
 }
 
+// A meter that prints a reading every 100 ms from the moment the port is open: the user is
+// asked the system's question before anything is sent, Upload sends nothing while the meter
+// still prints and asks again, and once it has stopped and the user retried, the meter is
+// identified as itself (no printed line is taken for its model or version) and its module is
+// loaded, with no other box.
+TEST_F(HostReplyTaking, AMeterPrintingWhileItIsIdentifiedIsAskedAboutThenFoundAsItself) {
+    const QString question = QStringLiteral(
+        "Cannot contact meter.\r\nPlease ensure meter is NOT in PRINT mode.\r\n\r\nDo you want to Quit or "
+        "Retry communications");
+    int asked = 0;
+    dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown& m) -> std::optional<platform::Answer> {
+        if (m.text != question) return std::nullopt;
+        if (++asked == 2) sim.printEvery(0);
+        return platform::Answer::Retry;
+    };
+    makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connect());
+    sim.printEvery(100);
+    ASSERT_TRUE(waitFor([&] { return asked == 1; }, 30000)) << "print mode was not recognised";
+    sim.clearTraffic();
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return asked >= 2 && frame->PluginLoaded && frame->SendQueueCount() == 0; }, 60000))
+        << asked << " questions; model \"" << qPrintable(frame->MeterModel) << "\" version \""
+        << qPrintable(frame->MeterVersion) << "\"; " << qPrintable(messageTexts().join(QLatin1Char(10)));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(sim.commands().mid(0, 2), bytesList({"SR153*", "SR154*"}));
+    EXPECT_EQ(frame->MeterModel, kModel);
+    EXPECT_EQ(frame->MeterVersion, kVersion);
+    QStringList others = messageTexts();
+    others.removeAll(question);
+    EXPECT_EQ(others, QStringList());
+}
+
 }  // namespace
 }  // namespace hosttest
