@@ -222,7 +222,7 @@ TEST_P(PluginExtraLines, TheMeterIsIdentifiedAsItselfAndEveryValueEndsAsItsOwn) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PluginExtraLines,
-                         ::testing::Combine(::testing::Values("CedarB", "Default"),
+                         ::testing::Combine(::testing::Values("CedarB", "Default", "Alder"),
                                             ::testing::ValuesIn(kExtraLines)),
                          [](const ::testing::TestParamInfo<ExtraLinesCase>& info) {
                              return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
