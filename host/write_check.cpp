@@ -8,6 +8,7 @@
 
 #include "host/reply_fit.h"
 #include "platform/application.h"
+#include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
@@ -178,7 +179,11 @@ void WriteCheck::answered(QStringView command, QStringView answer, const Registe
 void WriteCheck::tellWhenDone(QObject* context, std::function<bool()> done) {
     if (!hasNews() || posted_ || !context) return;
     posted_ = true;
-    QTimer::singleShot(0, context, [this, done = std::move(done)] {
+    // Told once the line has stayed quiet a moment: an answer still on its way (the meter's
+    // own, behind a line taken in its place) has its reads asked again first, and what they
+    // show is told.
+    const int quietMs = int(kQuietBeforeTellingMs * std::max(1.0, platform::Timer::timeScale()));
+    QTimer::singleShot(quietMs, context, [this, done = std::move(done)] {
         platform::guarded([&] {
             posted_ = false;
             if (done() && !platform::terminated()) tell();

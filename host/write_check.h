@@ -36,6 +36,8 @@ bool heldAs(QStringView written, QStringView read, bool text);
 
 class WriteCheck {
   public:
+    static constexpr int kQuietBeforeTellingMs = 100;
+
     // True when `command` may go to the meter. A write to a numeric register whose value is
     // no number, or whose value is a line the meter printed unasked (`printed`), is held
     // back: its register is noted for the box at the end.
@@ -46,7 +48,8 @@ class WriteCheck {
     // Something to tell: writes held back or refused since the last tell().
     bool hasNews() const { return !skipped_.isEmpty() || !refused_.isEmpty(); }
     // One box for the writes held back, one for the refused ones, then both forgotten: told
-    // from `context`'s event loop, when `done` still holds then (no more commands came).
+    // from `context`'s event loop a moment later, when `done` still holds then (no more
+    // commands came).
     void tellWhenDone(QObject* context, std::function<bool()> done);
     // The commands were dropped: nothing gathered for them is told.
     void clear();
