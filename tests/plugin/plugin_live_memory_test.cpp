@@ -9,6 +9,7 @@ using plugintest::PluginLiveMemory;
 
 const LiveFamily kFamilies[] = {{"CedarB", "tests/support/maps/cedarb.map"}};
 
-INSTANTIATE_TEST_SUITE_P(Families, PluginLiveMemory, ::testing::ValuesIn(kFamilies), plugintest::liveFamilyName);
+INSTANTIATE_TEST_SUITE_P(Families, PluginLiveMemory, ::testing::ValuesIn(kFamilies),
+                         plugintest::liveFamilyName);
 
 }  // namespace
