@@ -254,6 +254,11 @@ ToolButton::ToolButton(Component* owner) : Control(owner, new QToolButton) {
 }
 
 void ToolButton::setImageIndex(int i) {
+    // The same picture again keeps the icon the button has. The host names its connection
+    // picture whenever its queue empties, many times a second while live values are polled;
+    // a new icon each time left the greyed and scaled copies of the one before in the
+    // application's pixmap cache, which grew with every poll.
+    if (i == imageIndex_ && !static_cast<QToolButton*>(widget_)->icon().isNull()) return;
     imageIndex_ = i;
     applyImage();
 }
