@@ -664,14 +664,14 @@ void TMainFrame::SendNext() {
 void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
     if (printModeLine(Line)) return;
     QString Data = Line;
-    if (!freshLine(&Data) || dropWhileSettling()) return;
+    if (!freshLine(&Data) || dropWhileSettling(Data) || lateCopyOfModel(Data)) return;
     if (!SendQueue->IsEmpty() && !takeReply(Data)) return;
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
     ReadyToSend = true;
     if (SendQueue->IsEmpty()) return;
     ReplyCommand = (*SendQueue)[0];
-    alignment_.answered();
+    alignment_.answered(Data);
     settleIfResent();
     quietGapIfCareful();
     SendQueue->Delete(0);
@@ -688,7 +688,7 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
 void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
     if (printModeLine(Line)) return;
     QString Data = Line;
-    if (!freshLine(&Data) || dropWhileSettling()) return;
+    if (!freshLine(&Data) || dropWhileSettling(Data)) return;
 
     const qsizetype lf = Data.indexOf(QLatin1Char('\n'));
     const bool endLine = (lf >= 0 ? Data.left(lf + 1) : Data) == kLogEnd;
@@ -715,7 +715,7 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
         return;
     }
     ReplyCommand = (*SendQueue)[0];
-    alignment_.answered();
+    alignment_.answered(Data);
     settleIfResent();
     quietGapIfCareful();
     if (checkAnswered(Data)) return;
@@ -724,27 +724,32 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
     SendQueue->Delete(0);
     if (!isWriteCommand(ReplyCommand)) alignment_.readAnswered(ReplyCommand);
 
-    const std::optional<QString> line =
-        ReceivedLine(ReplyCommand, keptAnswer(ReplyCommand, Data, registerKinds_));
+    const std::optional<QString> kept = keptAnswer(ReplyCommand, Data, registerKinds_);
+    const std::optional<QString> line = kept ? ReceivedLine(ReplyCommand, *kept) : std::nullopt;
     if (line) ReceiveQueue->Add(*line);
 }
 
 bool TMainFrame::takeReply(const QString& Data) {
     const QString head = (*SendQueue)[0];
     ++linesJudged_;
-    switch (fitReply(head, Data, registerKinds_, &echoLines_)) {
+    // Two lines that differ where one answer was due: noise on the line.
+    const ReplyFit fit =
+        fitReply(head, Data, registerKinds_, &echoLines_, alignment_.confirmTexts() && !checkInFlight_);
+    if (hasOddLine_ && fit != ReplyFit::EchoPart && Data != oddLine_) noiseSeen(1);
+    switch (fit) {
         case ReplyFit::Answer:
             hasOddLine_ = false;
             return true;
         case ReplyFit::EchoPart:
-            return false;  // the reply timeout keeps running for the rest of the echo
+            return false;          // the reply timeout keeps running for the rest of the echo
+        case ReplyFit::Candidate:  // a text taken when a second asking agrees
         case ReplyFit::Not:
             break;
     }
     echoLines_ = 0;
     // An empty answer to a numeric read is the meter's own (an empty register) when nothing
     // came behind it: an empty line of noise comes with more.
-    const bool emptyRegister = Data.isEmpty() && ApdDataPacket->pending().isEmpty();
+    const bool emptyRegister = Data.isEmpty() && fit == ReplyFit::Not && ApdDataPacket->pending().isEmpty();
     if (emptyRegister || (hasOddLine_ && Data == oddLine_)) {
         // The same answer twice: the meter's own. When every line came for one sending,
         // nothing more is owed and the next command goes at once.
@@ -799,18 +804,6 @@ void TMainFrame::LogDumpSilent(platform::Component*) {
     SendQueue->Delete(0);
 }
 
-bool TMainFrame::dropWhileSettling() {
-    if (!settling_) return false;
-    // A line in the quiet gap after an answer is a line beyond the answer.
-    if (quietGap_ && alignment_.extraLine()) readAgainSuspect(0);
-    // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
-    // received all at once. A meter that never stops sending holds the link no longer than
-    // a few waits.
-    if (settleStarted_.elapsed() < 4 * qint64(SettleTimer->interval())) SettleTimer->start();
-    ApdDataPacket->setEnabled(true);
-    return true;
-}
-
 void TMainFrame::settleIfResent() {
     if (!resent_) return;
     resent_ = false;
@@ -832,7 +825,7 @@ void TMainFrame::stopSettling() {
 }
 
 void TMainFrame::Settled() {
-    if (!settling_) return;
+    if (!settling_ || quietGapEnded()) return;
     settling_ = false;
     quietGap_ = false;
     ReadyToSend = true;

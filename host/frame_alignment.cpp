@@ -34,10 +34,68 @@ void TMainFrame::quietGapIfCareful() {
     // before its version is asked.
     const bool modelText = identifying_ && ReplyCommand == QLatin1String("SR153*");
     if (settling_ || !(alignment_.careful() || modelText)) return;
+    startQuietGap(alignment_.awaitsCopy() ? LineAlignment::kCopyWaitMs : alignment_.quietGapMs());
+}
+
+void TMainFrame::startQuietGap(int ms) {
     settling_ = true;
     quietGap_ = true;
     ReadyToSend = false;
-    SettleTimer->start(std::max(1, int(LineAlignment::kQuietGapMs * platform::Timer::timeScale())));
+    SettleTimer->start(std::max(1, int(ms * platform::Timer::timeScale())));
+    settleStarted_.start();
+}
+
+bool TMainFrame::dropWhileSettling(const QString& line) {
+    if (!settling_) return false;
+    if (quietGap_) {
+        // A line in the quiet gap after an answer is a line beyond the answer. The answer's copy
+        // from a meter that answers twice is owed; once it came, a short gap follows it. Any
+        // other line there from such a meter may have overtaken an answer.
+        const bool copy = alignment_.copyOfAnswer(line);
+        if (alignment_.extraLine() || (!copy && alignment_.answersTwice())) readAgainSuspect(0);
+        // After a text's answer the line may have been the text, and the answer taken noise ahead
+        // of it: the text is asked again, as every text from now on, until two askings agree.
+        const bool textRead =
+            !isWriteCommand(ReplyCommand) && registerKinds_.holdsText(commandRegister(ReplyCommand));
+        if (!copy && textRead && !identifying_ && ReplyCommand != LineAlignment::checkCommand())
+            noiseSeen(0, ReplyCommand);
+        if (copy) startQuietGap(alignment_.quietGapMs());
+    }
+    // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
+    // received all at once. A meter that never stops sending holds the link no longer than
+    // a few waits.
+    if (settleStarted_.elapsed() < 4 * qint64(SettleTimer->interval())) SettleTimer->start();
+    ApdDataPacket->setEnabled(true);
+    return true;
+}
+
+bool TMainFrame::quietGapEnded() {
+    if (!quietGap_ || !alignment_.awaitsCopy()) return false;
+    // What the meter answered since the last good check may have a copy still to come, late
+    // enough to be taken for a later command's answer: it is read again after another gap.
+    alignment_.copyMissed();
+    settling_ = false;
+    readAgainSuspect(0);
+    return settling_;
+}
+
+bool TMainFrame::lateCopyOfModel(const QString& Data) {
+    if (!identifying_ || SendQueue->IsEmpty() || (*SendQueue)[0] != QLatin1String("SR154*") ||
+        !modelAnswered_)
+        return false;
+    if (!alignment_.lateCopy(Data)) return false;
+    ApdDataPacket->setEnabled(true);
+    return true;
+}
+
+void TMainFrame::noiseSeen(int at, const QString& also) {
+    QStringList texts = alignment_.noiseSeen(registerKinds_);
+    if (!also.isEmpty() && !texts.contains(also)) texts << also;
+    if (texts.isEmpty() || !SendQueue || !SendQueue->OnChange) return;
+    at = std::min(at, SendQueue->Count());
+    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+    for (qsizetype i = 0; i < texts.size(); ++i) SendQueue->Insert(at + int(i), texts[i]);
+    SendQueue->OnChange = onChange;
 }
 
 void TMainFrame::insertCheckIfDue() {
@@ -66,12 +124,7 @@ void TMainFrame::readAgainSuspect(int at) {
     const QStringList reads = alignment_.takeSuspectReads();
     if (reads.isEmpty() || !SendQueue || !SendQueue->OnChange) return;
     // What still comes is dropped: the reads go again once the line is quiet.
-    if (at == 0 && !settling_) {
-        settling_ = true;
-        quietGap_ = true;
-        ReadyToSend = false;
-        SettleTimer->start(std::max(1, int(LineAlignment::kQuietGapMs * platform::Timer::timeScale())));
-    }
+    if (at == 0 && !settling_) startQuietGap(alignment_.quietGapMs());
     at = std::min(at, SendQueue->Count());
     auto onChange = std::exchange(SendQueue->OnChange, nullptr);
     for (qsizetype i = 0; i < reads.size(); ++i) SendQueue->Insert(at + int(i), reads[i]);
