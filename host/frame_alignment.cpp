@@ -49,8 +49,9 @@ bool TMainFrame::dropWhileSettling(const QString& line) {
     if (!settling_) return false;
     if (quietGap_) {
         // A line in the quiet gap after an answer is a line beyond the answer. The answer's copy
-        // from a meter that answers twice is owed; once it came, a short gap follows it. Any
-        // other line there from such a meter may have overtaken an answer.
+        // from a meter that answers twice is owed; once it came, nothing more is, and what was
+        // received with it is dropped before the next command goes. Any other line there from
+        // such a meter may have overtaken an answer.
         const bool copy = alignment_.copyOfAnswer(line);
         if (alignment_.extraLine() || (!copy && alignment_.answersTwice())) readAgainSuspect(0);
         // After a text's answer the line may have been the text, and the answer taken noise ahead
@@ -59,7 +60,7 @@ bool TMainFrame::dropWhileSettling(const QString& line) {
             !isWriteCommand(ReplyCommand) && registerKinds_.holdsText(commandRegister(ReplyCommand));
         if (!copy && textRead && !identifying_ && ReplyCommand != LineAlignment::checkCommand())
             noiseSeen(0, ReplyCommand);
-        if (copy) startQuietGap(alignment_.quietGapMs());
+        if (copy) startQuietGap(0);
     }
     // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
     // received all at once. A meter that never stops sending holds the link no longer than
