@@ -116,7 +116,7 @@ std::optional<QString> keptAnswer(QStringView command, const QString& line, cons
     const QStringView reg = commandRegister(command);
     if (reg.isEmpty() || isWriteCommand(command)) return line;
     if (kinds.holdsText(reg)) {
-        if (line.size() > kLongestText || !isPrintableText(line)) return std::nullopt;
+        if (line.size() > kLongestText) return std::nullopt;
         return line;
     }
     return meterNumber(line).value_or(line);

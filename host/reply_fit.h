@@ -48,9 +48,9 @@ ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& ki
                   bool confirmTexts = false);
 
 // The answer to `command` as the program keeps it: a numeric read's number in the meter's
-// canonical form (value_forms.h), anything else as it came; nothing for a text read's line that
-// no text register can hold (taken only because the meter was asked often enough), which
-// leaves the register as the program had it.
+// canonical form (value_forms.h), anything else as it came; nothing for a text read's line
+// longer than any text register holds (taken only because the meter was asked often enough),
+// which leaves the register as the program had it.
 std::optional<QString> keptAnswer(QStringView command, const QString& line, const RegisterKinds& kinds);
 
 // The register of a read or write command ("SR160*" -> "160", "SWX,ab*" -> "X"); empty for

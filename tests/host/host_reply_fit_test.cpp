@@ -110,7 +110,8 @@ TEST(HostReplyFitConfirm, WhileTextsAreConfirmedATextReadIsOnlyACandidateAndNoth
 TEST(HostReplyFitKept, ALineNoTextRegisterCanHoldIsNeverKeptAsItsText) {
     RegisterKinds kinds;
     EXPECT_EQ(host::keptAnswer(u"SRC*", QString(40, u'x') + "Tank 3", kinds), std::nullopt);
-    EXPECT_EQ(host::keptAnswer(u"SRC*", QStringLiteral("ab\u0001c"), kinds), std::nullopt);
+    // A control character the meter answers again and again is its own, for the plug-in to judge.
+    EXPECT_EQ(host::keptAnswer(u"SRC*", QStringLiteral("ab\u0001c"), kinds), QStringLiteral("ab\u0001c"));
     EXPECT_EQ(host::keptAnswer(u"SRC*", QStringLiteral("Tank 3"), kinds), QStringLiteral("Tank 3"));
     EXPECT_EQ(host::keptAnswer(u"SR125*", QString(40, u'x'), kinds), QString(40, u'x'));
 }
