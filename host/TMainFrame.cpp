@@ -660,16 +660,16 @@ void TMainFrame::SendNext() {
 void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
     if (printModeLine(Line)) return;
     QString Data = Line;
-    if (!freshLine(&Data) || dropWhileSettling(Data)) return;
+    if (!freshLine(&Data) || dropWhileSettling(Data) || lateCopyOfModel(Data)) return;
     if (!SendQueue->IsEmpty() && !takeReply(Data)) return;
     Timer2->setEnabled(false);
     LogDumpTimer->setEnabled(false);
     ReadyToSend = true;
     if (SendQueue->IsEmpty()) return;
     ReplyCommand = (*SendQueue)[0];
-    alignment_.answered();
+    alignment_.answered(Data);
     settleIfResent();
-    quietGapIfCareful(Data);
+    quietGapIfCareful();
     SendQueue->Delete(0);
     const QString reg = CommandRegister(ReplyCommand);
     if (reg == QStringLiteral("153")) {
@@ -711,36 +711,41 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
         return;
     }
     ReplyCommand = (*SendQueue)[0];
-    alignment_.answered();
+    alignment_.answered(Data);
     settleIfResent();
-    quietGapIfCareful(Data);
+    quietGapIfCareful();
     if (checkAnswered(Data)) return;
     noteWriteAnswered(ReplyCommand);
     writeCheck_.answered(ReplyCommand, Data, registerKinds_);
     SendQueue->Delete(0);
     if (!isWriteCommand(ReplyCommand)) alignment_.readAnswered(ReplyCommand);
 
-    const std::optional<QString> line =
-        ReceivedLine(ReplyCommand, keptAnswer(ReplyCommand, Data, registerKinds_));
+    const std::optional<QString> kept = keptAnswer(ReplyCommand, Data, registerKinds_);
+    const std::optional<QString> line = kept ? ReceivedLine(ReplyCommand, *kept) : std::nullopt;
     if (line) ReceiveQueue->Add(*line);
 }
 
 bool TMainFrame::takeReply(const QString& Data) {
     const QString head = (*SendQueue)[0];
     ++linesJudged_;
-    switch (fitReply(head, Data, registerKinds_, &echoLines_)) {
+    // Two lines that differ where one answer was due: noise on the line.
+    const ReplyFit fit =
+        fitReply(head, Data, registerKinds_, &echoLines_, alignment_.confirmTexts() && !checkInFlight_);
+    if (hasOddLine_ && fit != ReplyFit::EchoPart && Data != oddLine_) noiseSeen(1);
+    switch (fit) {
         case ReplyFit::Answer:
             hasOddLine_ = false;
             return true;
         case ReplyFit::EchoPart:
-            return false;  // the reply timeout keeps running for the rest of the echo
+            return false;          // the reply timeout keeps running for the rest of the echo
+        case ReplyFit::Candidate:  // a text taken when a second asking agrees
         case ReplyFit::Not:
             break;
     }
     echoLines_ = 0;
     // An empty answer to a numeric read is the meter's own (an empty register) when nothing
     // came behind it: an empty line of noise comes with more.
-    const bool emptyRegister = Data.isEmpty() && ApdDataPacket->pending().isEmpty();
+    const bool emptyRegister = Data.isEmpty() && fit == ReplyFit::Not && ApdDataPacket->pending().isEmpty();
     if (emptyRegister || (hasOddLine_ && Data == oddLine_)) {
         // The same answer twice: the meter's own. When every line came for one sending,
         // nothing more is owed and the next command goes at once.
@@ -816,7 +821,7 @@ void TMainFrame::stopSettling() {
 }
 
 void TMainFrame::Settled() {
-    if (!settling_) return;
+    if (!settling_ || quietGapEnded()) return;
     settling_ = false;
     quietGap_ = false;
     ReadyToSend = true;

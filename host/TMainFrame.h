@@ -247,8 +247,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     void showFileError();
     void restartLink();
     // A packet that arrives while the link settles after a resent command is a second
-    // answer and is dropped (true); otherwise false.
-    bool dropWhileSettling(const QString& Data);
+    // answer, and one in the quiet gap after an answer is a line beyond it: either is dropped
+    // (true); otherwise false (frame_alignment.cpp).
+    bool dropWhileSettling(const QString& line);
     // The reply to the head command arrived: when that command was resent, the link settles
     // before the next command goes.
     void settleIfResent();
@@ -272,7 +273,17 @@ class TMainFrame : public platform::Form, public HostInterface {
     bool freshLine(QString* line);
     void lineWithNothingInFlight();
     void printModeRecognised();
-    void quietGapIfCareful(const QString& answer);
+    void quietGapIfCareful();
+    // Nothing goes for `ms` milliseconds after an answer, and what comes meanwhile is dropped.
+    void startQuietGap(int ms);
+    // The gap after an answer ended without the copy the meter owed: true when the reads it
+    // may have overtaken go again after another gap.
+    bool quietGapEnded();
+    // The model text again as the first line for the version: a late copy, not the version.
+    bool lateCopyOfModel(const QString& Data);
+    // Noise was seen: texts read at one asking before, and `also`, go again from `at` in the
+    // queue (1: behind the command in flight).
+    void noiseSeen(int at, const QString& also = QString());
     void insertCheckIfDue();
     bool checkAnswered(const QString& Data);
     void readAgainSuspect(int at);
@@ -321,7 +332,6 @@ class TMainFrame : public platform::Form, public HostInterface {
     int echoLines_ = 0;
     bool hasOddLine_ = false;
     QString oddLine_;
-    QString lastAnswer_;  // the line taken for the last command answered
     // The writes held back, awaiting their read-back or refused since the queue was last
     // empty; whether the meter prints unasked lines.
     WriteCheck writeCheck_;

@@ -40,26 +40,46 @@ void TMainFrame::printModeRecognised() {
     readAgainSuspect(0);
 }
 
-void TMainFrame::quietGapIfCareful(const QString& answer) {
-    lastAnswer_ = answer;
+void TMainFrame::quietGapIfCareful() {
     // The model text's answer is always followed by one: a meter that answers twice is known
     // before its version is asked.
     const bool modelText = identifying_ && ReplyCommand == QLatin1String("SR153*");
     if (settling_ || !(alignment_.careful() || modelText)) return;
+    // The gap follows the answer times measured on this machine; the wait for an owed copy,
+    // which ends as soon as the copy comes, goes with the timers' scale.
+    startQuietGap(alignment_.awaitsCopy() ? int(LineAlignment::kCopyWaitMs * platform::Timer::timeScale())
+                                          : alignment_.quietGapMs());
+}
+
+void TMainFrame::startQuietGap(int ms) {
     settling_ = true;
     quietGap_ = true;
     ReadyToSend = false;
-    SettleTimer->start(std::max(1, int(LineAlignment::kQuietGapMs * platform::Timer::timeScale())));
+    SettleTimer->start(std::max(1, ms));
+    settleStarted_.start();
 }
 
-bool TMainFrame::dropWhileSettling(const QString& Data) {
+bool TMainFrame::dropWhileSettling(const QString& line) {
     if (!settling_) return false;
     if (quietGap_) {
-        // A line in the quiet gap after an answer is a line beyond the answer. When it is no
-        // copy of the answer, either of the two may be the extra one (a line printed or sent
-        // stray just ahead of the answer is taken for it): the read is asked again.
-        if (alignment_.extraLine()) readAgainSuspect(0);
-        if (Data != lastAnswer_) readAgainLast();
+        // A line in the quiet gap after an answer is a line beyond the answer. The answer's copy
+        // from a meter that answers twice is owed; once it came, nothing more is, and what was
+        // received with it is dropped before the next command goes. Any other line there from
+        // such a meter may have overtaken an answer.
+        const bool copy = alignment_.copyOfAnswer(line);
+        if (alignment_.extraLine() || (!copy && alignment_.answersTwice())) readAgainSuspect(0);
+        // After a text's answer the line may have been the text, and the answer taken noise ahead
+        // of it: the text is asked again, as every text from now on, until two askings agree.
+        const bool textRead =
+            !isWriteCommand(ReplyCommand) && registerKinds_.holdsText(commandRegister(ReplyCommand));
+        if (!copy && textRead && !identifying_ && ReplyCommand != LineAlignment::checkCommand())
+            noiseSeen(0, ReplyCommand);
+        // After a number's answer (or the model text's) the line may have been the answer, and
+        // the line taken a reading printed or a stray value just ahead of it: the read is asked
+        // again.
+        else if (!copy)
+            readAgainLast();
+        if (copy) startQuietGap(0);
     }
     // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
     // received all at once. A meter that never stops sending holds the link no longer than
@@ -67,6 +87,35 @@ bool TMainFrame::dropWhileSettling(const QString& Data) {
     if (settleStarted_.elapsed() < 4 * qint64(SettleTimer->interval())) SettleTimer->start();
     ApdDataPacket->setEnabled(true);
     return true;
+}
+
+bool TMainFrame::quietGapEnded() {
+    if (!quietGap_ || !alignment_.awaitsCopy()) return false;
+    // What the meter answered since the last good check may have a copy still to come, late
+    // enough to be taken for a later command's answer: it is read again after another gap.
+    alignment_.copyMissed();
+    settling_ = false;
+    readAgainSuspect(0);
+    return settling_;
+}
+
+bool TMainFrame::lateCopyOfModel(const QString& Data) {
+    if (!identifying_ || SendQueue->IsEmpty() || (*SendQueue)[0] != QLatin1String("SR154*") ||
+        !modelAnswered_)
+        return false;
+    if (!alignment_.lateCopy(Data)) return false;
+    ApdDataPacket->setEnabled(true);
+    return true;
+}
+
+void TMainFrame::noiseSeen(int at, const QString& also) {
+    QStringList texts = alignment_.noiseSeen(registerKinds_);
+    if (!also.isEmpty() && !texts.contains(also)) texts << also;
+    if (texts.isEmpty() || !SendQueue || !SendQueue->OnChange) return;
+    at = std::min(at, SendQueue->Count());
+    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+    for (qsizetype i = 0; i < texts.size(); ++i) SendQueue->Insert(at + int(i), texts[i]);
+    SendQueue->OnChange = onChange;
 }
 
 void TMainFrame::readAgainLast() {
@@ -108,12 +157,7 @@ void TMainFrame::readAgainSuspect(int at) {
     const QStringList reads = alignment_.takeSuspectReads();
     if (reads.isEmpty() || !SendQueue || !SendQueue->OnChange) return;
     // What still comes is dropped: the reads go again once the line is quiet.
-    if (at == 0 && !settling_) {
-        settling_ = true;
-        quietGap_ = true;
-        ReadyToSend = false;
-        SettleTimer->start(std::max(1, int(LineAlignment::kQuietGapMs * platform::Timer::timeScale())));
-    }
+    if (at == 0 && !settling_) startQuietGap(alignment_.quietGapMs());
     at = std::min(at, SendQueue->Count());
     auto onChange = std::exchange(SendQueue->OnChange, nullptr);
     for (qsizetype i = 0; i < reads.size(); ++i) SendQueue->Insert(at + int(i), reads[i]);

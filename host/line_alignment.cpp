@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/reply_fit.h"
+
 namespace host {
 
 namespace {
@@ -16,6 +18,12 @@ void LineAlignment::reset() {
     early_ = 0;
     written_.clear();
     careful_ = false;
+    noisy_ = false;
+    lastAnswer_.clear();
+    twice_ = false;
+    copySeen_ = false;
+    lateCopyTaken_ = false;
+    slowestAnswerMs_ = 0;
     readsSinceCheck_ = 0;
     reads_.clear();
     readSet_.clear();
@@ -24,13 +32,49 @@ void LineAlignment::reset() {
 void LineAlignment::wrote(const QString& text, qsizetype early) {
     early_ = early;
     if (text.isEmpty()) return;
+    sinceWrite_.start();
     written_ << text;
     // A command sent again over and over while nothing answers leaves only its latest echoes.
     if (written_.size() > 8) written_.removeFirst();
 }
 
-void LineAlignment::answered() {
+void LineAlignment::answered(const QString& line) {
     written_.clear();
+    lastAnswer_ = line;
+    copySeen_ = false;
+    lateCopyTaken_ = false;
+    // The slowest recent answer, forgotten slowly: a loaded machine delivers the lines that
+    // follow an answer as late as the answer itself.
+    const qint64 took = sinceWrite_.isValid() ? sinceWrite_.elapsed() : 0;
+    slowestAnswerMs_ = std::max(took, slowestAnswerMs_ * 7 / 8);
+}
+
+int LineAlignment::quietGapMs() const {
+    return int(std::clamp<qint64>(2 * slowestAnswerMs_, kQuietGapMs, kLongestGapMs));
+}
+
+bool LineAlignment::copyOfAnswer(const QString& line) {
+    if (line != lastAnswer_) return false;
+    twice_ = true;
+    copySeen_ = true;
+    return true;
+}
+
+bool LineAlignment::lateCopy(const QString& line) {
+    if (lateCopyTaken_ || line != lastAnswer_) return false;
+    lateCopyTaken_ = true;
+    twice_ = true;
+    copySeen_ = true;
+    careful_ = true;
+    return true;
+}
+
+QStringList LineAlignment::noiseSeen(const RegisterKinds& kinds) {
+    if (std::exchange(noisy_, true)) return {};
+    QStringList texts;
+    for (const QString& read : std::as_const(reads_))
+        if (kinds.holdsText(commandRegister(read))) texts << read;
+    return texts;
 }
 
 LineAlignment::Came LineAlignment::take(QString* line, qsizetype endLength) {

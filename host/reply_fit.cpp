@@ -86,13 +86,15 @@ bool isWriteCommand(QStringView command) {
     return command.size() > 1 && command[0].toUpper() == u'S' && command[1].toUpper() == u'W';
 }
 
-ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& kinds, int* echoLines) {
+ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& kinds, int* echoLines,
+                  bool confirmTexts) {
     const QStringView reg = commandRegister(command);
     if (reg.isEmpty()) return ReplyFit::Answer;  // no command of the meter's own: taken as it comes
     const bool text = kinds.holdsText(reg);
     if (!isWriteCommand(command)) {
-        if (text) return isPrintableText(line) ? ReplyFit::Answer : ReplyFit::Not;
-        return meterNumber(line) ? ReplyFit::Answer : ReplyFit::Not;
+        if (!text) return meterNumber(line) ? ReplyFit::Answer : ReplyFit::Not;
+        if (line.size() > kLongestText || !isPrintableText(line)) return ReplyFit::Not;
+        return confirmTexts ? ReplyFit::Candidate : ReplyFit::Answer;
     }
     // A write: whatever the meter answers (its echo in any form, the value it now holds, an
     // acknowledgement) is its answer; the read-back tells what it holds. Only a written value
@@ -110,9 +112,13 @@ ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& ki
     return *echoLines == parts.size() ? ReplyFit::Answer : ReplyFit::EchoPart;
 }
 
-QString keptAnswer(QStringView command, const QString& line, const RegisterKinds& kinds) {
+std::optional<QString> keptAnswer(QStringView command, const QString& line, const RegisterKinds& kinds) {
     const QStringView reg = commandRegister(command);
-    if (reg.isEmpty() || isWriteCommand(command) || kinds.holdsText(reg)) return line;
+    if (reg.isEmpty() || isWriteCommand(command)) return line;
+    if (kinds.holdsText(reg)) {
+        if (line.size() > kLongestText) return std::nullopt;
+        return line;
+    }
     return meterNumber(line).value_or(line);
 }
 

@@ -51,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"SR153*", "CB5-SIM", ReplyFit::Answer}, FitCase{"SR301*", "abc", ReplyFit::Answer},
         FitCase{"SR303*", "abc", ReplyFit::Not}, FitCase{"SRH*", QStringLiteral("ab\u0001c"), ReplyFit::Not},
         FitCase{"SRH*", QStringLiteral("\u00C1\u0091"), ReplyFit::Not},
+        // No text register holds more than 32 characters: a longer line is noise.
+        FitCase{"SRX*", QString(32, u'x'), ReplyFit::Answer},
+        FitCase{"SRC*", QString(33, u'x'), ReplyFit::Not},
+        FitCase{"SR153*", QString(200, u'q') + "CB5-SIM", ReplyFit::Not},
         // Writes: whatever the meter answers; the read-back tells what it holds.
         FitCase{"SW160,5*", "5", ReplyFit::Answer}, FitCase{"SW160,0012*", "12", ReplyFit::Answer},
         FitCase{"SW160,12.50*", "12.5", ReplyFit::Answer}, FitCase{"SW160,-0*", "0", ReplyFit::Answer},
@@ -88,6 +92,28 @@ TEST(HostReplyFitEcho, AWrittenTextComesBackOverAsManyLinesAsItHasAndNoMore) {
     // A line out of turn is no part of it: it is the meter's answer of its own.
     echoLines = 1;
     EXPECT_EQ(fitReply(command, QStringLiteral("Line three"), kinds, &echoLines), ReplyFit::Answer);
+}
+
+TEST(HostReplyFitConfirm, WhileTextsAreConfirmedATextReadIsOnlyACandidateAndNothingElseChanges) {
+    RegisterKinds kinds;
+    kinds.setTextRegisters(u"A-X,153,154");
+    int echo = 0;
+    EXPECT_EQ(fitReply(u"SRA*", u"Tank 1", kinds, &echo, true), ReplyFit::Candidate);
+    EXPECT_EQ(fitReply(u"SR153*", u"", kinds, &echo, true), ReplyFit::Candidate);
+    EXPECT_EQ(fitReply(u"SRA*", QString(33, u'x'), kinds, &echo, true), ReplyFit::Not);
+    EXPECT_EQ(fitReply(u"SR125*", u"4520", kinds, &echo, true), ReplyFit::Answer);
+    EXPECT_EQ(fitReply(u"SR125*", u"Tank 1", kinds, &echo, true), ReplyFit::Not);
+    EXPECT_EQ(fitReply(u"SWA,Tank 1*", u"Tank 1", kinds, &echo, true), ReplyFit::Answer);
+    EXPECT_EQ(fitReply(u"SRA*", u"Tank 1", kinds, &echo, false), ReplyFit::Answer);
+}
+
+TEST(HostReplyFitKept, ALineNoTextRegisterCanHoldIsNeverKeptAsItsText) {
+    RegisterKinds kinds;
+    EXPECT_EQ(host::keptAnswer(u"SRC*", QString(40, u'x') + "Tank 3", kinds), std::nullopt);
+    // A control character the meter answers again and again is its own, for the plug-in to judge.
+    EXPECT_EQ(host::keptAnswer(u"SRC*", QStringLiteral("ab\u0001c"), kinds), QStringLiteral("ab\u0001c"));
+    EXPECT_EQ(host::keptAnswer(u"SRC*", QStringLiteral("Tank 3"), kinds), QStringLiteral("Tank 3"));
+    EXPECT_EQ(host::keptAnswer(u"SR125*", QString(40, u'x'), kinds), QString(40, u'x'));
 }
 
 TEST(HostReplyFitKinds, UntilThePlugInSaysTheModelAndVersionAreTextsAndWhatItSaysReplacesThat) {

@@ -467,7 +467,8 @@ TEST_F(HostSerialLink, PassingConditionsLeaveThePortOpenAndTheUploadExact) {
     const qsizetype before = plugin.received().size();
     plugin.setRefreshCommands(commands.join('\n'));
     frame->UpLoad(nullptr);
-    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && frame->ReceiveQueue->Count() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && frame->ReceiveQueue->Count() == 0; }))
+        << frame->SendQueueCount() << " commands waiting after " << sim.commands().join(' ').constData();
     EXPECT_EQ(plugin.received().mid(before), lines);
     // Every command once, in order; a link made careful by the burst also checks its alignment
     // with reads of the model text.

@@ -179,9 +179,50 @@ TEST_P(PluginReplyFit, APrintStringEchoedOverTwoLinesLeavesEveryLaterValueRight)
     EXPECT_TRUE(cells.at(23).startsWith(QStringLiteral("Line one"))) << qPrintable(cells.at(23));
 }
 
+// The forms in which a meter writes its numbers (a trailing character, an exponent, an empty
+// register, a sign, blanks or zeros before the digits) are each taken at the first asking: an
+// upload of them asks every register as often as an upload of plain values does.
+TEST_P(PluginReplyFit, AnUploadOfTheMetersOwnFormsAsksNoRegisterMoreOftenThanPlainValues) {
+    QList<std::pair<QString, QString>> forms;
+    for (int r = 6; r <= 11; ++r) forms << std::pair{QString::number(r), QStringLiteral("12.5C")};
+    for (int r = 30; r <= 37; ++r) forms << std::pair{QString::number(r), QStringLiteral("250F")};
+    for (int r = 65; r <= 82; ++r) forms << std::pair{QString::number(r), QStringLiteral("45%")};
+    for (int r : {24, 25, 26, 102, 103}) forms << std::pair{QString::number(r), QStringLiteral("1.5E+02")};
+    forms << std::pair{QStringLiteral("163"), QString()}
+          << std::pair{QStringLiteral("125"), QStringLiteral("+3984")}
+          << std::pair{QStringLiteral("140"), QStringLiteral("  3984")}
+          << std::pair{QStringLiteral("210"), QStringLiteral("003984")};
+    const auto timesAsked = [&] {
+        std::map<QString, int> n;
+        for (const QByteArray& c : sim.commands())
+            for (const auto& [reg, value] : forms)
+                if (c == "SR" + reg.toLatin1() + "*") ++n[reg];
+        return n;
+    };
+    for (const auto& [reg, value] : forms) sim.setRegister(reg, QStringLiteral("7"));
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
+    const std::map<QString, int> plain = timesAsked();
+    ASSERT_EQ(plain.size(), size_t(forms.size()));
+
+    for (const auto& [reg, value] : forms) sim.setRegister(reg, value);
+    sim.clearTraffic();
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(sim.waitWhileTalking([&] {
+        return sim.commandCount() >= 800 && frame->SendQueueCount() == 0;
+    })) << sim.commandCount()
+        << " commands";
+    ASSERT_NO_FATAL_FAILURE(settle(300));
+    EXPECT_EQ(timesAsked(), plain);
+    EXPECT_EQ(sim.resyncCount(), 0);
+    EXPECT_EQ(writes(), QList<QByteArray>());
+    EXPECT_EQ(messageTexts(), QStringList());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
 // Lines beyond one answer per command: stray value lines after three replies (a few ms after
 // them, when the next command is on its way), every reply twice, an adapter that echoes what
-// the program writes. The meter is identified as itself, and every value ends as the meter's.
+// the program writes, printable noise ahead of text answers. The meter is identified as
+// itself, and every value ends as the meter's.
 struct ExtraLines {
     const char* name;
     std::function<void(metersim::MeterSim&)> arrange;
@@ -198,7 +239,21 @@ const ExtraLines kExtraLines[] = {
          sim.strayLineAfter(300, "7", 5);
          sim.strayLineAfter(600, "7", 2);
      }},
+    {"DoubledAnswers", [](metersim::MeterSim& sim) { sim.answerTwice(2); }},
     {"EchoingAdapter", [](metersim::MeterSim& sim) { sim.echoReceived(true); }},
+    // Printable noise ahead of text answers: glued to A's text before the link has shown any
+    // other sign of noise, a burst longer than any text ahead of C's, a line of its own ahead
+    // of H's, glued ahead of R's and inside U's.
+    {"NoiseAheadOfTexts",
+     [](metersim::MeterSim& sim) {
+         QByteArray burst;
+         for (int i = 0; i < 200; ++i) burst += char('!' + (i * 37) % 90);
+         sim.noiseWithReply("q7", false, 1, "SRA*");
+         sim.noiseWithReply(burst, false, 1, "SRC*");
+         sim.noiseWithReply("Zk3\r\n", false, 1, "SRH*");
+         sim.noiseWithReply("5Tu&", false, 1, "SRR*");
+         sim.noiseWithReply("Qw", true, 1, "SRU*");
+     }},
 };
 
 using ExtraLinesCase = std::tuple<const char*, ExtraLines>;
