@@ -230,7 +230,6 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     OpenDialog1.fileMustExist = true;
     SaveDialog1.title = QStringLiteral("Save data to file");
     SaveDialog1.defaultExt = QStringLiteral("csv");
-    SaveDialog1.filter = QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Log Data|*.txt");
     SaveDialog1.overwritePrompt = true;
     SaveDialog1.pathMustExist = true;
     // A new file name must be accepted: the file is created by the save.
@@ -1416,6 +1415,10 @@ void TMainFrame::Save1Click(platform::Component*) {
     // in view: only that file holds all of it.
     const bool configuration = savesConfiguration();
     SaveDialog1.initialDir = AppRegistry->readUserString(QStringLiteral("path"));
+    // The dialog offers only the kind of file the save writes.
+    static const QString kEveryType =
+        QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Log Data|*.txt");
+    SaveDialog1.filter = configuration ? QStringLiteral("Configuration Data|*.cfg") : kEveryType;
     SaveDialog1.defaultExt = configuration ? QStringLiteral("cfg") : QStringLiteral("csv");
     const std::optional<QString> chosen = platform::dialogs().saveFile(SaveDialog1);
     if (chosen) {

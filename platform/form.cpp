@@ -139,6 +139,13 @@ static int pageStep(const QKeyEvent* key) {
     }
 }
 
+// The keys that move the focus or turn a page.
+static bool movesFocus(const QKeyEvent* key) {
+    if (pageStep(key)) return true;
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 class FormEvents : public QObject {
   public:
     explicit FormEvents(Form* form) : form_(form) {}
@@ -168,6 +175,11 @@ class FormEvents : public QObject {
             case QEvent::KeyPress: {
                 auto* key = static_cast<QKeyEvent*>(ev);
                 auto* w = qobject_cast<QWidget*>(obj);
+                // A key the window system gave the window around this form while no widget has
+                // the focus (the control that had it was disabled, as the pages are while an
+                // upload's reads wait): the form takes the focus back and the key acts there.
+                if (w && w->isWindow() && !QApplication::focusWidget() && movesFocus(key))
+                    if (QWidget* back = form_->regainFocus(w)) w = back;
                 if (int step = pageStep(key);
                     step && w && form_->frameGuard_ && form_->frame_->isAncestorOf(w)) {
                     // The page control around the focused control (the innermost, where one
@@ -618,6 +630,27 @@ void Form::SelectNext(bool forward) {
             return;
         }
     }
+}
+
+QWidget* Form::regainFocus(QWidget* window) {
+    // Only a form shown inside that window: the window's own form keeps Qt's handling.
+    if (!frameGuard_ || !window || window == frame_ || !window->isAncestorOf(frame_) || !frame_->isVisible())
+        return nullptr;
+    // Of several MDI children, the active one.
+    for (QWidget* p = frame_->parentWidget(); p && p != window; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            QMdiArea* area = sub->mdiArea();
+            if (area && area->activeSubWindow() != sub && area->subWindowList().size() > 1) return nullptr;
+            break;
+        }
+    // The control that had the focus takes it again where it can; else the next one that can.
+    if (active_ && canTakeFocus(this, active_)) {
+        if (QWidget* w = active_->widget(); w && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+    } else {
+        SelectNext(true);
+    }
+    QWidget* focused = QApplication::focusWidget();
+    return focused && frame_->isAncestorOf(focused) ? focused : nullptr;
 }
 
 void Form::SelectNextPage(PageControl* pages, bool forward) {

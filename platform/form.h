@@ -121,6 +121,11 @@ class Form : public Container, public FormSite {
     bool setActiveControl(WinControl* c) override;
     void SelectNext(bool forward = true);
     void SelectNextPage(PageControl* pages, bool forward = true);
+    // A key reached `window`, which shows this form, while no widget had the focus: the
+    // control that had it takes it again (else the next control that can), and the widget
+    // that has it now is returned; nullptr where this form is not the one to take it (the
+    // window's own form, a hidden form, an MDI child other than the active one).
+    QWidget* regainFocus(QWidget* window);
     void dropFocus(WinControl* c) override;
 
     // Window events.

@@ -272,7 +272,9 @@ TEST_F(PluginMapleBargraph, ARangeEndBeyondTheBarTakesTheBarToItsLimit) {
         SCOPED_TRACE(c.line);
         receive(QString::fromLatin1(c.line));
         EXPECT_EQ(child->Bar.ProgressBar1->Min(), c.min);
-        if (c.max != 0) EXPECT_EQ(child->Bar.ProgressBar1->Max(), c.max);
+        if (c.max != 0) {
+            EXPECT_EQ(child->Bar.ProgressBar1->Max(), c.max);
+        }
     }
 }
 

@@ -350,6 +350,8 @@ TEST_F(PluginUnsavedEdits, YesSavesTheConfigurationWhateverPageIsInView) {
             }
             ASSERT_EQ(dialogs->saveRequests.size(), 1u);
             EXPECT_EQ(dialogs->saveRequests[0].defaultExt, QStringLiteral("cfg"));
+            EXPECT_EQ(dialogs->saveRequests[0].filter, QStringLiteral("Configuration Data|*.cfg"))
+                << "the dialog offers only the file it writes";
 
             QFile file(saved);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,0 +1,100 @@
+// The keyboard turns the pages of a window the program has just uploaded, through the real
+// program and the simulated meter. While an upload's reads wait, the pages are disabled and
+// the control that had the focus loses it; once they are enabled again, Ctrl+Tab,
+// Ctrl+PageDown and their reverses still turn the pages, and Tab and Shift+Tab still reach
+// the controls and the tab bar: the keys the user presses in the program's window act on the
+// window it shows, not on nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QTabBar>
+#include <string>
+#include <vector>
+
+#include "tests/plugin/all_deliverables.h"
+#include "tests/plugin/end_to_end_fixture.h"
+
+namespace {
+
+using plugintest::AnyDeliverable;
+
+std::vector<AnyDeliverable> windowKinds() {
+    std::vector<AnyDeliverable> rows;
+    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
+        for (const char* name : {"CedarB", "Alder", "Default"})
+            if (std::string(d.name) == name) rows.push_back(d);
+    return rows;
+}
+
+class PluginUploadKeys : public plugintest::EndToEndTest,
+                         public ::testing::WithParamInterface<AnyDeliverable> {
+  protected:
+    PluginUploadKeys() {
+        settings = Settings::BuildTree;
+        mapFile = plugintest::sourcePath(QLatin1String(GetParam().map));
+    }
+
+    platform::PageControl* pages() const {
+        return control<platform::PageControl>(QStringLiteral("PageControl1"));
+    }
+
+    // A key pressed and released where the window system sends it: to the widget with the
+    // focus, or to the program's window when no widget has it.
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* to = QApplication::focusWidget();
+        if (!to) to = frame->window();
+        QKeyEvent down(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(to, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(to, &up);
+        metersim::MeterSim::pump(20);
+    }
+
+    QStringList captionsWithTabs() const {
+        QStringList out;
+        for (int i = 0; i < pages()->PageCount(); ++i)
+            if (pages()->Pages(i)->TabVisible()) out << pages()->Pages(i)->Caption();
+        return out;
+    }
+    QString shown() const { return pages()->ActivePage()->Caption(); }
+};
+
+TEST_P(PluginUploadKeys, AfterAnUploadTheKeysTurnThePagesAndReachTheTabBar) {
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
+    ASSERT_NE(pages(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return pages()->EnabledToForm(); }, 10000)) << "the pages stay disabled";
+    const QStringList withTabs = captionsWithTabs();
+    ASSERT_GT(withTabs.size(), 2);
+    ASSERT_EQ(shown(), withTabs.front());
+
+    // Ctrl+Tab round every page to the first again.
+    QStringList visited;
+    for (int i = 0; i < withTabs.size(); ++i) {
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        visited << shown();
+    }
+    EXPECT_EQ(visited, withTabs.mid(1) << withTabs.front());
+    press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(shown(), withTabs[1]);
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shown(), withTabs[0]);
+
+    // Tab goes onto the page, Shift+Tab back to the tab bar, where the arrow keys turn.
+    QTabBar* tabs = pages()->widget()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), tabs);
+    press(Qt::Key_Right);
+    EXPECT_EQ(shown(), withTabs[1]);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindowKind, PluginUploadKeys, ::testing::ValuesIn(windowKinds()),
+                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
