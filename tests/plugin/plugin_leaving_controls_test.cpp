@@ -16,7 +16,7 @@
 #include "platform/form.h"
 #include "platform/formdesc.h"
 #include "tests/plugin/all_deliverables.h"
-#include "tests/plugin/end_to_end_fixture.h"
+#include "tests/plugin/deliverable_fixture.h"
 
 namespace {
 
@@ -36,14 +36,8 @@ QStringList controlsWithHandler(const platform::ControlDesc& desc, const QString
     return out;
 }
 
-class PluginLeavingControls : public plugintest::EndToEndTest,
-                              public ::testing::WithParamInterface<AnyDeliverable> {
+class PluginLeavingControls : public plugintest::DeliverableEndToEndTest {
   protected:
-    PluginLeavingControls() {
-        settings = Settings::BuildTree;
-        mapFile = sourcePath(QLatin1String(GetParam().map));
-    }
-
     // The deliverable's form description, as its module embeds it.
     platform::FormDescription description() const {
         return platform::loadFormDescription(
@@ -308,8 +302,6 @@ TEST_P(PluginLeavingControls, PassingThroughATrailingCharacterEditTheUserDidNotC
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDeliverable, PluginLeavingControls, ::testing::ValuesIn(kAllDeliverables),
-                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
-                             return std::string(info.param.name);
-                         });
+                         plugintest::deliverableRowName);
 
 }  // namespace

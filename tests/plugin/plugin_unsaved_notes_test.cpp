@@ -11,34 +11,14 @@
 
 #include "platform/application.h"
 #include "tests/plugin/all_deliverables.h"
-#include "tests/plugin/end_to_end_fixture.h"
+#include "tests/plugin/deliverable_fixture.h"
 
 namespace {
 
-using plugintest::AnyDeliverable;
-
 const QString kNote = QStringLiteral("Checked on site, probe 7");
 
-// One window of each kind: series, older family, generic.
-std::vector<AnyDeliverable> windowKinds() {
-    std::vector<AnyDeliverable> rows;
-    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
-        for (const char* name : {"CedarB", "Alder", "Default"})
-            if (std::string(d.name) == name) rows.push_back(d);
-    return rows;
-}
-
-class PluginUnsavedNotes : public plugintest::EndToEndTest,
-                           public ::testing::WithParamInterface<AnyDeliverable> {
+class PluginUnsavedNotes : public plugintest::DeliverableEndToEndTest {
   protected:
-    PluginUnsavedNotes() {
-        settings = Settings::BuildTree;
-        mapFile = plugintest::sourcePath(QLatin1String(GetParam().map));
-    }
-
-    platform::PageControl* pages() const {
-        return control<platform::PageControl>(QStringLiteral("PageControl1"));
-    }
     platform::Memo* notes() const { return control<platform::Memo>(QStringLiteral("Memo1")); }
     QString title() const { return frame->window()->windowTitle(); }
 
@@ -124,9 +104,8 @@ TEST_P(PluginUnsavedNotes, NotesTypedOfflineAreAskedAboutAndSaved) {
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWindowKind, PluginUnsavedNotes, ::testing::ValuesIn(windowKinds()),
-                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryWindowKind, PluginUnsavedNotes,
+                         ::testing::ValuesIn(plugintest::oneWindowOfEachFamily()),
+                         plugintest::deliverableRowName);
 
 }  // namespace

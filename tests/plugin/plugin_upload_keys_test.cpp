@@ -10,36 +10,13 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QTabBar>
-#include <string>
-#include <vector>
 
-#include "tests/plugin/all_deliverables.h"
-#include "tests/plugin/end_to_end_fixture.h"
+#include "tests/plugin/deliverable_fixture.h"
 
 namespace {
 
-using plugintest::AnyDeliverable;
-
-std::vector<AnyDeliverable> windowKinds() {
-    std::vector<AnyDeliverable> rows;
-    for (const AnyDeliverable& d : plugintest::kAllDeliverables)
-        for (const char* name : {"CedarB", "Alder", "Default"})
-            if (std::string(d.name) == name) rows.push_back(d);
-    return rows;
-}
-
-class PluginUploadKeys : public plugintest::EndToEndTest,
-                         public ::testing::WithParamInterface<AnyDeliverable> {
+class PluginUploadKeys : public plugintest::DeliverableEndToEndTest {
   protected:
-    PluginUploadKeys() {
-        settings = Settings::BuildTree;
-        mapFile = plugintest::sourcePath(QLatin1String(GetParam().map));
-    }
-
-    platform::PageControl* pages() const {
-        return control<platform::PageControl>(QStringLiteral("PageControl1"));
-    }
-
     // A key pressed and released where the window system sends it: to the widget with the
     // focus, or to the program's window when no widget has it.
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -92,9 +69,8 @@ TEST_P(PluginUploadKeys, AfterAnUploadTheKeysTurnThePagesAndReachTheTabBar) {
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWindowKind, PluginUploadKeys, ::testing::ValuesIn(windowKinds()),
-                         [](const ::testing::TestParamInfo<AnyDeliverable>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryWindowKind, PluginUploadKeys,
+                         ::testing::ValuesIn(plugintest::oneWindowOfEachFamily()),
+                         plugintest::deliverableRowName);
 
 }  // namespace
