@@ -368,6 +368,21 @@ class EndToEndTest : public ::testing::Test {
 
     // Connect, Upload, and every command of the start-up read answered (some 800 to 2000,
     // whatever the model), the window settled.
+    // The user's Download with the page of that index in view (the second page, the first of
+    // the settings, downloads the whole configuration), waited out; what the meter received
+    // and the boxes shown before it are cleared first.
+    void downloadFromPage(int index = 1) {
+        dialogs->messages.clear();
+        sim.clearTraffic();
+        auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
+        ASSERT_NE(pages, nullptr);
+        pages->setActivePageIndex(index);
+        frame->Download(nullptr);
+        ASSERT_TRUE(
+            sim.waitWhileTalking([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }));
+        ASSERT_NO_FATAL_FAILURE(settle(300));
+    }
+
     void uploadStartUpRead() {
         ASSERT_NO_FATAL_FAILURE(connect());
         frame->UpLoad(nullptr);

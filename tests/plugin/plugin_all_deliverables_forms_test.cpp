@@ -97,6 +97,16 @@ class PluginAllDeliverablesForms : public ::testing::TestWithParam<AnyDeliverabl
         return show_(&host, "MODEL", "1.00");
     }
 
+    // The module's window, built as showWindow() builds it and shown at the given size.
+    QWidget* windowShownAt(int width, int height) {
+        if (!showWindow() || !host.childWindow) return nullptr;
+        QWidget* window = host.childWindow;
+        window->resize(width, height);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+
     QStringList errors;
     platform::Package module;
     plugintest::FakeHost host;
@@ -157,17 +167,9 @@ TEST_P(PluginAllDeliverablesForms, ThePressedDataTableCellsHintNamesItsRegister)
 // scroll bars the page shows then), the lowest and the rightmost of them included.
 TEST_P(PluginAllDeliverablesForms, EveryControlOfEveryPageCanBeScrolledIntoView) {
     ASSERT_NO_FATAL_FAILURE(loadModule());
-    ASSERT_TRUE(showWindow());
-    QWidget* window = host.childWindow;
+    QWidget* window = windowShownAt(800, 600);
     ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
-    window->resize(800, 600);
-    window->show();
-    QApplication::processEvents();
-    platform::PageControl* pages = nullptr;
-    for (QTabBar* tabs : window->findChildren<QTabBar*>())
-        if (auto* pc =
-                dynamic_cast<platform::PageControl*>(platform::Control::ofWidget(tabs->parentWidget())))
-            if (pc->Name() == QStringLiteral("PageControl1")) pages = pc;
+    platform::PageControl* pages = windowPages(window);
     ASSERT_NE(pages, nullptr);
     QWidget* client = pages->clientWidget();
     int beyond = 0;  // pages that reach beyond the window
@@ -211,12 +213,8 @@ TEST_P(PluginAllDeliverablesForms, CtrlTabReachesEveryPageAndShiftTabReachesTheT
     ASSERT_NO_FATAL_FAILURE(loadModule());
     const auto receive = module.lookup<ReceiveData>("_ReceiveData");
     ASSERT_NE(receive, nullptr);
-    ASSERT_TRUE(showWindow());
-    QWidget* window = host.childWindow;
+    QWidget* window = windowShownAt(800, 600);
     ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
-    window->resize(800, 600);
-    window->show();
-    QApplication::processEvents();
     // A line from the meter with no backlog behind it: the pages can be switched.
     receive("?");
     platform::PageControl* pages = windowPages(window);
@@ -290,12 +288,8 @@ TEST_P(PluginAllDeliverablesForms, APrintHoldsTheWholePageWhateverTheWindowShows
         return;
     }
     ASSERT_NE(module.lookup<PrintPage>("_PrintPage"), nullptr);
-    ASSERT_TRUE(showWindow());
-    QWidget* window = host.childWindow;
+    QWidget* window = windowShownAt(520, 360);
     ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
-    window->resize(520, 360);
-    window->show();
-    QApplication::processEvents();
     platform::PageControl* pages = windowPages(window);
     ASSERT_NE(pages, nullptr);
     platform::Form* form = pages->form();

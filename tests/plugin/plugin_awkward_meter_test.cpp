@@ -54,20 +54,38 @@ constexpr uint32_t kSeeds[] = {1, 2, 3, 4};
 
 using AwkwardCase = std::tuple<AnyDeliverable, uint32_t>;
 
-class PluginAwkwardMeter : public plugintest::EndToEndTest,
-                           public ::testing::WithParamInterface<AwkwardCase> {
+// The end-to-end fixture with the upload these suites make.
+class AwkwardUploadTest : public plugintest::EndToEndTest {
   protected:
-    PluginAwkwardMeter() {
-        settings = Settings::BuildTree;
-        mapFile = sourcePath(std::get<0>(GetParam()).map);
-    }
-
     // Every box and error report shown so far, one line each.
     QStringList boxes() {
         QStringList out = errors;
         for (const auto& m : dialogs->messages) out << "message: " + m.text;
         for (const QString& f : dialogs->modalForms) out << "form: " + f;
         return out;
+    }
+
+    // Connect and Upload, waited out: the meter has received at least the upload's reads and
+    // the window has nothing more to send.
+    void uploadAwaiting(const QList<QByteArray>& expected) {
+        ASSERT_NO_FATAL_FAILURE(connect());
+        frame->UpLoad(nullptr);
+        ASSERT_TRUE(frame->PluginLoaded);
+        ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
+        ASSERT_TRUE(sim.waitWhileTalking([&] {
+            return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0;
+        })) << sim.commandCount()
+            << " of " << expected.size() << " commands; shown: " << qPrintable(boxes().join('\n'));
+        metersim::MeterSim::pump(100);
+        ASSERT_TRUE(sim.waitWhileTalking([&] { return frame->SendQueueCount() == 0; }));
+    }
+};
+
+class PluginAwkwardMeter : public AwkwardUploadTest, public ::testing::WithParamInterface<AwkwardCase> {
+  protected:
+    PluginAwkwardMeter() {
+        settings = Settings::BuildTree;
+        mapFile = sourcePath(std::get<0>(GetParam()).map);
     }
 };
 
@@ -81,22 +99,11 @@ TEST_P(PluginAwkwardMeter, UploadsInOrderGoesLiveShowsLaterValuesAndNeitherWrite
     ASSERT_EQ(sim.registerValue(153), model);
     ASSERT_NE(sim.registerValue(2), QStringLiteral("0"));
 
-    ASSERT_NO_FATAL_FAILURE(connect());
-    frame->UpLoad(nullptr);
-    ASSERT_TRUE(frame->PluginLoaded);
-    ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
-    EXPECT_TRUE(frame->LoadedPackage.endsWith("/lib" + QLatin1String(d.name) + ".so"))
-        << qPrintable(frame->LoadedPackage);
-    ASSERT_NE(childWindow(), nullptr);
-
     // The whole initial read, in order, each command once, and only reads.
     const QList<QByteArray> expected = uploadReads(d);
-    ASSERT_TRUE(sim.waitWhileTalking([&] {
-        return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0;
-    })) << sim.commandCount()
-        << " of " << expected.size() << " commands; shown: " << qPrintable(boxes().join('\n'));
-    metersim::MeterSim::pump(100);
-    ASSERT_TRUE(sim.waitWhileTalking([&] { return frame->SendQueueCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(uploadAwaiting(expected));
+    EXPECT_TRUE(frame->LoadedPackage.endsWith("/lib" + QLatin1String(d.name) + ".so"))
+        << qPrintable(frame->LoadedPackage);
     // A value that is not of its register's kind is asked for once more, and the meter's same
     // answer then taken as it stands: every command comes once, or twice in a row.
     const QList<QByteArray> received = sim.commands();
@@ -141,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(AllDeliverables, PluginAwkwardMeter,
 // character ("1001C", "1002C", ...): the upload takes each at the first asking, with no resend,
 // resynchronisation, hunt or box, and a ticked Display is polled as a steady value is, one
 // read per poll.
-class PluginChangingMeter : public plugintest::EndToEndTest,
-                            public ::testing::WithParamInterface<AnyDeliverable> {
+class PluginChangingMeter : public AwkwardUploadTest, public ::testing::WithParamInterface<AnyDeliverable> {
   protected:
     PluginChangingMeter() {
         settings = Settings::BuildTree;
@@ -153,17 +159,8 @@ class PluginChangingMeter : public plugintest::EndToEndTest,
 TEST_P(PluginChangingMeter, UploadsAndPollsEachChangingValueAtTheFirstAsking) {
     const AnyDeliverable& d = GetParam();
     sim.changeAtEveryRead({"2", "3", "4", "5"}, QStringLiteral("C"));
-    ASSERT_NO_FATAL_FAILURE(connect());
-    frame->UpLoad(nullptr);
-    ASSERT_TRUE(frame->PluginLoaded);
-    ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
     const QList<QByteArray> expected = uploadReads(d);
-    ASSERT_TRUE(sim.waitWhileTalking([&] {
-        return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0;
-    })) << sim.commandCount()
-        << " of " << expected.size() << " commands";
-    metersim::MeterSim::pump(100);
-    ASSERT_TRUE(sim.waitWhileTalking([&] { return frame->SendQueueCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(uploadAwaiting(expected));
     const QList<QByteArray> uploaded = sim.commands();
     EXPECT_EQ(uploaded.mid(0, expected.size()), expected);
     const QList<QByteArray> live{"SR2*", "SR3*", "SR4*", "SR5*"};
@@ -218,7 +215,7 @@ const OneAwkwardRegister kOneAwkward[] = {
     {plugintest::deliverableNamed("Maple"), 171, "182.76"},
 };
 
-class PluginAwkwardRegister : public plugintest::EndToEndTest,
+class PluginAwkwardRegister : public AwkwardUploadTest,
                               public ::testing::WithParamInterface<OneAwkwardRegister> {
   protected:
     PluginAwkwardRegister() {
@@ -230,17 +227,8 @@ class PluginAwkwardRegister : public plugintest::EndToEndTest,
 TEST_P(PluginAwkwardRegister, UploadsToTheEndWithNoBoxAndNoWrite) {
     const OneAwkwardRegister& c = GetParam();
     sim.setRegister(c.reg, QLatin1String(c.value));
-    ASSERT_NO_FATAL_FAILURE(connect());
-    frame->UpLoad(nullptr);
-    ASSERT_TRUE(frame->PluginLoaded);
-    ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
     const QList<QByteArray> expected = uploadReads(c.deliverable);
-    ASSERT_TRUE(sim.waitWhileTalking([&] {
-        return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0;
-    })) << sim.commandCount()
-        << " of " << expected.size() << " commands";
-    metersim::MeterSim::pump(100);
-    ASSERT_TRUE(sim.waitWhileTalking([&] { return frame->SendQueueCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(uploadAwaiting(expected));
     EXPECT_EQ(sim.commands().mid(0, expected.size()), expected);
     for (const QByteArray& command : sim.commands())
         EXPECT_FALSE(command.startsWith("SW")) << command.constData();

@@ -121,16 +121,7 @@ TEST_P(PluginReplyFit, WritesTheMeterRefusesLeaveItsValuesShownAndAreNamedInOneB
     const QByteArray refusal =
         QLatin1String(GetParam()) == QLatin1String("CedarB") ? "?" : "ERR 3 value refused";
     sim.refuseWrites({"125", "140", "210", "H"}, refusal);
-    dialogs->messages.clear();
-    sim.clearTraffic();
-
-    auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
-    ASSERT_NE(pages, nullptr);
-    pages->setActivePageIndex(1);
-    frame->Download(nullptr);
-    ASSERT_TRUE(
-        sim.waitWhileTalking([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }));
-    ASSERT_NO_FATAL_FAILURE(settle(300));
+    ASSERT_NO_FATAL_FAILURE(downloadFromPage());
     const QList<QByteArray> written = writes();
     for (const char* reg : {"SW125,", "SW140,", "SW210,", "SWH,"})
         ASSERT_TRUE(std::any_of(written.begin(), written.end(),
@@ -156,14 +147,7 @@ TEST_P(PluginReplyFit, APrintStringEchoedOverTwoLinesLeavesEveryLaterValueRight)
     for (const auto& [reg, value] : kNumbers) sim.setRegister(reg, QLatin1String(value));
     ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     sim.setEchoBreaksAsLines(true);
-    sim.clearTraffic();
-    auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
-    ASSERT_NE(pages, nullptr);
-    pages->setActivePageIndex(1);
-    frame->Download(nullptr);
-    ASSERT_TRUE(
-        sim.waitWhileTalking([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }));
-    ASSERT_NO_FATAL_FAILURE(settle(300));
+    ASSERT_NO_FATAL_FAILURE(downloadFromPage());
     const auto received = sim.exchanges();
     const bool echoedOverTwoLines = std::any_of(received.begin(), received.end(), [](const auto& e) {
         return e.command.startsWith("SWX,") && e.reply == "Line one\r\nLine two\r\n";

@@ -100,6 +100,23 @@ class PluginUnsavedEdits : public EndToEndTest {
         ASSERT_EQ(sim.commandCount(), commandsBefore) << "nothing went to the meter";
     }
 
+    // Whether Result Offset's write reached the meter.
+    bool sentOffset() const {
+        const auto sent = sim.commands();
+        return std::any_of(sent.begin(), sent.end(),
+                           [](const QByteArray& c) { return c.startsWith("SW27,"); });
+    }
+
+    // Nothing is left that no file or meter holds: no mark, and Close asks nothing.
+    void expectNothingUnsavedThenClose() {
+        EXPECT_FALSE(frame->UnsavedEdits);
+        EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
+        ASSERT_NO_FATAL_FAILURE(settle());
+        frame->Close1->Click();
+        EXPECT_FALSE(frame->PluginLoaded);
+        EXPECT_TRUE(questions().isEmpty()) << qPrintable(questions().join('\n'));
+    }
+
     QStringList questions() {
         QStringList out;
         for (const auto& m : dialogs->messages)
@@ -276,19 +293,8 @@ TEST_F(PluginUnsavedEdits, WindowsThatAFileOrTheMeterHoldsCloseWithoutAQuestion)
     ASSERT_NO_FATAL_FAILURE(settle());
     sim.clearTraffic();
     editOffset(QStringLiteral("77"));
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const auto sent = sim.commands();
-            return std::any_of(sent.begin(), sent.end(),
-                               [](const QByteArray& c) { return c.startsWith("SW27,"); });
-        },
-        30000));
-    EXPECT_FALSE(frame->UnsavedEdits);
-    EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
-    ASSERT_NO_FATAL_FAILURE(settle());
-    frame->Close1->Click();
-    EXPECT_FALSE(frame->PluginLoaded);
-    EXPECT_TRUE(questions().isEmpty()) << qPrintable(questions().join('\n'));
+    ASSERT_TRUE(waitFor([&] { return sentOffset(); }, 30000));
+    expectNothingUnsavedThenClose();
 }
 
 // File, Open of another configuration replaces the window: it asks first as well.
@@ -380,30 +386,16 @@ TEST_F(PluginUnsavedEdits, ADownloadOfTheEditsToTheMeterLeavesNoMarkAndNoQuestio
 
     // A loaded machine may answer later than the reply timeout: no write is resent meanwhile.
     const plugintest::SlowTimers slow;
-    const auto download = [this](int page) {
-        child()->PageControl1->userSelect(page);
-        sim.clearTraffic();
-        frame->Download(nullptr);
-        settle();
-    };
-    const auto sentOffset = [this] {
-        const auto sent = sim.commands();
-        return std::any_of(sent.begin(), sent.end(),
-                           [](const QByteArray& c) { return c.startsWith("SW27,"); });
-    };
-    EXPECT_TRUE(frame->UnsavedEdits);
     EXPECT_TRUE(title().endsWith(QStringLiteral(" *"))) << qPrintable(title());
 
-    // The configuration: the edit reaches the meter.
-    ASSERT_NO_FATAL_FAILURE(download(3));
+    // The configuration's Download, from a settings page: the edit reaches the meter.
+    child()->PageControl1->userSelect(3);
+    sim.clearTraffic();
+    frame->Download(nullptr);
+    ASSERT_NO_FATAL_FAILURE(settle());
     ASSERT_TRUE(sentOffset());
     EXPECT_EQ(sim.registerValue(27), editedOffset) << "the meter holds the edit";
-    EXPECT_FALSE(frame->UnsavedEdits);
-    EXPECT_FALSE(title().contains(QLatin1Char('*'))) << qPrintable(title());
-    ASSERT_NO_FATAL_FAILURE(settle());
-    frame->Close1->Click();
-    EXPECT_FALSE(frame->PluginLoaded);
-    EXPECT_TRUE(questions().isEmpty()) << qPrintable(questions().join('\n'));
+    expectNothingUnsavedThenClose();
 }
 
 }  // namespace

@@ -35,19 +35,6 @@ class WriteCheckTest : public plugintest::EndToEndTest {
         mapFile = sourcePath(QLatin1String(plugintest::deliverableNamed(name).map));
     }
 
-    // The user's Download from the Display page, waited out.
-    void download() {
-        dialogs->messages.clear();
-        sim.clearTraffic();
-        auto* pages = control<platform::PageControl>(QStringLiteral("PageControl1"));
-        ASSERT_NE(pages, nullptr);
-        pages->setActivePageIndex(1);
-        frame->Download(nullptr);
-        ASSERT_TRUE(
-            sim.waitWhileTalking([&] { return sim.commandCount() > 100 && frame->SendQueueCount() == 0; }));
-        ASSERT_NO_FATAL_FAILURE(settle(300));
-    }
-
     // Every register the meter holds: the letters and 1-6144.
     std::map<QString, QString> meterRegisters() const {
         std::map<QString, QString> out;
@@ -91,7 +78,7 @@ TEST_P(PluginWriteForms, AWriteTheMeterStoredRaisesNoBox) {
             sim.noiseWithReply("q\r\n", false, 1, "SWL,  NAME*");
             break;
     }
-    ASSERT_NO_FATAL_FAILURE(download());
+    ASSERT_NO_FATAL_FAILURE(downloadFromPage());
     ASSERT_TRUE(wrote("SW400,12.5*"));
     ASSERT_TRUE(wrote("SWL,  NAME*"));
 
@@ -150,7 +137,7 @@ class PluginWriteCheck : public WriteCheckTest, public ::testing::WithParamInter
 TEST_P(PluginWriteCheck, WritesTheMeterDidNotKeepAreNamedFromTheReadBackInOneBox) {
     ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     keepFourOwnValues();
-    ASSERT_NO_FATAL_FAILURE(download());
+    ASSERT_NO_FATAL_FAILURE(downloadFromPage());
     for (const char* reg : {"SW125,", "SW140,", "SW210,", "SWH,"})
         ASSERT_TRUE(wrote(reg)) << "the download did not write " << reg;
 
@@ -167,7 +154,7 @@ TEST_P(PluginWriteCheck, ErrorTextsTheMeterAnsweredAreNotWrittenBackAndOneBoxSay
     for (const QString& r : regs) sim.setRegister(r, QStringLiteral("17"));
     sim.answerReadsWith(regs, "ERR 2 no such register");
     ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
-    ASSERT_NO_FATAL_FAILURE(download());
+    ASSERT_NO_FATAL_FAILURE(downloadFromPage());
     ASSERT_TRUE(wrote("SW299,") || wrote("SW305,")) << "the download wrote nothing near the registers";
 
     for (const QString& r : regs) EXPECT_FALSE(wrote(("SW" + r + ",").toLatin1())) << qPrintable(r);
