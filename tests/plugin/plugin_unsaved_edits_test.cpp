@@ -3,7 +3,8 @@
 // Upload; Quit in "Cannot contact meter"; a port failure) first asks whether to save them.
 // Yes saves them as File, Save does (the configuration, whatever page is in view), No drops
 // them, Cancel stops the path. Edits made while connected go to the meter at once and ask
-// nothing; so do offline edits once a Download has put them into the meter.
+// nothing; so do offline edits once a Download has put them into the meter, though notes typed
+// beside them, which no meter holds, are still asked about.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -396,6 +397,50 @@ TEST_F(PluginUnsavedEdits, ADownloadOfTheEditsToTheMeterLeavesNoMarkAndNoQuestio
     ASSERT_TRUE(sentOffset());
     EXPECT_EQ(sim.registerValue(27), editedOffset) << "the meter holds the edit";
     expectNothingUnsavedThenClose();
+}
+
+// Offline edits and typed notes: the question names both. A Download puts the edits into the
+// meter, but no meter holds notes: the mark stays, and the question names the notes alone.
+TEST_F(PluginUnsavedEdits, ADownloadOfTheEditsLeavesTypedNotesMarkedAndAskedAbout) {
+    const auto asked = [this] {
+        QStringList out;
+        for (const auto& m : dialogs->messages)
+            if (m.text.startsWith(QStringLiteral("The window holds"))) out << m.text;
+        return out;
+    };
+    ASSERT_NO_FATAL_FAILURE(editOffline());
+    auto* notes = control<platform::Memo>(QStringLiteral("Memo1"));
+    ASSERT_NE(notes, nullptr);
+    showPageOf(notes);
+    notes->typeText(QStringLiteral("Offset set on the bench"));
+    dialogs->answers = {platform::Answer::Cancel};
+    frame->Close1->Click();
+    ASSERT_EQ(asked().size(), 1);
+    EXPECT_EQ(asked()[0],
+              QStringLiteral("The window holds changes made while disconnected and changed notes: no "
+                             "file holds them, and no meter holds the changes.\r\nSave them to a "
+                             "configuration file before the window closes?"));
+    ASSERT_TRUE(frame->PluginLoaded);
+
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(frame->IsMeterLive());
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const plugintest::SlowTimers slow;
+    child()->PageControl1->userSelect(3);
+    frame->Download(nullptr);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(sim.registerValue(27), editedOffset) << "the meter holds the edit";
+    EXPECT_TRUE(frame->UnsavedEdits);
+    EXPECT_TRUE(title().endsWith(QStringLiteral(" *"))) << qPrintable(title());
+
+    dialogs->answers = {platform::Answer::No};
+    frame->Close1->Click();
+    ASSERT_EQ(asked().size(), 2);
+    EXPECT_EQ(asked()[1],
+              QStringLiteral("The window holds changed notes: no file holds them.\r\nSave them to a "
+                             "configuration file before the window closes?"));
+    EXPECT_FALSE(frame->PluginLoaded);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
 }  // namespace
