@@ -118,10 +118,11 @@ class PluginUnsavedEdits : public EndToEndTest {
         EXPECT_TRUE(questions().isEmpty()) << qPrintable(questions().join('\n'));
     }
 
+    // Every question about unsaved work asked so far.
     QStringList questions() {
         QStringList out;
         for (const auto& m : dialogs->messages)
-            if (m.text.startsWith(kQuestion)) out << m.text;
+            if (m.text.startsWith(QStringLiteral("The window holds"))) out << m.text;
         return out;
     }
 
@@ -402,12 +403,6 @@ TEST_F(PluginUnsavedEdits, ADownloadOfTheEditsToTheMeterLeavesNoMarkAndNoQuestio
 // Offline edits and typed notes: the question names both. A Download puts the edits into the
 // meter, but no meter holds notes: the mark stays, and the question names the notes alone.
 TEST_F(PluginUnsavedEdits, ADownloadOfTheEditsLeavesTypedNotesMarkedAndAskedAbout) {
-    const auto asked = [this] {
-        QStringList out;
-        for (const auto& m : dialogs->messages)
-            if (m.text.startsWith(QStringLiteral("The window holds"))) out << m.text;
-        return out;
-    };
     ASSERT_NO_FATAL_FAILURE(editOffline());
     auto* notes = control<platform::Memo>(QStringLiteral("Memo1"));
     ASSERT_NE(notes, nullptr);
@@ -415,8 +410,8 @@ TEST_F(PluginUnsavedEdits, ADownloadOfTheEditsLeavesTypedNotesMarkedAndAskedAbou
     notes->typeText(QStringLiteral("Offset set on the bench"));
     dialogs->answers = {platform::Answer::Cancel};
     frame->Close1->Click();
-    ASSERT_EQ(asked().size(), 1);
-    EXPECT_EQ(asked()[0],
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_EQ(questions()[0],
               QStringLiteral("The window holds changes made while disconnected and changed notes: no "
                              "file holds them, and no meter holds the changes.\r\nSave them to a "
                              "configuration file before the window closes?"));
@@ -435,8 +430,8 @@ TEST_F(PluginUnsavedEdits, ADownloadOfTheEditsLeavesTypedNotesMarkedAndAskedAbou
 
     dialogs->answers = {platform::Answer::No};
     frame->Close1->Click();
-    ASSERT_EQ(asked().size(), 2);
-    EXPECT_EQ(asked()[1],
+    ASSERT_EQ(questions().size(), 2);
+    EXPECT_EQ(questions()[1],
               QStringLiteral("The window holds changed notes: no file holds them.\r\nSave them to a "
                              "configuration file before the window closes?"));
     EXPECT_FALSE(frame->PluginLoaded);
