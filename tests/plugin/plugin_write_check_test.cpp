@@ -211,7 +211,9 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
     ASSERT_NE(pages, nullptr);
     pages->setActivePageIndex(1);
     frame->Download(nullptr);
-    ASSERT_TRUE(waitFor([&] { return asked >= 2 && frame->SendQueueCount() == 0; }, 120000))
+    // However slow the machine, for as long as the download goes on: a minute without a
+    // command is a stall.
+    ASSERT_TRUE(sim.waitWhileTalking([&] { return asked >= 2 && frame->SendQueueCount() == 0; }, 60000))
         << asked << " questions, " << frame->SendQueueCount() << " commands waiting";
     ASSERT_NO_FATAL_FAILURE(settle(300));
     sim.setTrafficHook(nullptr);
