@@ -287,9 +287,6 @@ class TMainFrame : public platform::Form, public HostInterface {
     void insertCheckIfDue();
     bool checkAnswered(const QString& Data);
     void readAgainSuspect(int at);
-    // Puts commands into the queue from `at` on (at most its end) without the queue's change
-    // event: the next command goes when the link is ready, not at once.
-    void insertQuietly(int at, const QStringList& commands);
     void readAgainLast();
     // Every command waiting or held is dropped, and with them a pending baud and parity
     // change, which belongs to one of their writes.

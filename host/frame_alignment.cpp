@@ -112,7 +112,10 @@ void TMainFrame::noiseSeen(int at, const QString& also) {
     QStringList texts = alignment_.noiseSeen(registerKinds_);
     if (!also.isEmpty() && !texts.contains(also)) texts << also;
     if (texts.isEmpty() || !SendQueue || !SendQueue->OnChange) return;
-    insertQuietly(at, texts);
+    at = std::min(at, SendQueue->Count());
+    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+    for (qsizetype i = 0; i < texts.size(); ++i) SendQueue->Insert(at + int(i), texts[i]);
+    SendQueue->OnChange = onChange;
 }
 
 void TMainFrame::readAgainLast() {
@@ -123,7 +126,9 @@ void TMainFrame::readAgainLast() {
         (!identifying_ && ReplyCommand == LineAlignment::checkCommand()))
         return;
     if (!SendQueue->IsEmpty() && (*SendQueue)[0] == ReplyCommand) return;
-    insertQuietly(0, {ReplyCommand});
+    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+    SendQueue->Insert(0, ReplyCommand);
+    SendQueue->OnChange = onChange;
 }
 
 void TMainFrame::insertCheckIfDue() {
@@ -131,7 +136,9 @@ void TMainFrame::insertCheckIfDue() {
     if (identifying_ || !alignment_.checkDue() || MeterModel.isEmpty() ||
         (*SendQueue)[0] == QLatin1String("SR727*"))
         return;
-    insertQuietly(0, {LineAlignment::checkCommand()});
+    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
+    SendQueue->Insert(0, LineAlignment::checkCommand());
+    SendQueue->OnChange = onChange;
     checkInFlight_ = true;
 }
 
@@ -151,13 +158,9 @@ void TMainFrame::readAgainSuspect(int at) {
     if (reads.isEmpty() || !SendQueue || !SendQueue->OnChange) return;
     // What still comes is dropped: the reads go again once the line is quiet.
     if (at == 0 && !settling_) startQuietGap(alignment_.quietGapMs());
-    insertQuietly(at, reads);
-}
-
-void TMainFrame::insertQuietly(int at, const QStringList& commands) {
     at = std::min(at, SendQueue->Count());
     auto onChange = std::exchange(SendQueue->OnChange, nullptr);
-    for (qsizetype i = 0; i < commands.size(); ++i) SendQueue->Insert(at + int(i), commands[i]);
+    for (qsizetype i = 0; i < reads.size(); ++i) SendQueue->Insert(at + int(i), reads[i]);
     SendQueue->OnChange = onChange;
 }
 

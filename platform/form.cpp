@@ -139,15 +139,11 @@ static int pageStep(const QKeyEvent* key) {
     }
 }
 
-// Tab or Shift+Tab, which move the focus from control to control.
-static bool tabStep(const QKeyEvent* key) {
-    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
-
 // The keys that move the focus or turn a page.
 static bool movesFocus(const QKeyEvent* key) {
-    return pageStep(key) || tabStep(key);
+    if (pageStep(key)) return true;
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
 class FormEvents : public QObject {
@@ -196,8 +192,9 @@ class FormEvents : public QObject {
                         return true;
                     }
                 }
-                if (tabStep(key) && w && form_->frameGuard_ && form_->frame_->isAncestorOf(w) &&
-                    form_->controlOfWidget(w)) {
+                if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                    !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && w &&
+                    form_->frameGuard_ && form_->frame_->isAncestorOf(w) && form_->controlOfWidget(w)) {
                     bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
                     // A grid whose Tab moves between its cells keeps it until its last cell.
                     if (auto* grid = dynamic_cast<StringGrid*>(form_->controlOfWidget(w))) {
