@@ -417,6 +417,9 @@ QString TMainFrame::portFailure(const QString& systemText, const QString& reason
 void TMainFrame::restartLink() {
     stopSettling();
     alignment_.reset();
+    // What was answered but not yet proven when the port closed is asked again, first.
+    insertQuietly(0, proof_.askAgain());
+    oddAnswers_.clear();
     ReadyToSend = true;
     if (PluginLoaded) {
         ReidentifyMeter();
@@ -447,6 +450,7 @@ void TMainFrame::ReidentifyMeter() {
     };
     heldCommands_ += SendQueue->list();
     quietly([this] { SendQueue->Clear(); });
+    linkQueued_ = 0;
     // A baud and parity change waiting with the writes belongs to one of them: it is not
     // applied to the port while the meter is identified, and goes only where they go.
     const bool writesHeld = writesIn(heldCommands_) > 0;
@@ -566,9 +570,10 @@ void TMainFrame::putOnWire(const QString& text) {
                                   ? QStringLiteral("The serial port is not open.")
                                   : ApdComPort->lastError());
     if (ApdComPort->outBuffFree() < text.size()) return;
-    alignment_.wrote(text, ApdDataPacket->pending().size());
+    // Every byte received before this write, handed on or not, came before it.
+    alignment_.wrote(text, ApdDataPacket->pending().size() + ApdComPort->bytesNotHandedOn());
     ApdComPort->putString(text);
-    printWatch_.sent(text);
+    printWatch_.sent(text, alignment_.answersTwice() ? 2 : 1);
 }
 
 void TMainFrame::SendNext() {
@@ -593,6 +598,7 @@ void TMainFrame::SendNext() {
     // The meter answered the write that changes its baud rate and parity, and listens only at
     // the new setting from now on: the port follows it before anything more is sent.
     if (PendingBaud != 0 && !serialChangeWaits(0)) applyPendingSetting();
+    insertCheckIfDue();
     if (SendQueue->IsEmpty()) {
         ProgressBar1->setPosition(0);
         ProgressBar1->setMax(10);
@@ -601,7 +607,6 @@ void TMainFrame::SendNext() {
         writeCheck_.tellWhenDone(window(), [this] { return SendQueue && SendQueue->IsEmpty(); });
         return;
     }
-    insertCheckIfDue();
     LastCommand = (*SendQueue)[0];
     resent_ = false;
     sends_ = 1;
@@ -669,15 +674,10 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
     alignment_.answered(Data);
     settleIfResent();
     quietGapIfCareful();
-    SendQueue->Delete(0);
+    removeHead();
     const QString reg = CommandRegister(ReplyCommand);
-    if (reg == QStringLiteral("153")) {
-        MeterModel = Data;
-        modelAnswered_ = true;
-    } else if (reg == QStringLiteral("154")) {
-        MeterVersion = Data;
-        versionAnswered_ = true;
-    }
+    if (reg == QStringLiteral("153")) modelAnswered_ = true;
+    if (reg == QStringLiteral("153") || reg == QStringLiteral("154")) identAnswers_ << Data;
 }
 
 void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
@@ -714,40 +714,55 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
     settleIfResent();
     quietGapIfCareful();
     if (checkAnswered(Data)) return;
-    noteWriteAnswered(ReplyCommand);
-    writeCheck_.answered(ReplyCommand, Data, registerKinds_);
-    SendQueue->Delete(0);
-    if (!isWriteCommand(ReplyCommand)) alignment_.readAnswered(ReplyCommand);
-
-    const std::optional<QString> kept = keptAnswer(ReplyCommand, Data, registerKinds_);
-    const std::optional<QString> line = kept ? ReceivedLine(ReplyCommand, *kept) : std::nullopt;
-    if (line) ReceiveQueue->Add(*line);
+    if (ReplyCommand == kLogDump) {
+        // The dump's end line follows the dump's lines, which went to the plug-in as they came.
+        removeHead();
+        ReceiveQueue->Add(QStringLiteral("759*") + Data);
+        return;
+    }
+    // A text is held once two askings in a row agree: the second goes at once.
+    const bool textRead =
+        !isWriteCommand(ReplyCommand) && registerKinds_.holdsText(commandRegister(ReplyCommand));
+    if (textRead && !proof_.holdText(ReplyCommand, Data)) {
+        SendNext();
+        return;
+    }
+    if (!textRead) proof_.hold(ReplyCommand, Data);
+    // With no model text to check against (a window that identified no meter), what was taken
+    // goes on at once.
+    const std::vector<AnswerProof::Held> unchecked =
+        MeterModel.isEmpty() ? proof_.proven() : std::vector<AnswerProof::Held>();
+    removeHead();
+    deliverProven(unchecked);
 }
 
 bool TMainFrame::takeReply(const QString& Data) {
     const QString head = (*SendQueue)[0];
     ++linesJudged_;
-    // Two lines that differ where one answer was due: noise on the line.
-    const ReplyFit fit =
-        fitReply(head, Data, registerKinds_, &echoLines_, alignment_.confirmTexts() && !checkInFlight_);
-    if (hasOddLine_ && fit != ReplyFit::EchoPart && Data != oddLine_) noiseSeen(1);
-    switch (fit) {
-        case ReplyFit::Answer:
-            hasOddLine_ = false;
-            return true;
-        case ReplyFit::EchoPart:
-            return false;          // the reply timeout keeps running for the rest of the echo
-        case ReplyFit::Candidate:  // a text taken when a second asking agrees
-        case ReplyFit::Not:
-            break;
+    const ReplyFit fit = fitReply(head, Data, registerKinds_, &echoLines_);
+    if (fit == ReplyFit::EchoPart) return false;  // the reply timeout runs on for the rest of the echo
+    if (hasOddLine_ && Data != oddLine_) {
+        // Two lines that differ where one answer was due: one of them answered no command of
+        // this one's, and the answers taken before may each be a line off too.
+        hasOddLine_ = false;
+        readAgainSuspect();
+        return false;
     }
+    if (fit == ReplyFit::Answer) return true;
     echoLines_ = 0;
+    return oddAnswer(head, Data);
+}
+
+bool TMainFrame::oddAnswer(const QString& head, const QString& Data) {
     // An empty answer to a numeric read is the meter's own (an empty register) when nothing
     // came behind it: an empty line of noise comes with more.
-    const bool emptyRegister = Data.isEmpty() && fit == ReplyFit::Not && ApdDataPacket->pending().isEmpty();
-    if (emptyRegister || (hasOddLine_ && Data == oddLine_)) {
-        // The same answer twice: the meter's own. When every line came for one sending,
-        // nothing more is owed and the next command goes at once.
+    const bool emptyRegister = Data.isEmpty() && ApdDataPacket->pending().isEmpty();
+    // The same answer twice is the meter's own, but for another command's answer: the model
+    // text where a number belongs comes from a read of the model text (another program on the
+    // port, a late copy), never from this register.
+    if (!othersAnswer(head, Data) && (emptyRegister || hasOddLine_)) {
+        // When every line came for one sending, nothing more is owed and the next command goes
+        // at once.
         hasOddLine_ = false;
         if (sends_ == linesJudged_) resent_ = false;
         return true;
@@ -756,10 +771,12 @@ bool TMainFrame::takeReply(const QString& Data) {
     oddLine_ = Data;
     // Asked again at once; the answer that the first asking still owes is dropped by the
     // settle after the answer taken. A meter that answers something else each time is still
-    // answering: after the last sending its latest answer is taken, and the plug-in shows
-    // what it makes of it.
+    // answering: after the last sending its latest answer is taken (and another command's
+    // answer is then no value of the register's), and the plug-in shows what it makes of it.
     constexpr int kMostSends = 6;
-    if (sends_ >= kMostSends) return true;
+    QStringList& odd = oddAnswers_[head];
+    odd << Data;
+    if (sends_ >= kMostSends || odd.size() >= kMostSends) return true;
     ++sends_;
     resent_ = true;
     LastCommand = head;
@@ -770,6 +787,11 @@ bool TMainFrame::takeReply(const QString& Data) {
         // The port is gone: its failure is reported where the port tells it.
     }
     return false;
+}
+
+bool TMainFrame::othersAnswer(const QString& command, const QString& answer) const {
+    return !MeterModel.isEmpty() && answer == MeterModel && !isWriteCommand(command) &&
+           !registerKinds_.holdsText(commandRegister(command));
 }
 
 bool TMainFrame::printModeLine(const QString& Data) {
@@ -796,7 +818,7 @@ void TMainFrame::LogDumpSilent(platform::Component*) {
     // The end line never came: the dump is over, the next command goes.
     ReadyToSend = true;
     ReplyCommand = kLogDump;
-    SendQueue->Delete(0);
+    removeHead();
 }
 
 void TMainFrame::settleIfResent() {
@@ -837,6 +859,9 @@ void TMainFrame::dropWaiting() {
     }
     heldCommands_.clear();
     writeCheck_.clear();
+    proof_.reset();
+    linkQueued_ = 0;
+    oddAnswers_.clear();
     PendingBaud = 0;
     PendingParity = 0;
     pendingWrite_.clear();
@@ -1161,18 +1186,36 @@ void TMainFrame::ShowLibraryError(const QString& Text) {
 
 bool TMainFrame::IdentifyMeter() {
     // Asks the meter for its model and version through the normal queue, retries and
-    // hunt, and waits for both answers while the window keeps running.
+    // hunt, and waits for the answers while the window keeps running. Model and version are
+    // asked twice: they are taken only when both askings agree, so that a stray or printed
+    // line taken for one of them (and every answer behind it a line late) identifies nothing.
     setPacketRoute(PacketRoute::Identify);
     foreignMeter_ = false;
-    modelAnswered_ = false;
-    versionAnswered_ = false;
-    SendQueue->Add(QStringLiteral("SR153*"));
-    SendQueue->Add(QStringLiteral("SR154*"));
     MeterLive = false;
-    // Both texts must come from this meter: a queue emptied otherwise (Close) identifies
-    // nothing.
     identifying_ = true;
-    const bool answered = WaitForIdentification() && modelAnswered_ && versionAnswered_;
+    printedWhileIdentifying_ = false;
+    bool answered = false;
+    for (int round = 0; round < kIdentifyRounds && !answered; ++round) {
+        modelAnswered_ = false;
+        identAnswers_.clear();
+        // Another round starts once the line is quiet: what the last one still owes is dropped.
+        if (round > 0 && !settling_) startQuietGap(alignment_.quietGapMs());
+        for (int i = 0; i < 2; ++i) {
+            SendQueue->Add(QStringLiteral("SR153*"));
+            SendQueue->Add(QStringLiteral("SR154*"));
+        }
+        // A queue emptied otherwise (Close) identifies nothing.
+        if (!WaitForIdentification()) break;
+        // Answers taken while the meter printed may have been printed lines: the meter is
+        // identified again now that it is quiet.
+        if (std::exchange(printedWhileIdentifying_, false)) continue;
+        if (identAnswers_.size() == 4 && identAnswers_[0] == identAnswers_[2] &&
+            identAnswers_[1] == identAnswers_[3]) {
+            MeterModel = identAnswers_[0];
+            MeterVersion = identAnswers_[1];
+            answered = true;
+        }
+    }
     identifying_ = false;
     setPacketRoute(PacketRoute::Forward);
     // Without both answers (the port closed, or the program is ending) nothing is looked up.
@@ -1533,7 +1576,7 @@ void TMainFrame::SendQueueAdd(const char* command) {
     // the ones held from before.
     // A value that is no value of its register, or text the meter printed, is never written.
     const QString text = QString::fromUtf8(command);
-    if (!writeCheck_.maySend(text, registerKinds_, printWatch_.printed())) return;
+    if (!writeCheck_.maySend(text, registerKinds_, {})) return;
     if (holdingCommands_)
         heldCommands_ << text;
     else
@@ -1549,7 +1592,8 @@ bool TMainFrame::IsMeterLive() const {
 }
 
 int TMainFrame::ProgressPosition() const {
-    return ProgressBar1 ? ProgressBar1->Position() : 0;
+    // The link's own checks and repeated commands are no backlog of the window's.
+    return ProgressBar1 ? std::max(0, ProgressBar1->Position() - linkQueued_) : 0;
 }
 
 void TMainFrame::SetPendingBaud(int baud) {

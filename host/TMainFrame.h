@@ -5,6 +5,7 @@
 // that serves it, and reads configuration files into the plug-in. Plug-ins reach it only
 // through host::HostInterface.
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "host/answer_proof.h"
 #include "host/host_interface.h"
 #include "host/line_alignment.h"
 #include "host/print_mode.h"
@@ -267,27 +269,36 @@ class TMainFrame : public platform::Form, public HostInterface {
     void giveUpLink(platform::Answer answer);
     // Keeping one answer for one command (frame_alignment.cpp): a line that came before the
     // command in flight was written, and one with nothing in flight, are signs of lines
-    // beyond one answer per command; while careful the link waits for a quiet gap after each
-    // answer and checks its alignment every few reads; what may have landed on the wrong
-    // register is read again.
+    // beyond one answer per command; answers are held until a check proves them, and what
+    // was held goes again at any sign; while careful the link waits for a quiet gap after
+    // each answer and checks more often.
     bool freshLine(QString* line);
     void lineWithNothingInFlight();
     void printModeRecognised();
     void quietGapIfCareful();
     // Nothing goes for `ms` milliseconds after an answer, and what comes meanwhile is dropped.
     void startQuietGap(int ms);
-    // The gap after an answer ended without the copy the meter owed: true when the reads it
-    // may have overtaken go again after another gap.
+    // The gap after an answer ended without the copy the meter owed: true when what was held
+    // goes again after another gap.
     bool quietGapEnded();
     // The model text again as the first line for the version: a late copy, not the version.
     bool lateCopyOfModel(const QString& Data);
-    // Noise was seen: texts read at one asking before, and `also`, go again from `at` in the
-    // queue (1: behind the command in flight).
-    void noiseSeen(int at, const QString& also = QString());
+    // Puts the link's own commands into the queue at `at` without sending anything.
+    void insertQuietly(int at, const QStringList& commands);
     void insertCheckIfDue();
     bool checkAnswered(const QString& Data);
-    void readAgainSuspect(int at);
-    void readAgainLast();
+    // The answers the check proved go to the write check, the unsaved-work record and the
+    // plug-in, oldest first.
+    void deliverProven(const std::vector<AnswerProof::Held>& proven);
+    // A sign of a line too many: what was held since the last good check goes again, ahead of
+    // the command in flight, once the line is quiet.
+    void readAgainSuspect();
+    // The command at the head of the queue is done with.
+    void removeHead();
+    // The head was answered with a line it cannot hold, by `Data`: true when the line is taken.
+    bool oddAnswer(const QString& head, const QString& Data);
+    // `answer` is another command's (the model text) where `command` reads a number.
+    bool othersAnswer(const QString& command, const QString& answer) const;
     // Every command waiting or held is dropped, and with them a pending baud and parity
     // change, which belongs to one of their writes.
     void dropWaiting();
@@ -309,7 +320,12 @@ class TMainFrame : public platform::Form, public HostInterface {
     // An identification is waiting for its answers, and has had its model and version.
     bool identifying_ = false;
     bool modelAnswered_ = false;
-    bool versionAnswered_ = false;
+    // The identification's answers, in order: model, version, model, version.
+    QStringList identAnswers_;
+    // Print mode was recognised while the meter was identified.
+    bool printedWhileIdentifying_ = false;
+    // Times the identification asks before it gives up on answers that disagree.
+    static constexpr int kIdentifyRounds = 6;
     // Commands held aside while a reopened port's meter is identified.
     bool holdingCommands_ = false;
     QStringList heldCommands_;
@@ -322,7 +338,13 @@ class TMainFrame : public platform::Form, public HostInterface {
     // Which line answers the command in flight; the command in flight is the alignment check;
     // the settle under way is the quiet gap after an answer.
     LineAlignment alignment_;
+    AnswerProof proof_;
     bool checkInFlight_ = false;
+    // The link's own commands (checks, what goes again) at the head of the queue: they are no
+    // backlog of the window's.
+    int linkQueued_ = 0;
+    // Lines that could not be their command's answer since the last good check, by command.
+    QHash<QString, QStringList> oddAnswers_;
     bool quietGap_ = false;
     // For the command in flight: times put on the wire, lines judged, lines of a written
     // value's echo over several lines matched so far, and the last line that could not be

@@ -19,25 +19,26 @@ bool TMainFrame::freshLine(QString* line) {
     }
     // After a resend or a resynchronisation the answers still owed come late by design.
     if (sends_ > 1 || settling_ || SendQueue->IsEmpty() || LastCommand != (*SendQueue)[0]) return false;
-    if (alignment_.extraLine()) readAgainSuspect(1);
+    // A line ahead of the command in flight that no command owed: the line taken for the answer
+    // before may have been a stray one just ahead of the meter's own.
+    readAgainSuspect();
     return false;
 }
 
 void TMainFrame::lineWithNothingInFlight() {
-    alignment_.extraLine();
     // Every answer since the last check may have been the one before's.
-    readAgainSuspect(0);
+    readAgainSuspect();
 }
 
 void TMainFrame::printModeRecognised() {
+    if (identifying_) printedWhileIdentifying_ = true;
     Timer2->setEnabled(false);
     stopSettling();
     ReadyToSend = true;
     // Lines printed before print mode was recognised may have been taken for answers, and
-    // each answer behind them for the next command's: what was read since the last good check
-    // is read again once the meter is quiet, and the link stays careful.
-    alignment_.extraLine();
-    readAgainSuspect(0);
+    // each answer behind them for the next command's: what was held since the last good check
+    // goes again once the meter is quiet.
+    readAgainSuspect();
 }
 
 void TMainFrame::quietGapIfCareful() {
@@ -64,21 +65,11 @@ bool TMainFrame::dropWhileSettling(const QString& line) {
     if (quietGap_) {
         // A line in the quiet gap after an answer is a line beyond the answer. The answer's copy
         // from a meter that answers twice is owed; once it came, nothing more is, and what was
-        // received with it is dropped before the next command goes. Any other line there from
-        // such a meter may have overtaken an answer.
+        // received with it is dropped before the next command goes. Any other line there may
+        // have been the answer, and the line taken a stray one just ahead of it: what is held
+        // since the last good check goes again.
         const bool copy = alignment_.copyOfAnswer(line);
-        if (alignment_.extraLine() || (!copy && alignment_.answersTwice())) readAgainSuspect(0);
-        // After a text's answer the line may have been the text, and the answer taken noise ahead
-        // of it: the text is asked again, as every text from now on, until two askings agree.
-        const bool textRead =
-            !isWriteCommand(ReplyCommand) && registerKinds_.holdsText(commandRegister(ReplyCommand));
-        if (!copy && textRead && !identifying_ && ReplyCommand != LineAlignment::checkCommand())
-            noiseSeen(0, ReplyCommand);
-        // After a number's answer (or the model text's) the line may have been the answer, and
-        // the line taken a reading printed or a stray value just ahead of it: the read is asked
-        // again.
-        else if (!copy)
-            readAgainLast();
+        if (!copy) readAgainSuspect();
         if (copy) startQuietGap(0);
     }
     // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
@@ -92,10 +83,10 @@ bool TMainFrame::dropWhileSettling(const QString& line) {
 bool TMainFrame::quietGapEnded() {
     if (!quietGap_ || !alignment_.awaitsCopy()) return false;
     // What the meter answered since the last good check may have a copy still to come, late
-    // enough to be taken for a later command's answer: it is read again after another gap.
+    // enough to be taken for a later command's answer: it goes again after another gap.
     alignment_.copyMissed();
     settling_ = false;
-    readAgainSuspect(0);
+    readAgainSuspect();
     return settling_;
 }
 
@@ -108,60 +99,75 @@ bool TMainFrame::lateCopyOfModel(const QString& Data) {
     return true;
 }
 
-void TMainFrame::noiseSeen(int at, const QString& also) {
-    QStringList texts = alignment_.noiseSeen(registerKinds_);
-    if (!also.isEmpty() && !texts.contains(also)) texts << also;
-    if (texts.isEmpty() || !SendQueue || !SendQueue->OnChange) return;
-    at = std::min(at, SendQueue->Count());
+void TMainFrame::insertQuietly(int at, const QStringList& commands) {
+    if (commands.isEmpty() || !SendQueue) return;
+    at = std::clamp(at, 0, SendQueue->Count());
     auto onChange = std::exchange(SendQueue->OnChange, nullptr);
-    for (qsizetype i = 0; i < texts.size(); ++i) SendQueue->Insert(at + int(i), texts[i]);
+    for (qsizetype i = 0; i < commands.size(); ++i) SendQueue->Insert(at + int(i), commands[i]);
     SendQueue->OnChange = onChange;
-}
-
-void TMainFrame::readAgainLast() {
-    // Writes are judged by their read-back, the log dump is not asked twice, and the
-    // alignment check is no value of the window's.
-    if (!SendQueue || !SendQueue->OnChange || isWriteCommand(ReplyCommand) ||
-        commandRegister(ReplyCommand).isEmpty() || ReplyCommand == QLatin1String("SR727*") ||
-        (!identifying_ && ReplyCommand == LineAlignment::checkCommand()))
-        return;
-    if (!SendQueue->IsEmpty() && (*SendQueue)[0] == ReplyCommand) return;
-    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
-    SendQueue->Insert(0, ReplyCommand);
-    SendQueue->OnChange = onChange;
+    // The link's own commands go first; the window's backlog is what stands behind them.
+    if (at == 0) linkQueued_ += int(commands.size());
 }
 
 void TMainFrame::insertCheckIfDue() {
     checkInFlight_ = false;
-    if (identifying_ || !alignment_.checkDue() || MeterModel.isEmpty() ||
-        (*SendQueue)[0] == QLatin1String("SR727*"))
-        return;
-    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
-    SendQueue->Insert(0, LineAlignment::checkCommand());
-    SendQueue->OnChange = onChange;
+    if (identifying_ || MeterModel.isEmpty() || !proof_.holding()) return;
+    // Before the queue runs dry, before the log dump (whose lines are the dump's own) and every
+    // so many answers, the answers held are proven by a read whose answer is known.
+    const bool last = SendQueue->IsEmpty();
+    const bool dump = !last && (*SendQueue)[0] == QLatin1String("SR727*");
+    if (!last && !dump && !proof_.checkDue(alignment_.careful())) return;
+    insertQuietly(0, {LineAlignment::checkCommand()});
     checkInFlight_ = true;
 }
 
 bool TMainFrame::checkAnswered(const QString& Data) {
     if (!checkInFlight_ || ReplyCommand != LineAlignment::checkCommand()) return false;
     checkInFlight_ = false;
-    SendQueue->Delete(0);
-    if (Data == MeterModel)
+    if (Data == MeterModel) {
         alignment_.checked();
-    else
-        readAgainSuspect(0);
+        // Taken before the check leaves the queue: the next command goes with nothing held.
+        const std::vector<AnswerProof::Held> proven = proof_.proven();
+        removeHead();
+        deliverProven(proven);
+    } else {
+        // Nothing goes before what was held is back at the head of the queue.
+        if (!settling_) startQuietGap(alignment_.quietGapMs());
+        removeHead();
+        readAgainSuspect();
+    }
     return true;
 }
 
-void TMainFrame::readAgainSuspect(int at) {
-    const QStringList reads = alignment_.takeSuspectReads();
-    if (reads.isEmpty() || !SendQueue || !SendQueue->OnChange) return;
-    // What still comes is dropped: the reads go again once the line is quiet.
-    if (at == 0 && !settling_) startQuietGap(alignment_.quietGapMs());
-    at = std::min(at, SendQueue->Count());
-    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
-    for (qsizetype i = 0; i < reads.size(); ++i) SendQueue->Insert(at + int(i), reads[i]);
-    SendQueue->OnChange = onChange;
+void TMainFrame::deliverProven(const std::vector<AnswerProof::Held>& proven) {
+    // The next command is on the wire already: the meter works on it while the window takes
+    // what the check proved.
+    for (const AnswerProof::Held& held : proven) {
+        // Another command's answer taken after every asking leaves the register as it was.
+        if (othersAnswer(held.command, held.answer)) continue;
+        noteWriteAnswered(held.command);
+        writeCheck_.answered(held.command, held.answer, registerKinds_);
+        const std::optional<QString> kept = keptAnswer(held.command, held.answer, registerKinds_);
+        const std::optional<QString> line = kept ? ReceivedLine(held.command, *kept) : std::nullopt;
+        if (line && ReceiveQueue) ReceiveQueue->Add(*line);
+    }
+    if (!proven.empty()) oddAnswers_.clear();
+}
+
+void TMainFrame::readAgainSuspect() {
+    alignment_.extraLine();
+    const QStringList again = proof_.askAgain();
+    if (!SendQueue || !SendQueue->OnChange) return;
+    // What still comes is dropped: the commands go again, in their order and ahead of the one
+    // in flight (whose answer is dropped with the rest), once the line is quiet.
+    if (!settling_) startQuietGap(alignment_.quietGapMs());
+    Timer2->setEnabled(false);
+    insertQuietly(0, again);
+}
+
+void TMainFrame::removeHead() {
+    if (linkQueued_ > 0) --linkQueued_;
+    SendQueue->Delete(0);
 }
 
 // The register of a command and its place in the register image, and the line a read's

@@ -3,30 +3,19 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/reply_fit.h"
 
 namespace host {
-
-namespace {
-
-// Suspect reads kept at most: a long live session without a check keeps its newest ones.
-constexpr qsizetype kMostReads = 4000;
-
-}  // namespace
 
 void LineAlignment::reset() {
     early_ = 0;
     written_.clear();
     careful_ = false;
-    noisy_ = false;
+    cleanChecks_ = 0;
     lastAnswer_.clear();
     twice_ = false;
     copySeen_ = false;
     lateCopyTaken_ = false;
     slowestAnswerMs_ = 0;
-    readsSinceCheck_ = 0;
-    reads_.clear();
-    readSet_.clear();
 }
 
 void LineAlignment::wrote(const QString& text, qsizetype early) {
@@ -67,14 +56,6 @@ bool LineAlignment::lateCopy(const QString& line) {
     copySeen_ = true;
     careful_ = true;
     return true;
-}
-
-QStringList LineAlignment::noiseSeen(const RegisterKinds& kinds) {
-    if (std::exchange(noisy_, true)) return {};
-    QStringList texts;
-    for (const QString& read : std::as_const(reads_))
-        if (kinds.holdsText(commandRegister(read))) texts << read;
-    return texts;
 }
 
 LineAlignment::Came LineAlignment::take(QString* line, qsizetype endLength) {
@@ -120,29 +101,18 @@ std::optional<QString> LineAlignment::withoutEcho(const QString& line) {
 }
 
 bool LineAlignment::extraLine() {
+    cleanChecks_ = 0;
     if (careful_) return false;
     careful_ = true;
     return true;
 }
 
-void LineAlignment::readAnswered(const QString& command) {
-    ++readsSinceCheck_;
-    if (readSet_.contains(command)) return;
-    readSet_.insert(command);
-    reads_ << command;
-    if (reads_.size() > kMostReads) readSet_.remove(reads_.takeFirst());
-}
-
 void LineAlignment::checked() {
-    readsSinceCheck_ = 0;
-    reads_.clear();
-    readSet_.clear();
-}
-
-QStringList LineAlignment::takeSuspectReads() {
-    readsSinceCheck_ = 0;
-    readSet_.clear();
-    return std::exchange(reads_, QStringList());
+    if (!careful_ || twice_) return;
+    if (++cleanChecks_ >= kCleanChecks) {
+        careful_ = false;
+        cleanChecks_ = 0;
+    }
 }
 
 }  // namespace host

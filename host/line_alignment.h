@@ -6,30 +6,20 @@
 // The echo of what the program wrote (the command, the resynchronising bytes) is taken off the
 // head of a line before the line is judged. A sign of lines beyond one answer per command (a
 // line received before the command in flight was written, a line with nothing in flight, a
-// line in the quiet gap after an identification answer) makes the link careful for the rest of
-// the connection: after each answer it waits for a quiet gap before the next command, dropping
-// what comes in it, and every few reads it asks for the model text, whose answer it knows. When
-// that check gets another answer, or a line comes with nothing in flight, the reads since the
-// last good check may have landed on the wrong register and are asked again.
+// check answered otherwise) makes the link careful: after each answer it waits for a quiet gap
+// before the next command, dropping what comes in it, and it checks its alignment more often
+// (answer_proof.h). A run of clean checks makes it plain again.
 //
 // A meter that answers every command twice is known by the copy of an answer in the quiet gap
 // after it: from then on the gap waits for each answer's copy (however late a loaded machine
-// delivers it) before the next command goes; when no copy comes, the reads since the last good
-// check are asked again. The gap itself grows with the time the meter's answers take to come.
-//
-// Printable noise ahead of a text cannot be told from the text by its shape: once the link has
-// shown noise (two lines that differ where one answer was due, a line in the quiet gap after a
-// text's answer that is no copy of it), a text read is taken only when two askings agree, and
-// the texts read before at one asking are asked again. A plain meter pays no extra command.
+// delivers it) before the next command goes, and the link stays careful. The gap itself grows
+// with the time the meter's answers take to come.
 #include <QElapsedTimer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace host {
-
-class RegisterKinds;
 
 class LineAlignment {
   public:
@@ -40,8 +30,8 @@ class LineAlignment {
     // The longest quiet gap, and the longest wait for the copy of an answer (milliseconds).
     static constexpr int kLongestGapMs = 200;
     static constexpr int kCopyWaitMs = 1000;
-    // Reads between two checks while careful.
-    static constexpr int kCheckEvery = 8;
+    // Clean checks in a row after which a careful link is plain again.
+    static constexpr int kCleanChecks = 4;
 
     // A new connection: plain again, nothing read, nothing received.
     void reset();
@@ -59,8 +49,8 @@ class LineAlignment {
     Came take(QString* line, qsizetype endLength);
 
     bool careful() const { return careful_; }
-    // A sign of lines beyond one answer per command. True when it makes the link careful now:
-    // what was read since the last good check is then suspect.
+    // A sign of lines beyond one answer per command: the link is careful from now on. True when
+    // it was plain until now.
     bool extraLine();
 
     // The quiet gap after an answer while careful: twice the time the slowest of the recent
@@ -77,36 +67,22 @@ class LineAlignment {
     // gap: a late copy. True once for each command.
     bool lateCopy(const QString& line);
 
-    // Noise was seen. The first time, the texts read at one asking since the last good check
-    // (since the connection began while not careful), oldest first, to be asked again.
-    QStringList noiseSeen(const RegisterKinds& kinds);
-    // A text read's answer is taken only when a second asking agrees.
-    bool confirmTexts() const { return noisy_; }
-
-    // A read was answered (the check excepted).
-    void readAnswered(const QString& command);
-    // While careful, enough reads went since the last check.
-    bool checkDue() const { return careful_ && readsSinceCheck_ >= kCheckEvery; }
-    // The check was answered with the known text: the reads before it were aligned.
+    // The check was answered with the known text: a careful link that has seen no copies of
+    // answers is plain again after kCleanChecks such checks in a row.
     void checked();
-    // The reads since the last good check, oldest first, each once; they are forgotten here.
-    QStringList takeSuspectReads();
 
   private:
     std::optional<QString> withoutEcho(const QString& line);
     qsizetype early_ = 0;  // bytes still to come in lines that came before the last write
     QStringList written_;  // written since the last answer, echo not yet seen
     bool careful_ = false;
-    bool noisy_ = false;
+    int cleanChecks_ = 0;
     QString lastAnswer_;
     bool twice_ = false;
     bool copySeen_ = false;
     bool lateCopyTaken_ = false;
     QElapsedTimer sinceWrite_;
     qint64 slowestAnswerMs_ = 0;
-    int readsSinceCheck_ = 0;
-    QStringList reads_;
-    QSet<QString> readSet_;
 };
 
 }  // namespace host

@@ -46,16 +46,18 @@ PrintModeWatch::PrintModeWatch() {
         state_ = State::Off;
         unasked_.clear();
         owed_.clear();
+        // What the meter printed is forgotten with its print mode.
+        printed_.clear();
         if (onQuiet) onQuiet();
     });
 }
 
-void PrintModeWatch::sent(QStringView command) {
+void PrintModeWatch::sent(QStringView command, int copies) {
     // Only the meter's commands are answered ("S..."); the resynchronising bytes are not.
     if (!command.startsWith(u'S', Qt::CaseInsensitive)) return;
     dumping_ = command == u"SR727*";
     const qint64 now = clock_.elapsed();
-    for (int i = linesOwed(command); i > 0; --i) owed_.push_back(now);
+    for (int i = linesOwed(command) * std::max(1, copies); i > 0; --i) owed_.push_back(now);
 }
 
 bool PrintModeWatch::line(const QString& text, bool idle) {
@@ -64,18 +66,20 @@ bool PrintModeWatch::line(const QString& text, bool idle) {
     const qint64 owedFor = qint64(kOwedForMs * std::max(1.0, platform::Timer::timeScale()));
     while (!owed_.empty() && now - owed_.front() > owedFor) owed_.pop_front();
     if (state_ == State::Retrying) quiet_.start(kQuietMs);
-    // A line of the log dump, an owed line, or one repeat of the owed line before it (a meter
-    // that answers twice) is no unasked line. A run of answers that are all alike ("0", "0",
-    // ...) grants each its own repeat; a printing meter's lines, all alike, are still counted.
+    // A line of the log dump, an owed line, or one repeat of one of the two owed lines before
+    // it (a meter that answers twice, whose copy may come behind the next command's answer on a
+    // line that brings bytes at the wire's speed) is no unasked line. A run of answers that are
+    // all alike ("0", "0", ...) grants each its own repeat; a printing meter's lines, all alike,
+    // are still counted.
     if (dumping_) return active();
     if (!owed_.empty()) {
         owed_.pop_front();
-        lastAnswer_ = text;
-        repeatGranted_ = false;
+        answers_[1] = std::exchange(answers_[0], OwedAnswer{text, false});
         return active();
     }
-    if (!repeatGranted_ && text == lastAnswer_) {
-        repeatGranted_ = true;
+    for (OwedAnswer& answer : answers_) {
+        if (answer.repeatGranted || text != answer.text) continue;
+        answer.repeatGranted = true;
         return active();
     }
     if (idle && !text.isEmpty()) {
@@ -122,6 +126,7 @@ void PrintModeWatch::end() {
     owed_.clear();
     unasked_.clear();
     idleLines_.clear();
+    printed_.clear();
 }
 
 }  // namespace host

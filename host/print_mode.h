@@ -4,9 +4,9 @@
 // to it while it lasts.
 //
 // Every command put on the wire owes one line (a written text with line breaks may come back
-// with one line for each), for a while after it went out. A line that comes when nothing is
-// owed is unasked, unless it is the first repeat of the line before it (a meter that answers
-// twice) or a line of the log dump. Print mode is recognised when six unasked lines come
+// with one line for each; a meter known to answer twice owes two), for a while after it went
+// out. A line that comes when nothing is owed is unasked, unless it is the first repeat of one
+// of the two answers before it (a meter that answers twice) or a line of the log dump. Print mode is recognised when six unasked lines come
 // within three seconds. It lasts until the user has chosen to retry and the meter has then
 // sent nothing for a second.
 #include <QElapsedTimer>
@@ -33,8 +33,8 @@ class PrintModeWatch {
     static constexpr int kQuietMs = 1000;
 
     PrintModeWatch();
-    // A command went on the wire.
-    void sent(QStringView command);
+    // A command went on the wire; a meter that answers twice owes two `copies` of each line.
+    void sent(QStringView command, int copies = 1);
     // A line came; `idle`: no command was in flight. True while print mode lasts: the line is
     // no answer. When this line makes it recognised (again, after a retry), onRecognised is
     // called and the user is asked, from the event loop: Retry waits for the meter to be
@@ -61,8 +61,12 @@ class PrintModeWatch {
     QElapsedTimer clock_;
     std::deque<qint64> owed_;     // when each owed line's command went out
     std::deque<qint64> unasked_;  // when each recent unasked line came
-    QString lastAnswer_;          // the last line that answered a command
-    bool repeatGranted_ = true;   // its one repeat has come
+    // The last two lines that answered a command, each with whether its one repeat has come.
+    struct OwedAnswer {
+        QString text;
+        bool repeatGranted = true;
+    };
+    OwedAnswer answers_[2];
     bool dumping_ = false;
     QStringList idleLines_;  // unasked lines that came while nothing was in flight
     QStringList printed_;

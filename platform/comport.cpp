@@ -291,6 +291,14 @@ void ComPort::putString(const QString& text) {
     serial_->flush();
 }
 
+qsizetype ComPort::bytesNotHandedOn() const {
+    if (!isOpen()) return 0;
+    qsizetype n = received_.size() + serial_->bytesAvailable();
+    int queued = 0;
+    if (::ioctl(serial_->handle(), FIONREAD, &queued) == 0 && queued > 0) n += queued;
+    return n;
+}
+
 void ComPort::takeReceived() {
     const QByteArray bytes = serial_->readAll();
     if (bytes.isEmpty()) return;

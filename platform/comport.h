@@ -67,6 +67,10 @@ class ComPort : public QObject {
     // reported by this exception closes the port at once and is not raised again as
     // closedOnError: the caller has been told.
     void putString(const QString& text);
+    // Bytes the line has brought that no dataReceived has handed on yet: those waiting in the
+    // driver, in the serial component's buffer and here. With the bytes a packet collector
+    // holds, they are the bytes that came before a write made now.
+    qsizetype bytesNotHandedOn() const;
     // True when the driver took the RS-485 request at the last open (a pseudo-terminal
     // or a plain RS-232 port refuses it; the port then works without it).
     bool rs485Active() const { return rs485Active_; }

@@ -28,6 +28,11 @@
 #include "platform/settings.h"
 #include "tests/support/meter_sim.h"
 
+// A command or reply as the simulator recorded it, printed as its text in failure messages.
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"' << QString::fromLatin1(bytes).toStdString() << '"';
+}
+
 namespace hosttest {
 
 inline QString binDir() {
@@ -47,6 +52,19 @@ inline QList<QByteArray> bytesList(const QStringList& texts) {
     QList<QByteArray> out;
     for (const QString& t : texts) out << t.toLatin1();
     return out;
+}
+
+// What the link sends to identify the meter: the model and version texts, each asked twice,
+// taken only when both askings agree.
+inline QStringList identification() {
+    return {QStringLiteral("SR153*"), QStringLiteral("SR154*"), QStringLiteral("SR153*"), QStringLiteral("SR154*")};
+}
+// The read of the model text with which the link proves the answers it holds before any of
+// them reaches the plug-in: before the queue runs dry, and every so many answers.
+inline const QString kCheck = QStringLiteral("SR153*");
+// A text read, asked a second time at once: a text is taken only when two askings agree.
+inline QStringList confirmed(const QString& read) {
+    return {read, read};
 }
 
 // One test plug-in module, opened by the test itself beside the host's own load of it, so
