@@ -562,6 +562,7 @@ void TMainFrame::setPacketRoute(PacketRoute route) {
 }
 
 void TMainFrame::putOnWire(const QString& text) {
+    if (qEnvironmentVariableIsSet("LINKDEBUG")) qWarning("put %s", qPrintable(text));
     ApdDataPacket->setEnabled(true);
     // A port that closed under us (the device failed or went away) is a port failure, not
     // a full output buffer: the caller reports it.

@@ -260,6 +260,73 @@ TEST_P(PluginExtraLines, TheMeterIsIdentifiedAsItselfAndEveryValueEndsAsItsOwn) 
     EXPECT_EQ(cellsNotTheMetersOwn(cells), QStringList());
 }
 
+// The same accidents on a line that brings the meter's bytes at the wire's speed (9600 baud,
+// about a millisecond a byte), where a line nobody asked for comes after the next command went
+// out: one stray value, one printed reading, every answer twice, printable noise glued to a text,
+// a stray line at the identification. The upload ends with every value the meter's, and a
+// Download of what the window holds, with the same accident on the line, changes no register of
+// the meter and shows no box.
+const ExtraLines kPacedAccidents[] = {
+    {"StrayLine", [](metersim::MeterSim& sim) { sim.strayLineAfter(150, "7", 3); }},
+    {"PrintedReading", [](metersim::MeterSim& sim) { sim.strayLineAfter(60, "  123.4", 3); }},
+    {"DoubledAnswers", [](metersim::MeterSim& sim) { sim.answerTwice(3); }},
+    {"TextNoise",
+     [](metersim::MeterSim& sim) {
+         sim.noiseWithReply("~#q7", false, 1, "SRT*");
+         sim.noiseWithReply("~#q7", false, 1, "SR154*");
+     }},
+    {"StrayAtIdentification", [](metersim::MeterSim& sim) { sim.strayLineAfter(1, "7", 3); }},
+};
+
+class PluginPacedLine : public WindowAndMeter, public ::testing::WithParamInterface<ExtraLinesCase> {
+  protected:
+    PluginPacedLine() : WindowAndMeter(std::get<0>(GetParam())) {}
+
+    // Every register the meter holds, by name.
+    std::map<QString, QString> meterRegisters() const {
+        std::map<QString, QString> out;
+        for (char letter = 'A'; letter <= 'X'; ++letter) {
+            const QString reg(QChar::fromLatin1(letter));
+            out[reg] = sim.registerValue(reg);
+        }
+        for (int reg = 1; reg <= 2200; ++reg) out[QString::number(reg)] = sim.registerValue(reg);
+        return out;
+    }
+};
+
+TEST_P(PluginPacedLine, EveryValueIsTheMetersOwnAndADownloadOfThemChangesNothing) {
+    sim.paceAtLineSpeed(9600);
+    const auto& accident = std::get<1>(GetParam());
+    accident.arrange(sim);
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
+    EXPECT_EQ(frame->MeterModel, sim.registerValue(153));
+    EXPECT_EQ(frame->MeterVersion, sim.registerValue(154));
+    EXPECT_EQ(writes(), QList<QByteArray>());
+    EXPECT_EQ(messageTexts(), QStringList());
+    const std::map<int, QString> cells = savedCells();
+    ASSERT_GT(cells.size(), 500u);
+    EXPECT_EQ(cellsNotTheMetersOwn(cells), QStringList());
+
+    const std::map<QString, QString> before = meterRegisters();
+    sim.clearLinkFaults();
+    sim.clearFaults();
+    accident.arrange(sim);
+    ASSERT_NO_FATAL_FAILURE(downloadFromPage());
+    EXPECT_EQ(messageTexts(), QStringList());
+    QStringList changed;
+    for (const auto& [reg, value] : meterRegisters())
+        if (before.at(reg) != value) changed << QStringLiteral("%1: %2 -> %3").arg(reg, before.at(reg), value);
+    EXPECT_EQ(changed, QStringList());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PluginPacedLine,
+                         ::testing::Combine(::testing::Values("CedarB", "Default", "Alder"),
+                                            ::testing::ValuesIn(kPacedAccidents)),
+                         [](const ::testing::TestParamInfo<ExtraLinesCase>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Windows, PluginExtraLines,
                          ::testing::Combine(::testing::Values("CedarB", "Default", "Alder"),
                                             ::testing::ValuesIn(kExtraLines)),
