@@ -177,10 +177,10 @@ int main(int argc, char** argv) {
         if (pace) sim.paceAtLineSpeed(*pace);
         if (trace) {
             sim.setTrafficHook([](const metersim::Exchange& e) {
-                std::fprintf(
-                    stderr, "%8lld ms  %6d baud  %s -> %s\n", static_cast<long long>(e.atMs), e.baud,
-                    printable(e.command).c_str(),
-                    e.answered ? printable(e.reply).c_str() : ("(" + e.why.toStdString() + ")").c_str());
+                // What became of the command: the reply, or why there was none.
+                const std::string outcome = e.answered ? printable(e.reply) : '(' + e.why.toStdString() + ')';
+                std::fprintf(stderr, "%8lld ms  %6d baud  %s -> %s\n", static_cast<long long>(e.atMs), e.baud,
+                             printable(e.command).c_str(), outcome.c_str());
             });
         }
         sim.start();
