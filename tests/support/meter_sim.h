@@ -183,8 +183,8 @@ class MeterSim {
     // Called on the simulator's thread after each complete command is settled.
     void setTrafficHook(std::function<void(const Exchange&)> hook);
 
-    // Writes bytes to the program as they are, in one write (unsolicited data, noise); paced,
-    // at the line's speed as every other byte the simulator sends.
+    // Writes bytes to the program as they are (unsolicited data, noise): in one write, or at
+    // the line's speed when pacing is on.
     void sendRaw(const QByteArray& bytes);
 
     // --- Pacing -----------------------------------------------------------------------
@@ -195,7 +195,8 @@ class MeterSim {
     // baud rate the program has set the line to, read at each write. A byte takes 10 bits,
     // 11 when the line has a parity bit. Each write (a reply, a line) holds the line until its
     // last byte is out, so writers on other threads never put bytes inside it; the gap of a
-    // doubled answer or a stray line counts from the last byte of the reply before it.
+    // split reply's next piece, a doubled answer or a stray line counts from the last byte
+    // sent before it.
     static constexpr int kLineBaud = -1;
     void paceAtLineSpeed(int baud);
     int pacing() const { return pace_; }
