@@ -161,6 +161,11 @@ inline const QString kRelease = QStringLiteral("Test release 7");
 
 class HostTest : public ::testing::Test {
   protected:
+    // The simulator's pacing (MeterSim::paceAtLineSpeed()), set in a test's constructor: a
+    // baud rate, or MeterSim::kLineBaud for the line's own, to receive every byte at the
+    // line's speed as from a real meter; 0 leaves it as CORVANE_SIM_PACE has it.
+    int pace = 0;
+
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
         qputenv("CORVANE_SETTINGS", QFile::encodeName(settingsFile()));
@@ -185,6 +190,7 @@ class HostTest : public ::testing::Test {
 
         sim.setRegister(153, kModel);
         sim.setRegister(154, kVersion);
+        if (pace != 0) sim.paceAtLineSpeed(pace);
         sim.start();
     }
 

@@ -213,6 +213,10 @@ class EndToEndTest : public ::testing::Test {
 
     Settings settings = Settings::CedarB;
     QString mapFile = sourcePath(QStringLiteral("tests/support/maps/cedarb.map"));
+    // The simulator's pacing (MeterSim::paceAtLineSpeed()): a baud rate, or
+    // MeterSim::kLineBaud for the line's own, to receive every byte at the line's speed as
+    // from a real meter; 0 leaves it as CORVANE_SIM_PACE has it (unpaced when unset).
+    int pace = 0;
 
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
@@ -236,6 +240,7 @@ class EndToEndTest : public ::testing::Test {
         }
         previousReporter_ = platform::setErrorReporter([this](const QString& m) { errors << m; });
         sim.loadMap(mapFile);
+        if (pace != 0) sim.paceAtLineSpeed(pace);
         sim.start();
         frame = std::make_unique<host::TMainFrame>(QStringList{QStringLiteral("Utility")});
         frame->Show();

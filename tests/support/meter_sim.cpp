@@ -117,9 +117,25 @@ QString unescape(const QString& text, bool* ok) {
 
 }  // namespace
 
-MeterSim::MeterSim() = default;
+namespace {
+
+// CORVANE_SIM_PACE: a baud rate, or "line" (or -1) for the line's own; anything else is unpaced.
+int paceFromEnvironment() {
+    const QByteArray text = qgetenv("CORVANE_SIM_PACE").trimmed().toLower();
+    if (text == "line") return MeterSim::kLineBaud;
+    bool ok = false;
+    const int baud = text.toInt(&ok);
+    return ok && (baud > 0 || baud == MeterSim::kLineBaud) ? baud : 0;
+}
+
+}  // namespace
+
+MeterSim::MeterSim() {
+    pace_ = paceFromEnvironment();
+}
 
 MeterSim::MeterSim(const QString& mapFile) {
+    pace_ = paceFromEnvironment();
     loadMap(mapFile);
     start();
 }
@@ -375,13 +391,57 @@ bool MeterSim::sleepMs(int ms) {
     return !stopping_;
 }
 
-bool MeterSim::writeAll(const QByteArray& bytes) {
+bool MeterSim::sleepUntil(std::chrono::steady_clock::time_point when) {
+    std::unique_lock lock(sleepMutex_);
+    sleepCv_.wait_until(lock, when, [this] { return stopping_.load(); });
+    return !stopping_;
+}
+
+void MeterSim::paceAtLineSpeed(int baud) {
+    pace_ = baud > 0 || baud == kLineBaud ? baud : 0;
+}
+
+qint64 MeterSim::byteTimeNs() const {
+    const int pace = pace_;
+    if (pace == 0) return 0;
+    int baud = 0;
+    LineParity parity = LineParity::None;
+    lineSetting(&baud, &parity);
+    if (pace > 0) baud = pace;
+    if (baud <= 0) return 0;
+    // Start bit, 8 data bits, the parity bit if any, stop bit.
+    const int bits = parity == LineParity::None ? 10 : 11;
+    return qint64{bits} * 1000000000 / baud;
+}
+
+bool MeterSim::writeAll(const QByteArray& bytes, const std::function<void()>& beforeLast) {
+    using Clock = std::chrono::steady_clock;
     std::lock_guard lock(writeMutex_);
+    const qint64 byteNs = byteTimeNs();
+    // Paced, byte i is handed over once its last bit would have arrived: (i + 1) byte times
+    // after the write began. Whatever is due by then goes in one write, so a late wake-up
+    // sends a few bytes together and the average pace stays the line's.
+    Clock::time_point began = Clock::now();
+    const auto dueAt = [&](qsizetype count) { return began + std::chrono::nanoseconds(byteNs * count); };
+    bool lastAnnounced = !beforeLast;
     qsizetype done = 0;
     while (done < bytes.size()) {
         if (stopping_) return false;
-        const ssize_t n =
-            ::write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        qsizetype upTo = bytes.size();
+        if (byteNs > 0) {
+            const qint64 elapsed =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - began).count();
+            upTo = std::min<qsizetype>(bytes.size(), elapsed / byteNs);
+            if (upTo <= done) {
+                if (!sleepUntil(dueAt(done + 1))) return false;
+                continue;
+            }
+        }
+        if (upTo == bytes.size() && !lastAnnounced) {
+            lastAnnounced = true;
+            beforeLast();
+        }
+        const ssize_t n = ::write(master_, bytes.constData() + done, static_cast<size_t>(upTo - done));
         if (n > 0) {
             done += n;
             continue;
@@ -391,6 +451,8 @@ bool MeterSim::writeAll(const QByteArray& bytes) {
         pollfd fds[2] = {{master_, POLLOUT, 0}, {wakePipe_[0], POLLIN, 0}};
         ::poll(fds, 2, 100);
         if (fds[1].revents) return false;
+        // The line resumes where it stopped rather than catching up in one burst.
+        if (byteNs > 0) began = Clock::now() - std::chrono::nanoseconds(byteNs * done);
     }
     return true;
 }
@@ -627,9 +689,9 @@ void MeterSim::onCommand(const QByteArray& command) {
         const qsizetype step = out.size() / pieces;
         sent = true;
         bool overtaken = false;
-        for (int i = 0; i < pieces && sent; ++i) {
-            if (i > 0 && !sleepMs(gapMs)) return;
-            // Bytes the program sent after this command before the reply's last piece went out.
+        // Bytes the program sent after this command before the reply's last piece went out
+        // (checked before each piece and, paced, again just before the reply's last byte).
+        const auto checkOvertaken = [&] {
             int waiting = 0;
             if (!overtaken &&
                 (restOfRead_ > 0 || (::ioctl(master_, FIONREAD, &waiting) == 0 && waiting > 0))) {
@@ -637,11 +699,20 @@ void MeterSim::onCommand(const QByteArray& command) {
                 std::lock_guard lock(mutex_);
                 ++repliesOvertaken_;
             }
+        };
+        for (int i = 0; i < pieces && sent; ++i) {
+            if (i > 0 && !sleepMs(gapMs)) return;
+            checkOvertaken();
             const qsizetype from = i * step;
             const bool last = i == pieces - 1;
             const qsizetype len = last ? out.size() - from : step;
-            if (last) record(true);
-            sent = writeAll(out.mid(from, len));
+            if (last)
+                sent = writeAll(out.mid(from, len), [&] {
+                    checkOvertaken();
+                    record(true);
+                });
+            else
+                sent = writeAll(out.mid(from, len));
         }
     }
 

@@ -23,6 +23,11 @@
 // or join replies. Traffic is recorded for assertions; the wait helpers pump the Qt event
 // loop while they wait.
 //
+// By default every reply goes to the pseudo-terminal in one write and the program receives
+// it at once. Paced (paceAtLineSpeed(), or the environment variable CORVANE_SIM_PACE), the
+// simulator sends its bytes as a meter on a real line does: one byte each byte time, 10 bits
+// at 8N1 and 11 with a parity bit (about 1.04 ms a byte at 9600 baud).
+//
 // Register map files: see tests/support/maps/README.
 #include <QByteArray>
 #include <QList>
@@ -30,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -66,6 +72,8 @@ struct Exchange {
 
 class MeterSim {
   public:
+    // Both read CORVANE_SIM_PACE: a baud rate to pace at, or "line" (or -1) for the line's own
+    // baud rate; unset, empty or 0 leaves the simulator unpaced (see paceAtLineSpeed()).
     MeterSim();
     // Starts at once with the given register map (throws std::runtime_error on failure).
     explicit MeterSim(const QString& mapFile);
@@ -175,8 +183,25 @@ class MeterSim {
     // Called on the simulator's thread after each complete command is settled.
     void setTrafficHook(std::function<void(const Exchange&)> hook);
 
-    // Writes bytes to the program as they are, in one write (unsolicited data, noise).
+    // Writes bytes to the program as they are (unsolicited data, noise): in one write, or at
+    // the line's speed when pacing is on.
     void sendRaw(const QByteArray& bytes);
+
+    // --- Pacing -----------------------------------------------------------------------
+    // Every byte the simulator sends (replies, their doubled copies, stray and printed lines,
+    // noise, the log dump, sendRaw(), echoed bytes) goes out at this baud rate's speed, byte
+    // after byte: byte i of a write is handed to the program one byte time after byte i - 1,
+    // its last bit's time on the wire. 0 (the default): each write at once. kLineBaud: at the
+    // baud rate the program has set the line to, read at each write. A byte takes 10 bits,
+    // 11 when the line has a parity bit. Each write (a reply, a line) holds the line until its
+    // last byte is out, so writers on other threads never put bytes inside it; the gap of a
+    // split reply's next piece, a doubled answer or a stray line counts from the last byte
+    // sent before it.
+    static constexpr int kLineBaud = -1;
+    void paceAtLineSpeed(int baud);
+    int pacing() const { return pace_; }
+    // The time one byte takes on the wire at the pacing now, in nanoseconds (0: unpaced).
+    qint64 byteTimeNs() const;
 
     // The line's setting now, as the program under test has set the terminal.
     int lineBaud() const;
@@ -229,8 +254,11 @@ class MeterSim {
     void onCommand(const QByteArray& command);
     void afterReply(const QByteArray& reply);  // the link faults that follow a reply
     QByteArray answerFor(const QByteArray& command, QString* why, QString* writtenReg, QString* writtenValue);
-    bool writeAll(const QByteArray& bytes);
-    bool sleepMs(int ms);  // false when stopping
+    // Writes the bytes, paced when pacing is on; beforeLast runs just before the write that
+    // holds the last byte (under the write lock), when nothing the program sees is complete.
+    bool writeAll(const QByteArray& bytes, const std::function<void()>& beforeLast = {});
+    bool sleepUntil(std::chrono::steady_clock::time_point when);  // false when stopping
+    bool sleepMs(int ms);                                         // false when stopping
     void lineSetting(int* baud, LineParity* parity) const;
     qint64 elapsedMs() const;
     static QString canonicalRegister(const QString& reg);
@@ -290,6 +318,7 @@ class MeterSim {
     bool inCommand_ = false;
     QByteArray lastThree_;
 
+    std::atomic<int> pace_{0};
     std::mutex writeMutex_;
     std::mutex sleepMutex_;
     std::condition_variable sleepCv_;

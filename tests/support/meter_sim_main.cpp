@@ -4,6 +4,7 @@
 //             [--write-answer TEXT] [--tenths REGS] [--trim-texts] [--keep-own REGS]
 //             [--error-reads REGS TEXT] [--print MS [LINE]]
 //             [--changing REG,REG...] [--stray N:GAPMS:LINE] [--twice GAPMS] [--echo]
+//             [--pace BAUD|line]
 //
 // Prints the device to open (for example /dev/pts/5) on a line of its own and answers
 // until SIGINT or SIGTERM. With --awkward every register but the model and version holds
@@ -17,7 +18,9 @@
 // on stderr. --changing makes each read of the registers answer a new number with the
 // trailing character "C" ("1001C", "1002C", ...); --stray sends LINE unasked GAPMS after the
 // Nth reply (repeatable); --twice sends every reply again GAPMS after the first; --echo sends
-// back every byte received, as a two-wire adapter without echo suppression does.
+// back every byte received, as a two-wire adapter without echo suppression does. --pace
+// sends every byte at the speed of a line at BAUD (10 bits a byte, 11 with parity), or at the
+// baud rate the program set the line to with "line", as a real meter and adapter do.
 #include <unistd.h>
 
 #include <csignal>
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +49,10 @@ int usage() {
         "usage: meter-sim --map FILE [--awkward SEED] [--baud N] [--parity none|odd|even] [--trace]\n"
         "       [--write-answer TEXT] [--tenths REGS] [--trim-texts] [--keep-own REGS]\n"
         "       [--error-reads REGS TEXT] [--print MS [LINE]]\n"
-        "       [--changing REG,REG...] [--stray N:GAPMS:LINE] [--twice GAPMS] [--echo]\n");
+        "       [--changing REG,REG...] [--stray N:GAPMS:LINE] [--twice GAPMS] [--echo]\n"
+        "       [--pace BAUD|line]\n"
+        "  --pace BAUD  sends every byte at the speed of a line at BAUD (10 bits a byte, 11 with\n"
+        "               parity); \"line\": at the baud rate the program set the line to\n");
     return 2;
 }
 
@@ -86,6 +93,7 @@ int main(int argc, char** argv) {
     std::vector<Stray> strays;
     int twiceGap = -1;
     bool echo = false;
+    std::optional<int> pace;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--map" && i + 1 < argc) {
@@ -136,6 +144,16 @@ int main(int argc, char** argv) {
             twiceGap = std::atoi(argv[++i]);
         } else if (a == "--echo") {
             echo = true;
+        } else if (a == "--pace" && i + 1 < argc) {
+            const std::string p = argv[++i];
+            if (p == "line") {
+                pace = metersim::MeterSim::kLineBaud;
+            } else {
+                char* end = nullptr;
+                const long n = std::strtol(p.c_str(), &end, 10);
+                if (end == p.c_str() || *end != '\0' || n < 0 || n > 4000000) return usage();
+                pace = static_cast<int>(n);
+            }
         } else {
             return usage();
         }
@@ -156,12 +174,13 @@ int main(int argc, char** argv) {
         for (const Stray& st : strays) sim.strayLineAfter(st.nth, st.line, st.gapMs);
         sim.answerTwice(twiceGap);
         sim.echoReceived(echo);
+        if (pace) sim.paceAtLineSpeed(*pace);
         if (trace) {
             sim.setTrafficHook([](const metersim::Exchange& e) {
-                std::fprintf(
-                    stderr, "%8lld ms  %6d baud  %s -> %s\n", static_cast<long long>(e.atMs), e.baud,
-                    printable(e.command).c_str(),
-                    e.answered ? printable(e.reply).c_str() : ("(" + e.why.toStdString() + ")").c_str());
+                // What became of the command: the reply, or why there was none.
+                const std::string outcome = e.answered ? printable(e.reply) : '(' + e.why.toStdString() + ')';
+                std::fprintf(stderr, "%8lld ms  %6d baud  %s -> %s\n", static_cast<long long>(e.atMs), e.baud,
+                             printable(e.command).c_str(), outcome.c_str());
             });
         }
         sim.start();
