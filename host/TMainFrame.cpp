@@ -562,7 +562,6 @@ void TMainFrame::setPacketRoute(PacketRoute route) {
 }
 
 void TMainFrame::putOnWire(const QString& text) {
-    if (qEnvironmentVariableIsSet("LINKDEBUG")) qWarning("put %s", qPrintable(text));
     ApdDataPacket->setEnabled(true);
     // A port that closed under us (the device failed or went away) is a port failure, not
     // a full output buffer: the caller reports it.
@@ -604,8 +603,7 @@ void TMainFrame::SendNext() {
         ProgressBar1->setPosition(0);
         ProgressBar1->setMax(10);
         UpdateControls();
-        // Told once the commands of the action are all answered, outside the reply's handling.
-        writeCheck_.tellWhenDone(window(), [this] { return SendQueue && SendQueue->IsEmpty(); });
+        tellWritesWhenDone();
         return;
     }
     LastCommand = (*SendQueue)[0];

@@ -295,6 +295,8 @@ class TMainFrame : public platform::Form, public HostInterface {
     void readAgainSuspect();
     // The command at the head of the queue is done with.
     void removeHead();
+    // The writes held back or refused are told once the queue is done.
+    void tellWritesWhenDone();
     // The head was answered with a line it cannot hold, by `Data`: true when the line is taken.
     bool oddAnswer(const QString& head, const QString& Data);
     // `answer` is another command's (the model text) where `command` reads a number.

@@ -1,7 +1,10 @@
 // The main window's part in keeping one answer for one command: the rules themselves are
 // LineAlignment's (line_alignment.h).
 #include <algorithm>
+#include <exception>
 #include <utility>
+
+#include <QMainWindow>
 
 #include "host/TMainFrame.h"
 #include "platform/controls.h"
@@ -142,16 +145,29 @@ bool TMainFrame::checkAnswered(const QString& Data) {
 void TMainFrame::deliverProven(const std::vector<AnswerProof::Held>& proven) {
     // The next command is on the wire already: the meter works on it while the window takes
     // what the check proved.
+    QStringList lines;
     for (const AnswerProof::Held& held : proven) {
         // Another command's answer taken after every asking leaves the register as it was.
         if (othersAnswer(held.command, held.answer)) continue;
         noteWriteAnswered(held.command);
         writeCheck_.answered(held.command, held.answer, registerKinds_);
         const std::optional<QString> kept = keptAnswer(held.command, held.answer, registerKinds_);
-        const std::optional<QString> line = kept ? ReceivedLine(held.command, *kept) : std::nullopt;
-        if (line && ReceiveQueue) ReceiveQueue->Add(*line);
+        if (const std::optional<QString> line = kept ? ReceivedLine(held.command, *kept) : std::nullopt)
+            lines << *line;
     }
     if (!proven.empty()) oddAnswers_.clear();
+    if (!proven.empty() && SendQueue && SendQueue->IsEmpty()) tellWritesWhenDone();
+    // A line the plug-in fails on is reported once every line has been handed on.
+    std::exception_ptr failure;
+    for (const QString& line : std::as_const(lines)) {
+        if (!ReceiveQueue) break;
+        try {
+            ReceiveQueue->Add(line);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TMainFrame::readAgainSuspect() {
@@ -163,6 +179,12 @@ void TMainFrame::readAgainSuspect() {
     if (!settling_) startQuietGap(alignment_.quietGapMs());
     Timer2->setEnabled(false);
     insertQuietly(0, again);
+}
+
+void TMainFrame::tellWritesWhenDone() {
+    // Told once the commands of the action are all answered and proven, outside the reply's
+    // handling.
+    writeCheck_.tellWhenDone(static_cast<QWidget*>(window()), [this] { return SendQueue && SendQueue->IsEmpty(); });
 }
 
 void TMainFrame::removeHead() {

@@ -79,7 +79,7 @@ TEST_F(HostFiles, PluginLoadedForAFileGetsTheRepliesToItsCommandsOnceConnected) 
     ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
     EXPECT_EQ(plugin.received(), QStringList({QStringLiteral("0*a"), QStringLiteral("33*live")}));
     // Connect identified the meter as the file's (it is live now), so Upload reads it at once.
-    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*", "SR1*"}));
+    EXPECT_EQ(sim.commands(), bytesList(identification() + confirmed("SR1*") + check()));
     EXPECT_TRUE(f.MeterLive);
 }
 
@@ -317,15 +317,15 @@ TEST_F(HostFiles, ReplacedPluginTakesItsWaitingCommandsAlong) {
     slowTimers();
     ASSERT_NO_FATAL_FAILURE(connect());
     // The link is idle once the meter is identified and whatever was left has gone out.
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 2 && f.SendQueueCount() == 0 && f.ReadyToSend; }));
-    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"}));
+    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 4 && f.SendQueueCount() == 0 && f.ReadyToSend; }));
+    EXPECT_EQ(sim.commands(), bytesList(identification()));
     EXPECT_EQ(sim.registerValue(2), QStringLiteral("0"));
     EXPECT_EQ(noPrint.received(), QStringList{QStringLiteral("0*y")});
     // The meter on the port is of another model than the file's: the new window sends it
     // nothing either, and gets none of its values.
     noPrint.host()->SendQueueAdd("SR1*");
     pump(300);
-    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"}));
+    EXPECT_EQ(sim.commands(), bytesList(identification()));
     EXPECT_EQ(noPrint.received(), QStringList{QStringLiteral("0*y")});
 }
 
@@ -389,7 +389,7 @@ TEST_F(HostFiles, ReplaceQuestionAnsweredNoEmptiesTheQueuesAndClosesThePort) {
     sim.clearTraffic();
     plugin.host()->SendQueueAdd("SR3*");
     ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
-    EXPECT_EQ(sim.commands(), QList<QByteArray>{"SR3*"});
+    EXPECT_EQ(sim.commands(), bytesList(confirmed("SR3*") + check()));
 }
 
 TEST_F(HostFiles, OtherKindsGoToThePluginByName) {

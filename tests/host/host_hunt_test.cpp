@@ -115,9 +115,9 @@ TEST_F(HostSerialHunt, SilentMeterEndsInMeterNotFoundAtThe111thTimeout) {
     EXPECT_EQ(sim.resyncCount(), 45);
     EXPECT_EQ(sim.received(), wireAtBox) << "nothing is sent in the last hunt step";
 
-    // No: the port closes, the queue keeps both commands and nothing is loaded.
+    // No: the port closes, the queue keeps the identification's commands and nothing is loaded.
     EXPECT_FALSE(frame->PortOpen());
-    EXPECT_EQ(frame->SendQueueCount(), 2);
+    EXPECT_EQ(frame->SendQueueCount(), 4);
     EXPECT_FALSE(frame->PluginLoaded);
     EXPECT_EQ(plugin.calls(), QStringList());
     EXPECT_EQ(frame->StatusBar1->PanelText(1), QStringLiteral("Disconnected"));
@@ -196,8 +196,8 @@ TEST_F(HostSerialHunt, RetryWithAPluginUpIdentifiesTheMeterBeforeTheCommandsLeft
     QList<QByteArray> afterRetry;
     const auto exchanges = sim.exchanges();
     for (size_t i = exchangesAtBox; i < exchanges.size(); ++i) afterRetry << exchanges[i].command;
-    EXPECT_EQ(afterRetry, bytesList({"SR153*", "SR154*"}));
-    EXPECT_EQ(settingsOf(sim, "SR153*"), (std::vector<Setting>{{38400, LineParity::None}}));
+    EXPECT_EQ(afterRetry, bytesList(identification()));
+    EXPECT_EQ(settingsOf(sim, "SR153*"), (std::vector<Setting>(2, {38400, LineParity::None})));
     EXPECT_EQ(sim.registerValue(1), QStringLiteral("0"));
     EXPECT_EQ(
         messageTexts(),
@@ -248,6 +248,8 @@ TEST_F(HostSerialHunt, HuntFindsAMeterThatAnswersOnlyAt9600Baud) {
             expected.push_back(c.tried[i]);
             if (i + 1 < c.tried.size()) expected.push_back(c.tried[i]);
         }
+        // The identification's second asking of the model text, at the setting found.
+        expected.push_back(c.tried.back());
         EXPECT_EQ(settingsOf(sim, "SR153*"), expected);
         // The simulator settles an exchange once its answer is written, which may be just
         // after the program has read it.

@@ -31,7 +31,7 @@ TEST_F(HostIdentification, UploadIdentifiesTheMeterAndLoadsItsPlugin) {
     // The plug-in's own commands are answered and forwarded once it is up.
     ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
     EXPECT_EQ(plugin.received(), QStringList({QStringLiteral("33*11"), QStringLiteral("34*22")}));
-    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*", "SR1*", "SR2*"}));
+    EXPECT_EQ(sim.commands(), bytesList(identification() + confirmed("SR1*") + confirmed("SR2*") + check()));
     EXPECT_EQ(f.StatusBar1->PanelText(0), QStringLiteral("Data loaded from COM port"));
 
     // Upload again: the plug-in refreshes, nothing is identified.
@@ -131,7 +131,7 @@ TEST_F(HostIdentification, DownloadWritesOnlyToTheSameModelAndVersion) {
               QStringList{QStringLiteral("Incompatable Model && Version.\r\n  Download cancelled.")});
     EXPECT_EQ(plugin.count(QStringLiteral("_Download")), 0);
     EXPECT_FALSE(f.MeterLive);
-    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*"}));
+    EXPECT_EQ(sim.commands(), bytesList(identification()));
 
     // The same model and version: the plug-in downloads, with the long reply timeout.
     sim.setRegister(153, kModel);
@@ -141,7 +141,8 @@ TEST_F(HostIdentification, DownloadWritesOnlyToTheSameModelAndVersion) {
     EXPECT_TRUE(f.MeterLive);
     EXPECT_EQ(f.Timer2->Interval(), 6000);  // 19200000 / 9600 baud + 4000
     ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
-    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*", "SW160,16*", "SW1,5*", "SW160,0*"}));
+    EXPECT_EQ(sim.commands(),
+              bytesList(identification() + QStringList{"SW160,16*", "SW1,5*", "SW160,0*"} + check()));
     EXPECT_EQ(sim.registerValue(1), QStringLiteral("5"));
     EXPECT_EQ(dialogs->messages.size(), 1u);
 }
@@ -162,7 +163,8 @@ TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWere
     const Case cases[] = {
         {"the same meter",
          kModel,
-         bytesList({"SR153*", "SR154*", "SW1,5*", "SR2*", "SW3,7*", "SR4*"}),
+         bytesList(identification() + QStringList{"SW1,5*"} + confirmed("SR2*") + QStringList{"SW3,7*"} +
+                   confirmed("SR4*") + check()),
          {QStringLiteral(
              "2 writes for a meter of model \"DP5-TEST\", version \"V1.00\" are waiting since the "
              "port was closed (an interrupted download or edits).\r\nThe meter on the port reports "
@@ -172,7 +174,7 @@ TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWere
          true},
         {"another model",
          kOtherModel,
-         bytesList({"SR153*", "SR154*"}),
+         bytesList(identification()),
          {QStringLiteral(
              "The meter on the port is not the meter this window was made for: it reports model "
              "\"DP5-NOPRINT\", version \"V1.00\".\r\n4 waiting commands were dropped (2 of them writes). "
@@ -206,8 +208,9 @@ TEST_F(HostIdentification, CommandsLeftWhenThePortClosedGoOnlyToTheMeterTheyWere
         sim.setSilent(false);
         sim.setRegister(153, c.modelAtReconnect);
         sim.clearTraffic();
+        bool queued = false;
         sim.setTrafficHook([&](const metersim::Exchange& e) {
-            if (e.command == "SR153*")
+            if (e.command == "SR153*" && !std::exchange(queued, true))
                 QMetaObject::invokeMethod(f.window(), [&] { plugin.host()->SendQueueAdd("SR4*"); });
         });
         // The same model asks whether the writes go to this meter: it is the one.
@@ -281,9 +284,9 @@ TEST_F(HostIdentification, SameModelQuestionAnsweredWithReturnWritesNothingAndDr
         return shown.onReturn;
     };
     ASSERT_NO_FATAL_FAILURE(connect());
-    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0 && sim.commandCount() >= 2; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0 && sim.commandCount() >= 4; }, 30000));
     pump(50);
-    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*"}));
+    EXPECT_EQ(sim.commands(), bytesList(identification()));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].buttons, platform::Buttons::YesNo);
     EXPECT_EQ(dialogs->messages[0].onReturn, platform::Answer::No);
@@ -382,7 +385,7 @@ TEST_F(HostIdentification, IdentificationWaitEndsWhenThePortClosesOrTheProgramEn
     EXPECT_FALSE(f.PortOpen());
     EXPECT_FALSE(f.PluginLoaded);
     EXPECT_TRUE(dialogs->messages.empty());
-    EXPECT_EQ(f.SendQueueCount(), 2);
+    EXPECT_EQ(f.SendQueueCount(), 4);
 
     // The program is ending: the wait ends too, and nothing is loaded.
     f.CloseChild(nullptr);

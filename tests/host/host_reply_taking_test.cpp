@@ -96,9 +96,10 @@ TEST_F(HostReplyTaking, AWrittenTextEchoedOverTwoLinesIsOneAnswer) {
         frame->SendQueueAdd("SWX,Line one\r\nLine two*");
         frame->SendQueueAdd("SRX*");
         frame->SendQueueAdd("SR100*");
-        ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.commandCount() >= 3; }));
+        ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.commandCount() >= 5; }));
         pump(100);
-        EXPECT_EQ(sim.commands(), bytesList({"SWX,Line one\r\nLine two*", "SRX*", "SR100*"}));
+        EXPECT_EQ(sim.commands(),
+                  bytesList(QStringList{"SWX,Line one\r\nLine two*"} + confirmed("SRX*") + QStringList{"SR100*"} + check()));
     }
     EXPECT_EQ(plugin.received().mid(before),
               QStringList({"23*Line one\aLine two", "132*4520", "23*Line one\aLine two", "132*4520"}));
@@ -107,8 +108,9 @@ TEST_F(HostReplyTaking, AWrittenTextEchoedOverTwoLinesIsOneAnswer) {
 
 // Once the link has seen a line nobody asked for, a line that comes just ahead of an answer
 // (a reading printed, a stray value) is taken for the read, and the answer itself comes in the
-// quiet gap behind it: the read is asked again, the plug-in ends with the meter's value, and a
-// write whose read-back was that line is no refusal.
+// quiet gap behind it: what was taken since the last check goes again in its order (the write
+// with its read-back), the plug-in ends with the meter's values, and a write whose read-back was
+// that line is no refusal.
 TEST_F(HostReplyTaking, ALineAheadOfAnAnswerOnACarefulLinkIsReadAgain) {
     sim.setRegister(100, QStringLiteral("4520"));
     sim.setRegister(101, QStringLiteral("31"));
@@ -133,8 +135,12 @@ TEST_F(HostReplyTaking, ALineAheadOfAnAnswerOnACarefulLinkIsReadAgain) {
         last[line.section('*', 0, 0)] = line.section('*', 1).toStdString();
     EXPECT_EQ(last[QStringLiteral("132")], "5");
     EXPECT_EQ(last[QStringLiteral("133")], "31");
-    EXPECT_EQ(sim.commands().count("SR100*"), 2);
-    EXPECT_EQ(sim.commands().count("SW100,5*"), 1);
+    const QList<QByteArray> sent = sim.commands();
+    EXPECT_GE(sent.count("SW100,5*"), 2) << "written again with its read-back";
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        if (sent[i] == "SW100,5*") EXPECT_EQ(sent.value(i + 1), QByteArray("SR100*")) << i;
+    EXPECT_EQ(sent.count("SR100*"), sent.count("SW100,5*"));
+    EXPECT_EQ(sim.registerValue(100), QStringLiteral("5"));
     EXPECT_TRUE(messageTexts().isEmpty()) << qPrintable(messageTexts().join('\n'));
 }
 

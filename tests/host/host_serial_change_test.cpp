@@ -19,11 +19,11 @@ TEST_F(HostSerialChange, AtTheWritesReplyTimeoutThePortFollowsTheMeter) {
     const struct {
         const char* what;
         Answer answer;
-        QStringList commands;  // what the meter receives from the write on
+        QStringList commands;  // what the meter receives from the write on, the link's check last
     } cases[] = {
-        {"the answer comes after the timeout", Answer::Late, {"SW149,38*", "SR149*"}},
+        {"the answer comes after the timeout", Answer::Late, {"SW149,38*", "SR149*", "SR153*"}},
         // Last: from here on the timeouts are run by hand.
-        {"the answer is lost", Answer::Lost, {"SW149,38*", "SW149,38*", "SR149*"}},
+        {"the answer is lost", Answer::Lost, {"SW149,38*", "SW149,38*", "SR149*", "SR153*"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

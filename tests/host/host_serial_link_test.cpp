@@ -44,8 +44,11 @@ TEST_F(HostSerialLink, RepliesToReadsBecomeReceivedLinesAndRepliesToWritesAreCon
     EXPECT_EQ(plugin.received().mid(before), expected);
 
     // Exactly these bytes, one command at a time: no command went out before the reply to
-    // the one before it.
-    EXPECT_EQ(sim.commands(), bytesList(QStringList{"SR153*", "SR154*"} + commands));
+    // the one before it. Each text is asked twice, and the model text proves the answers before
+    // any reaches the plug-in.
+    EXPECT_EQ(sim.commands(), bytesList(identification() + confirmed("SRA*") +
+                                        QStringList{"SR160*", "SW160,1*", "SR160*"} + confirmed("SR1*") +
+                                        confirmed("Sr2*") + check()));
     const auto exchanges = sim.exchanges();
     for (size_t i = 0; i < exchanges.size(); ++i) EXPECT_TRUE(exchanges[i].answered) << i;
     EXPECT_EQ(sim.repliesOvertaken(), 0);
@@ -123,7 +126,8 @@ TEST_F(HostSerialLink, BoxShownWhileALineIsHandledDoesNotStopTheLink) {
                             30000));
 
         EXPECT_EQ(drainedWhileUp, std::vector<bool>{true});
-        EXPECT_EQ(sim.commands(), bytesList(commands)) << "every command once, nothing resent";
+        EXPECT_EQ(sim.commands(), bytesList(confirmed(commands) + check()))
+            << "every command once (a text twice), nothing resent";
         EXPECT_EQ(sim.resyncCount(), 0);
         EXPECT_EQ(sim.lineBaud(), 9600);
         EXPECT_EQ(sim.lineParity(), metersim::LineParity::None);
@@ -147,12 +151,12 @@ TEST_F(HostSerialLink, BacklogBarGrowsWithTheQueueAndReturnsToTen) {
     sim.setReplyDelay(30);
     host::HostInterface* host = plugin.host();
     ASSERT_NE(host, nullptr);
-    for (int i = 1; i <= 15; ++i) host->SendQueueAdd(QStringLiteral("SR%1*").arg(i).toLatin1().constData());
+    for (int i = 101; i <= 115; ++i) host->SendQueueAdd(QStringLiteral("SR%1*").arg(i).toLatin1().constData());
     // The first went out at once; the others only extend the backlog.
     EXPECT_EQ(host->SendQueueCount(), 15);
-    EXPECT_EQ(frame->LastCommand, QStringLiteral("SR1*"));
+    EXPECT_EQ(frame->LastCommand, QStringLiteral("SR101*"));
     EXPECT_EQ(frame->ProgressBar1->Max(), 10);
-    ASSERT_TRUE(waitFor([&] { return frame->LastCommand == QStringLiteral("SR2*"); }));
+    ASSERT_TRUE(waitFor([&] { return frame->LastCommand == QStringLiteral("SR102*"); }));
     EXPECT_EQ(frame->ProgressBar1->Max(), 14);
     EXPECT_EQ(host->ProgressPosition(), 14);
     EXPECT_FALSE(frame->ToolBar2->Enabled());
@@ -182,7 +186,7 @@ TEST_F(HostSerialLink, LogDumpOfManyLinesReachesThePluginLineByLine) {
     expected << QStringLiteral("759*End Of Log Data\n") << QStringLiteral("33*after");
     EXPECT_EQ(plugin.received().mid(before), expected);
     // Nothing was sent while the dump ran: no resend, no resynchronising bytes.
-    EXPECT_EQ(sim.commands(), bytesList({"SR153*", "SR154*", "SR727*", "SR1*"}));
+    EXPECT_EQ(sim.commands(), bytesList(identification() + QStringList{"SR727*"} + confirmed("SR1*") + check()));
     EXPECT_EQ(sim.resyncCount(), 0);
 }
 
@@ -261,17 +265,17 @@ TEST_F(HostSerialLink, LogDumpWithoutItsEndLineEndsAfterTenSecondsOfSilence) {
     sim.dropReply(1, "SR727*");
     plugin.setRefreshCommands(QStringLiteral("SR727*\nSR1*"));
     frame->UpLoad(nullptr);
-    ASSERT_TRUE(sim.waitForCommands(3));
+    ASSERT_TRUE(sim.waitForCommands(5));
     sim.sendRaw("first\r\nsecond\r\n");
     ASSERT_TRUE(waitFor([&] { return plugin.received().size() == before + 2; }));
     pump(100);
     EXPECT_EQ(frame->SendQueueCount(), 2) << "the dump is still running";
-    EXPECT_EQ(sim.commandCount(), 3);
+    EXPECT_EQ(sim.commandCount(), 5);
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
     EXPECT_EQ(
         plugin.received().mid(before),
         QStringList({QStringLiteral("759*first"), QStringLiteral("759*second"), QStringLiteral("33*next")}));
-    EXPECT_EQ(sim.commands().mid(2, 2), bytesList({"SR727*", "SR1*"}));
+    EXPECT_EQ(sim.commands().mid(4), bytesList(QStringList{"SR727*"} + confirmed("SR1*") + check()));
 }
 
 TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadAgain) {
@@ -306,7 +310,8 @@ TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadA
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
     // The meter on the reopened port is identified before the commands left go to it.
-    EXPECT_EQ(sim.commands(), bytesList({"SR9*", "SR153*", "SR154*", "SR9*", "SR10*"}));
+    EXPECT_EQ(sim.commands(),
+              bytesList(QStringList{"SR9*"} + identification() + confirmed("SR9*") + confirmed("SR10*") + check()));
     EXPECT_EQ(plugin.received().mid(plugin.received().size() - 2),
               QStringList({QStringLiteral("41*99"), QStringLiteral("42*0")}));
 }
@@ -474,7 +479,7 @@ TEST_F(HostSerialLink, PassingConditionsLeaveThePortOpenAndTheUploadExact) {
     // with reads of the model text.
     QList<QByteArray> sent = sim.commands();
     sent.removeAll(QByteArrayLiteral("SR153*"));
-    EXPECT_EQ(sent, bytesList(commands));
+    EXPECT_EQ(sent, bytesList(confirmed(commands)));
     EXPECT_TRUE(frame->PortOpen());
     EXPECT_TRUE(frame->PluginLoaded);
     EXPECT_TRUE(otherMessages().isEmpty()) << qPrintable(otherMessages().join("\n--\n"));
@@ -535,14 +540,14 @@ TEST_F(HostSerialLink, SilentMeterGetsResynchronisingBytesAndResendsInTurn) {
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
     sim.clearTraffic();
-    sim.dropReply(1, "SR5*");
-    sim.dropReply(2, "SR5*");
-    plugin.host()->SendQueueAdd("SR5*");
+    sim.dropReply(1, "SR105*");
+    sim.dropReply(2, "SR105*");
+    plugin.host()->SendQueueAdd("SR105*");
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
     // Sent, then ESC LF CR, then sent again (dropped once more), ESC LF CR, and the third
-    // sending is answered.
-    EXPECT_EQ(sim.received(), QByteArray("SR5*\x1b\n\rSR5*\x1b\n\rSR5*"));
-    EXPECT_EQ(plugin.received().last(), QStringLiteral("37*0"));
+    // sending is answered; the check of the model text follows.
+    EXPECT_EQ(sim.received(), QByteArray("SR105*\x1b\n\rSR105*\x1b\n\rSR105*SR153*"));
+    EXPECT_EQ(plugin.received().last(), QStringLiteral("137*0"));
 }
 
 // A meter slow to answer one command answers it and then its resend too: the first answer is
@@ -552,23 +557,23 @@ TEST_F(HostSerialLink, MeterThatAnswersACommandAndItsResendGivesEachCommandItsOw
     makeFrame();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
-    sim.setRegister(5, QStringLiteral("55"));
-    sim.setRegister(6, QStringLiteral("66"));
+    sim.setRegister(105, QStringLiteral("55"));
+    sim.setRegister(106, QStringLiteral("66"));
     platform::Timer::setTimeScale(1000.0);  // no reply timeout runs out by itself
     sim.clearTraffic();
     const qsizetype before = plugin.received().size();
-    // The meter works on its first SR5 until both timeouts have gone out.
-    sim.delayReply(1000, 1, "SR5*");
-    plugin.host()->SendQueueAdd("SR5*");
-    plugin.host()->SendQueueAdd("SR6*");
-    ASSERT_TRUE(waitFor([&] { return sim.received() == "SR5*"; }));
+    // The meter works on its first SR105 until both timeouts have gone out.
+    sim.delayReply(1000, 1, "SR105*");
+    plugin.host()->SendQueueAdd("SR105*");
+    plugin.host()->SendQueueAdd("SR106*");
+    ASSERT_TRUE(waitFor([&] { return sim.received() == "SR105*"; }));
     frame->Timer2->fire();  // ESC LF CR
-    frame->Timer2->fire();  // SR5 again
-    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.replyCount() >= 3; }, 30000));
+    frame->Timer2->fire();  // SR105 again
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.replyCount() >= 4; }, 30000));
     pump(100);
-    EXPECT_EQ(sim.received(), QByteArray("SR5*\x1b\n\rSR5*SR6*"));
-    EXPECT_EQ(sim.replyCount(), 3) << "the meter answered SR5 and its resend";
-    EXPECT_EQ(plugin.received().mid(before), (QStringList{QStringLiteral("37*55"), QStringLiteral("38*66")}));
+    EXPECT_EQ(sim.received(), QByteArray("SR105*\x1b\n\rSR105*SR106*SR153*"));
+    EXPECT_EQ(sim.replyCount(), 4) << "the meter answered SR105, its resend and the check";
+    EXPECT_EQ(plugin.received().mid(before), (QStringList{QStringLiteral("137*55"), QStringLiteral("138*66")}));
 }
 
 }  // namespace

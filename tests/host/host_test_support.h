@@ -61,10 +61,17 @@ inline QStringList identification() {
 }
 // The read of the model text with which the link proves the answers it holds before any of
 // them reaches the plug-in: before the queue runs dry, and every so many answers.
-inline const QString kCheck = QStringLiteral("SR153*");
+inline QStringList check() {
+    return {QStringLiteral("SR153*")};
+}
 // A text read, asked a second time at once: a text is taken only when two askings agree.
 inline QStringList confirmed(const QString& read) {
     return {read, read};
+}
+inline QStringList confirmed(const QStringList& reads) {
+    QStringList out;
+    for (const QString& read : reads) out << read << read;
+    return out;
 }
 
 // One test plug-in module, opened by the test itself beside the host's own load of it, so
