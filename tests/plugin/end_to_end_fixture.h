@@ -450,6 +450,14 @@ class EndToEndTest : public ::testing::Test {
         ASSERT_TRUE(child()->DataLoaded);
     }
 
+    // Every register the meter holds: the letters and 1-6144.
+    std::map<QString, QString> meterRegisters() const {
+        std::map<QString, QString> out;
+        for (char c = 'A'; c <= 'X'; ++c) out[QString(QChar(c))] = sim.registerValue(QString(QChar(c)));
+        for (int r = 1; r <= 6144; ++r) out[QString::number(r)] = sim.registerValue(r);
+        return out;
+    }
+
     platform::ScopedScriptedDialogs dialogs;
     metersim::MeterSim sim;
     std::unique_ptr<host::TMainFrame> frame;

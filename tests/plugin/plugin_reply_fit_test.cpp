@@ -281,17 +281,6 @@ const ExtraLines kPacedAccidents[] = {
 class PluginPacedLine : public WindowAndMeter, public ::testing::WithParamInterface<ExtraLinesCase> {
   protected:
     PluginPacedLine() : WindowAndMeter(std::get<0>(GetParam())) {}
-
-    // Every register the meter holds, by name.
-    std::map<QString, QString> meterRegisters() const {
-        std::map<QString, QString> out;
-        for (char letter = 'A'; letter <= 'X'; ++letter) {
-            const QString reg(QChar::fromLatin1(letter));
-            out[reg] = sim.registerValue(reg);
-        }
-        for (int reg = 1; reg <= 2200; ++reg) out[QString::number(reg)] = sim.registerValue(reg);
-        return out;
-    }
 };
 
 TEST_P(PluginPacedLine, EveryValueIsTheMetersOwnAndADownloadOfThemChangesNothing) {
@@ -326,6 +315,47 @@ INSTANTIATE_TEST_SUITE_P(Windows, PluginPacedLine,
                          [](const ::testing::TestParamInfo<ExtraLinesCase>& info) {
                              return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+// What proving the answers costs on a paced line: a plain meter's upload asks at most 6 % more
+// than the window's own reads and the identification (951 for CedarB), checks and texts asked
+// twice together; after one stray line, the next upload on the connection costs at most 5 %
+// more than a plain one, the link having become plain again.
+class PluginLinkCost : public WindowAndMeter {
+  protected:
+    PluginLinkCost() : WindowAndMeter("CedarB") {}
+
+    int uploadAgain() {
+        sim.clearTraffic();
+        frame->UpLoad(nullptr);
+        EXPECT_TRUE(sim.waitWhileTalking([&] {
+            return sim.commandCount() >= 900 && frame->SendQueueCount() == 0;
+        })) << sim.commandCount();
+        settle();
+        return sim.commandCount();
+    }
+};
+
+TEST_F(PluginLinkCost, ProvingTheAnswersCostsAFewPerCentOfAnUpload) {
+    constexpr int kWindowReads = 951;
+    sim.paceAtLineSpeed(38400);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    sim.clearTraffic();
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(frame->PluginLoaded);
+    ASSERT_TRUE(sim.waitWhileTalking([&] { return sim.commandCount() >= 900 && frame->SendQueueCount() == 0; }));
+    settle();
+    const int plain = sim.commandCount();
+    EXPECT_GT(plain, kWindowReads) << "the link proves what it takes";
+    EXPECT_LE(plain, kWindowReads * 106 / 100);
+
+    sim.strayLineAfter(150, "7", 3);
+    const int withStray = uploadAgain();
+    EXPECT_GT(withStray, plain) << "what was taken around the stray line was asked again";
+    const int after = uploadAgain();
+    EXPECT_LE(after, plain * 105 / 100) << "plain " << plain << ", with the stray line " << withStray;
+    EXPECT_EQ(cellsNotTheMetersOwn(savedCells()), QStringList());
+    EXPECT_EQ(messageTexts(), QStringList());
+}
 
 INSTANTIATE_TEST_SUITE_P(Windows, PluginExtraLines,
                          ::testing::Combine(::testing::Values("CedarB", "Default", "Alder"),

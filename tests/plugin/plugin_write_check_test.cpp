@@ -34,14 +34,6 @@ class WriteCheckTest : public plugintest::EndToEndTest {
         settings = Settings::BuildTree;
         mapFile = sourcePath(QLatin1String(plugintest::deliverableNamed(name).map));
     }
-
-    // Every register the meter holds: the letters and 1-6144.
-    std::map<QString, QString> meterRegisters() const {
-        std::map<QString, QString> out;
-        for (char c = 'A'; c <= 'X'; ++c) out[QString(QChar(c))] = sim.registerValue(QString(QChar(c)));
-        for (int r = 1; r <= 6144; ++r) out[QString::number(r)] = sim.registerValue(r);
-        return out;
-    }
 };
 
 // ---- A meter that answers writes in its own form -----------------------------------------
@@ -240,6 +232,67 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
     EXPECT_EQ(after.at(QStringLiteral("160")).toInt() & 16, 0)
         << qPrintable(before.at(QStringLiteral("160")));
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+}
+
+// Eight lines nobody asked for, behind one answer of an upload, make the meter's print mode
+// recognised; the user retries and the upload ends with the meter's values. What the meter
+// printed is forgotten with its print mode: a restore of the saved file onto another meter of
+// the model writes every register a plain Download writes, whatever its value.
+class PluginPrintedBurst : public WriteCheckTest {
+  protected:
+    PluginPrintedBurst() { useWindow("CedarB"); }
+
+    // The registers a Download writes, each with the last value written.
+    std::map<QString, QString> downloaded() const {
+        std::map<QString, QString> out;
+        for (const QByteArray& c : sim.commands()) {
+            if (!c.startsWith("SW")) continue;
+            const QString text = QString::fromLatin1(c.mid(2, c.size() - 3));
+            out[text.section(',', 0, 0)] = text.section(',', 1);
+        }
+        return out;
+    }
+};
+
+TEST_F(PluginPrintedBurst, AfterRetryARestoreOntoAnotherMeterWritesEveryRegisterTheWindowHolds) {
+    dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown& m) -> std::optional<platform::Answer> {
+        if (m.text == kPrintQuestion) return platform::Answer::Retry;
+        return std::nullopt;
+    };
+    // A plain Download first: the registers it writes.
+    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
+    ASSERT_NO_FATAL_FAILURE(downloadFromPage());
+    const std::map<QString, QString> plain = downloaded();
+    ASSERT_GT(plain.size(), 100u);
+
+    for (int i = 0; i < 8; ++i) sim.strayLineAfter(150, "12", 2 + i);
+    dialogs->messages.clear();
+    sim.clearTraffic();
+    frame->UpLoad(nullptr);
+    ASSERT_TRUE(sim.waitWhileTalking([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(settle(300));
+    EXPECT_TRUE(messageTexts().contains(kPrintQuestion)) << "print mode was recognised";
+    const std::map<QString, QString> meter = meterRegisters();
+    const QString path = tmp.filePath(QStringLiteral("restore.cfg"));
+    saveFile(path);
+    ASSERT_TRUE(QFile::exists(path));
+
+    // Another meter of the model, each register holding something else.
+    for (const auto& [reg, value] : plain) sim.setRegister(reg, value == QLatin1String("12") ? "13" : "12");
+    ASSERT_NO_FATAL_FAILURE(openFileOffline(path));
+    ASSERT_NO_FATAL_FAILURE(connect());
+    dialogs->messages.clear();
+    ASSERT_NO_FATAL_FAILURE(downloadFromPage());
+    EXPECT_EQ(messageTexts(), QStringList());
+    QStringList unwritten;
+    for (const auto& [reg, value] : plain)
+        if (!downloaded().count(reg)) unwritten << reg;
+    EXPECT_EQ(unwritten, QStringList());
+    QStringList wrong;
+    for (const auto& [reg, value] : plain)
+        if (reg != QLatin1String("160") && sim.registerValue(reg) != meter.at(reg))
+            wrong << QStringLiteral("%1: %2, first meter %3").arg(reg, sim.registerValue(reg), meter.at(reg));
+    EXPECT_EQ(wrong, QStringList());
 }
 
 const PrintCase kPrintCases[] = {{"CedarB", false}, {"CedarB", true}, {"Default", false}, {"Default", true}};
