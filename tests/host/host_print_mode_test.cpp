@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {">SR1*", "0", "0", ">SR2*", "0", "0", "a", "b", "c", "d", "e"},
                   false},
         // The resynchronising bytes owe no line.
-        WatchCase{"ResynchronisingBytesOweNothing", {"\x1b\n\r", "a", "b", "c", "d", "e", "f"}, true},
+        WatchCase{"ResynchronisingBytesOweNothing", {">\x1b\n\r", "a", "b", "c", "d", "e", "f"}, true},
         // A written text with line breaks may come back a line for each of its lines.
         WatchCase{"WrittenLinesOweALineEach", {">SWA,x\r\ny*", "x", "y", "a", "b", "c", "d", "e"}, false},
         WatchCase{"AddressedWriteOwesALineEach", {">S1WA,x\ry*", "x", "y", "a", "b", "c", "d", "e"}, false},
