@@ -72,6 +72,8 @@ TEST(HostWriteCheck, TheReadBackTellsWhetherTheMeterHoldsTheWrite) {
         {"12.5", "12.5", false, true},
         {"12.5", "125", false, true},  // kept in tenths: the written digits without the point
         {"12", "120", false, true},    // kept in tenths
+        {"1.25", "125", false, true},  // kept in its smallest unit, hundredths
+        {"0.005", "5", false, true},
         {"12", "12.0", false, true},
         {"0012", "12", false, true},
         {"12.50", "12.5", false, true},
