@@ -70,8 +70,8 @@ bool TMainFrame::dropWhileSettling(const QString& line) {
         if (alignment_.extraLine() || (!copy && alignment_.answersTwice())) readAgainSuspect(0);
         // After a text's answer the line may have been the text, and the answer taken noise ahead
         // of it: the text is asked again, as every text from now on, until two askings agree.
-        const bool textRead =
-            Command(ReplyCommand).isRead() && registerKinds_.holdsText(Command(ReplyCommand).registerText());
+        const Command asked(ReplyCommand);
+        const bool textRead = asked.isRead() && registerKinds_.holdsText(asked.registerText());
         if (!copy && textRead && !identifying_ && ReplyCommand != LineAlignment::checkCommand())
             noiseSeen(0, ReplyCommand);
         // After a number's answer (or the model text's) the line may have been the answer, and
