@@ -444,9 +444,8 @@ void TMainFrame::ReidentifyMeter() {
         SendQueue->OnChange = onChange;
     };
     const auto writesIn = [](const QStringList& commands) {
-        return int(std::count_if(commands.begin(), commands.end(), [](const QString& c) {
-            return c.startsWith(QLatin1String("SW"), Qt::CaseInsensitive);
-        }));
+        return int(std::count_if(commands.begin(), commands.end(),
+                                 [](const QString& c) { return Command(c).isWrite(); }));
     };
     heldCommands_ += SendQueue->list();
     quietly([this] { SendQueue->Clear(); });
@@ -674,7 +673,9 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
     settleIfResent();
     quietGapIfCareful();
     removeHead();
-    const QString reg = CommandRegister(ReplyCommand);
+    // Only a read's answer is the register's value.
+    const Command answered(ReplyCommand);
+    const QString reg = answered.isRead() ? answered.registerText() : QString();
     if (reg == QStringLiteral("153")) modelAnswered_ = true;
     if (reg == QStringLiteral("153") || reg == QStringLiteral("154")) identAnswers_ << Data;
 }
@@ -720,8 +721,8 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
         return;
     }
     // A text is held once two askings in a row agree: the second goes at once.
-    const bool textRead =
-        !isWriteCommand(ReplyCommand) && registerKinds_.holdsText(commandRegister(ReplyCommand));
+    const Command answered(ReplyCommand);
+    const bool textRead = answered.isRead() && registerKinds_.holdsText(answered.registerText());
     if (textRead && !proof_.holdText(ReplyCommand, Data)) {
         SendNext();
         return;
@@ -789,12 +790,13 @@ bool TMainFrame::oddAnswer(const QString& head, const QString& Data) {
 }
 
 bool TMainFrame::othersAnswer(const QString& command, const QString& answer) const {
-    return !MeterModel.isEmpty() && answer == MeterModel && !isWriteCommand(command) &&
-           !registerKinds_.holdsText(commandRegister(command));
+    const Command asked(command);
+    return !MeterModel.isEmpty() && answer == MeterModel && asked.isRead() &&
+           !registerKinds_.holdsText(asked.registerText());
 }
 
 bool TMainFrame::printModeLine(const QString& Data) {
-    if (!printWatch_.line(Data, SendQueue->IsEmpty() || (ReadyToSend && !settling_))) return false;
+    if (!printWatch_.line(Data)) return false;
     ApdDataPacket->setEnabled(true);
     return true;
 }
@@ -1575,7 +1577,7 @@ void TMainFrame::SendQueueAdd(const char* command) {
     // the ones held from before.
     // A value that is no value of its register, or text the meter printed, is never written.
     const QString text = QString::fromUtf8(command);
-    if (!writeCheck_.maySend(text, registerKinds_, {})) return;
+    if (!writeCheck_.maySend(text, registerKinds_)) return;
     if (holdingCommands_)
         heldCommands_ << text;
     else

@@ -192,29 +192,4 @@ void TMainFrame::removeHead() {
     SendQueue->Delete(0);
 }
 
-// The register of a command and its place in the register image, and the line a read's
-// answer makes for the plug-in.
-
-QString TMainFrame::CommandRegister(const QString& Command) {
-    qsizetype i = 1;
-    while (i < Command.size() && Command[i].isDigit()) ++i;
-    ++i;  // the command letter
-    const qsizetype end = Command.indexOf(QLatin1Char('*'), i);
-    if (i > Command.size()) return QString();
-    return Command.mid(i, end < 0 ? -1 : end - i);
-}
-
-int TMainFrame::RegisterIndex(const QString& Register) {
-    if (!Register.isEmpty() && Register[0] >= QLatin1Char('A') && Register[0] <= QLatin1Char('Z'))
-        return Register[0].unicode() - 'A';
-    return Register.toInt() + 32;
-}
-
-std::optional<QString> TMainFrame::ReceivedLine(const QString& Command, const QString& Data) {
-    qsizetype i = 1;
-    while (i < Command.size() && Command[i].isDigit()) ++i;
-    if (i >= Command.size() || Command[i].toUpper() != QLatin1Char('R')) return std::nullopt;
-    return QString::number(RegisterIndex(CommandRegister(Command))) + QLatin1Char('*') + Data;
-}
-
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/command.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -12,21 +13,19 @@ namespace host {
 namespace {
 
 // The lines a written text may come back as: one for each of its lines.
-int linesOwed(QStringView command) {
-    if (!command.startsWith(u"SW", Qt::CaseInsensitive)) return 1;
+int linesOwed(const Command& command) {
+    if (!command.isWrite()) return 1;
+    const QString& value = command.value();
     int lines = 1;
-    for (qsizetype i = 0; i < command.size(); ++i) {
-        const QChar c = command[i];
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
         if (c != u'\r' && c != u'\n') continue;
         ++lines;
-        if (i + 1 < command.size() && (command[i + 1] == u'\r' || command[i + 1] == u'\n') &&
-            command[i + 1] != c)
+        if (i + 1 < value.size() && (value[i + 1] == u'\r' || value[i + 1] == u'\n') && value[i + 1] != c)
             ++i;
     }
     return lines;
 }
-
-constexpr qsizetype kPrintedKept = 32;
 
 }  // namespace
 
@@ -46,21 +45,20 @@ PrintModeWatch::PrintModeWatch() {
         state_ = State::Off;
         unasked_.clear();
         owed_.clear();
-        // What the meter printed is forgotten with its print mode.
-        printed_.clear();
         if (onQuiet) onQuiet();
     });
 }
 
-void PrintModeWatch::sent(QStringView command, int copies) {
+void PrintModeWatch::sent(QStringView text, int copies) {
     // Only the meter's commands are answered ("S..."); the resynchronising bytes are not.
-    if (!command.startsWith(u'S', Qt::CaseInsensitive)) return;
-    dumping_ = command == u"SR727*";
+    const Command command(text);
+    if (!command.isForMeter()) return;
+    dumping_ = text == u"SR727*";
     const qint64 now = clock_.elapsed();
     for (int i = linesOwed(command) * std::max(1, copies); i > 0; --i) owed_.push_back(now);
 }
 
-bool PrintModeWatch::line(const QString& text, bool idle) {
+bool PrintModeWatch::line(const QString& text) {
     const qint64 now = clock_.elapsed();
     // A reply a slowed or loaded program takes longer to see is still owed.
     const qint64 owedFor = qint64(kOwedForMs * std::max(1.0, platform::Timer::timeScale()));
@@ -82,24 +80,12 @@ bool PrintModeWatch::line(const QString& text, bool idle) {
         answer.repeatGranted = true;
         return active();
     }
-    if (idle && !text.isEmpty()) {
-        // Kept as printed text once print mode is recognised.
-        QStringList& list = state_ == State::Off ? idleLines_ : printed_;
-        list.removeAll(text);
-        list << text;
-        if (list.size() > kPrintedKept) list.removeFirst();
-    }
     unasked_.push_back(now);
     while (!unasked_.empty() && now - unasked_.front() > kWithinMs) unasked_.pop_front();
     if (state_ == State::Recognised || int(unasked_.size()) < kUnaskedLines) return active();
     state_ = State::Recognised;
     unasked_.clear();
     quiet_.stop();
-    for (const QString& l : std::exchange(idleLines_, QStringList())) {
-        printed_.removeAll(l);
-        printed_ << l;
-    }
-    while (printed_.size() > kPrintedKept) printed_.removeFirst();
     if (onRecognised) onRecognised();
     QTimer::singleShot(0, &quiet_, [this] { platform::guarded([this] { ask(); }); });
     return true;
@@ -125,8 +111,6 @@ void PrintModeWatch::end() {
     quiet_.stop();
     owed_.clear();
     unasked_.clear();
-    idleLines_.clear();
-    printed_.clear();
 }
 
 }  // namespace host

@@ -35,11 +35,11 @@ class PrintModeWatch {
     PrintModeWatch();
     // A command went on the wire; a meter that answers twice owes two `copies` of each line.
     void sent(QStringView command, int copies = 1);
-    // A line came; `idle`: no command was in flight. True while print mode lasts: the line is
+    // A line came. True while print mode lasts: the line is
     // no answer. When this line makes it recognised (again, after a retry), onRecognised is
     // called and the user is asked, from the event loop: Retry waits for the meter to be
     // quiet, Yes and No end print mode and go to onGiveUp.
-    bool line(const QString& text, bool idle);
+    bool line(const QString& text);
     // Recognised, and not quiet since the user chose to retry.
     bool active() const { return state_ != State::Off; }
     // The user chose to retry: print mode ends once the meter has been quiet for a while,
@@ -47,9 +47,6 @@ class PrintModeWatch {
     void retry();
     // Forgets everything (the port closed).
     void end();
-    // Lines the meter sent unasked while nothing was in flight, once print mode was
-    // recognised: printed text, never a value to write.
-    const QStringList& printed() const { return printed_; }
     std::function<void()> onRecognised;
     std::function<void()> onQuiet;
     std::function<void(platform::Answer)> onGiveUp;
@@ -68,8 +65,6 @@ class PrintModeWatch {
     };
     OwedAnswer answers_[2];
     bool dumping_ = false;
-    QStringList idleLines_;  // unasked lines that came while nothing was in flight
-    QStringList printed_;
     QTimer quiet_;
 };
 

@@ -2,7 +2,7 @@
 // What the host lets go into a meter, and how it tells whether the meter kept a write.
 //
 // A write to a register that holds a number goes only when its value is a number in one of
-// the meter's forms (isNumberForm), or empty; a value that is none (an error text the meter
+// the meter's forms (value_forms.h), or empty; a value that is none (an error text the meter
 // once answered in its place) is held back and its register named once the queue is done.
 // A write the meter answered is remembered until the register is read again: that
 // read-back, not the write's own answer, tells whether the meter kept the value. It is a
@@ -21,11 +21,6 @@ namespace host {
 
 class RegisterKinds;
 
-// A number as a meter writes one: blanks around it, a sign, leading zeros, decimals, an
-// exponent, and at most one trailing character that is no digit ("12.5C", "1.2E-3",
-// "+003984", "  42").
-bool isNumberForm(QStringView value);
-
 // Whether a register that was written `written` and read back `read` holds what was written.
 // A text is compared without the blanks around it and with its line breaks in any form. A
 // number is held when the values are equal in any of the meter's forms ("0012" = "12",
@@ -39,9 +34,9 @@ class WriteCheck {
     static constexpr int kQuietBeforeTellingMs = 100;
 
     // True when `command` may go to the meter. A write to a numeric register whose value is
-    // no number, or whose value is a line the meter printed unasked (`printed`), is held
-    // back: its register is noted for the box at the end.
-    bool maySend(QStringView command, const RegisterKinds& kinds, const QStringList& printed);
+    // no number is held back: its register is noted for the box at the end. The window's values
+    // came from the meter's proven answers or from the user, so nothing else holds a write back.
+    bool maySend(QStringView command, const RegisterKinds& kinds);
     // The meter's answer to `command` was taken: a write is remembered, a read of a register
     // written before is its read-back.
     void answered(QStringView command, QStringView answer, const RegisterKinds& kinds);
