@@ -1,10 +1,9 @@
 // The main window's part in keeping one answer for one command: the rules themselves are
 // LineAlignment's (line_alignment.h).
+#include <QMainWindow>
 #include <algorithm>
 #include <exception>
 #include <utility>
-
-#include <QMainWindow>
 
 #include "host/TMainFrame.h"
 #include "platform/controls.h"
@@ -184,7 +183,8 @@ void TMainFrame::readAgainSuspect() {
 void TMainFrame::tellWritesWhenDone() {
     // Told once the commands of the action are all answered and proven, outside the reply's
     // handling.
-    writeCheck_.tellWhenDone(static_cast<QWidget*>(window()), [this] { return SendQueue && SendQueue->IsEmpty(); });
+    writeCheck_.tellWhenDone(static_cast<QWidget*>(window()),
+                             [this] { return SendQueue && SendQueue->IsEmpty(); });
 }
 
 void TMainFrame::removeHead() {

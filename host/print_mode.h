@@ -6,9 +6,9 @@
 // Every command put on the wire owes one line (a written text with line breaks may come back
 // with one line for each; a meter known to answer twice owes two), for a while after it went
 // out. A line that comes when nothing is owed is unasked, unless it is the first repeat of one
-// of the two answers before it (a meter that answers twice) or a line of the log dump. Print mode is recognised when six unasked lines come
-// within three seconds. It lasts until the user has chosen to retry and the meter has then
-// sent nothing for a second.
+// of the two answers before it (a meter that answers twice) or a line of the log dump. Print mode is
+// recognised when six unasked lines come within three seconds. It lasts until the user has chosen to retry
+// and the meter has then sent nothing for a second.
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>

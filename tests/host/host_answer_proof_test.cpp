@@ -39,8 +39,7 @@ TEST(HostAnswerProof, AProofHandsOnEveryAnswerInOrderAndHoldsNothingAfter) {
     proof.hold(QStringLiteral("SW160,123*"), QStringLiteral("123"));
     proof.hold(QStringLiteral("SR160*"), QStringLiteral("123"));
     proof.hold(QStringLiteral("SR125*"), QStringLiteral("7"));
-    EXPECT_EQ(commandsOf(proof.proven()),
-              QStringList({"SW160,123* <- 123", "SR160* <- 123", "SR125* <- 7"}));
+    EXPECT_EQ(commandsOf(proof.proven()), QStringList({"SW160,123* <- 123", "SR160* <- 123", "SR125* <- 7"}));
     EXPECT_FALSE(proof.holding());
     EXPECT_TRUE(proof.proven().empty());
 }

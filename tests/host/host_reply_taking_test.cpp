@@ -98,8 +98,8 @@ TEST_F(HostReplyTaking, AWrittenTextEchoedOverTwoLinesIsOneAnswer) {
         frame->SendQueueAdd("SR100*");
         ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.commandCount() >= 5; }));
         pump(100);
-        EXPECT_EQ(sim.commands(),
-                  bytesList(QStringList{"SWX,Line one\r\nLine two*"} + confirmed("SRX*") + QStringList{"SR100*"} + check()));
+        EXPECT_EQ(sim.commands(), bytesList(QStringList{"SWX,Line one\r\nLine two*"} + confirmed("SRX*") +
+                                            QStringList{"SR100*"} + check()));
     }
     EXPECT_EQ(plugin.received().mid(before),
               QStringList({"23*Line one\aLine two", "132*4520", "23*Line one\aLine two", "132*4520"}));

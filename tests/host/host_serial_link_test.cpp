@@ -46,9 +46,9 @@ TEST_F(HostSerialLink, RepliesToReadsBecomeReceivedLinesAndRepliesToWritesAreCon
     // Exactly these bytes, one command at a time: no command went out before the reply to
     // the one before it. Each text is asked twice, and the model text proves the answers before
     // any reaches the plug-in.
-    EXPECT_EQ(sim.commands(), bytesList(identification() + confirmed("SRA*") +
-                                        QStringList{"SR160*", "SW160,1*", "SR160*"} + confirmed("SR1*") +
-                                        confirmed("Sr2*") + check()));
+    EXPECT_EQ(sim.commands(),
+              bytesList(identification() + confirmed("SRA*") + QStringList{"SR160*", "SW160,1*", "SR160*"} +
+                        confirmed("SR1*") + confirmed("Sr2*") + check()));
     const auto exchanges = sim.exchanges();
     for (size_t i = 0; i < exchanges.size(); ++i) EXPECT_TRUE(exchanges[i].answered) << i;
     EXPECT_EQ(sim.repliesOvertaken(), 0);
@@ -151,7 +151,8 @@ TEST_F(HostSerialLink, BacklogBarGrowsWithTheQueueAndReturnsToTen) {
     sim.setReplyDelay(30);
     host::HostInterface* host = plugin.host();
     ASSERT_NE(host, nullptr);
-    for (int i = 101; i <= 115; ++i) host->SendQueueAdd(QStringLiteral("SR%1*").arg(i).toLatin1().constData());
+    for (int i = 101; i <= 115; ++i)
+        host->SendQueueAdd(QStringLiteral("SR%1*").arg(i).toLatin1().constData());
     // The first went out at once; the others only extend the backlog.
     EXPECT_EQ(host->SendQueueCount(), 15);
     EXPECT_EQ(frame->LastCommand, QStringLiteral("SR101*"));
@@ -186,7 +187,8 @@ TEST_F(HostSerialLink, LogDumpOfManyLinesReachesThePluginLineByLine) {
     expected << QStringLiteral("759*End Of Log Data\n") << QStringLiteral("33*after");
     EXPECT_EQ(plugin.received().mid(before), expected);
     // Nothing was sent while the dump ran: no resend, no resynchronising bytes.
-    EXPECT_EQ(sim.commands(), bytesList(identification() + QStringList{"SR727*"} + confirmed("SR1*") + check()));
+    EXPECT_EQ(sim.commands(),
+              bytesList(identification() + QStringList{"SR727*"} + confirmed("SR1*") + check()));
     EXPECT_EQ(sim.resyncCount(), 0);
 }
 
@@ -310,8 +312,8 @@ TEST_F(HostSerialLink, ClosingThePortStopsTheTimeoutAndReconnectingSendsTheHeadA
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
     // The meter on the reopened port is identified before the commands left go to it.
-    EXPECT_EQ(sim.commands(),
-              bytesList(QStringList{"SR9*"} + identification() + confirmed("SR9*") + confirmed("SR10*") + check()));
+    EXPECT_EQ(sim.commands(), bytesList(QStringList{"SR9*"} + identification() + confirmed("SR9*") +
+                                        confirmed("SR10*") + check()));
     EXPECT_EQ(plugin.received().mid(plugin.received().size() - 2),
               QStringList({QStringLiteral("41*99"), QStringLiteral("42*0")}));
 }
@@ -573,7 +575,8 @@ TEST_F(HostSerialLink, MeterThatAnswersACommandAndItsResendGivesEachCommandItsOw
     pump(100);
     EXPECT_EQ(sim.received(), QByteArray("SR105*\x1b\n\rSR105*SR106*SR153*"));
     EXPECT_EQ(sim.replyCount(), 4) << "the meter answered SR105, its resend and the check";
-    EXPECT_EQ(plugin.received().mid(before), (QStringList{QStringLiteral("137*55"), QStringLiteral("138*66")}));
+    EXPECT_EQ(plugin.received().mid(before),
+              (QStringList{QStringLiteral("137*55"), QStringLiteral("138*66")}));
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ inline QList<QByteArray> bytesList(const QStringList& texts) {
 // What the link sends to identify the meter: the model and version texts, each asked twice,
 // taken only when both askings agree.
 inline QStringList identification() {
-    return {QStringLiteral("SR153*"), QStringLiteral("SR154*"), QStringLiteral("SR153*"), QStringLiteral("SR154*")};
+    return {QStringLiteral("SR153*"), QStringLiteral("SR154*"), QStringLiteral("SR153*"),
+            QStringLiteral("SR154*")};
 }
 // The read of the model text with which the link proves the answers it holds before any of
 // them reaches the plug-in: before the queue runs dry, and every so many answers.

@@ -304,7 +304,8 @@ TEST_P(PluginPacedLine, EveryValueIsTheMetersOwnAndADownloadOfThemChangesNothing
     EXPECT_EQ(messageTexts(), QStringList());
     QStringList changed;
     for (const auto& [reg, value] : meterRegisters())
-        if (before.at(reg) != value) changed << QStringLiteral("%1: %2 -> %3").arg(reg, before.at(reg), value);
+        if (before.at(reg) != value)
+            changed << QStringLiteral("%1: %2 -> %3").arg(reg, before.at(reg), value);
     EXPECT_EQ(changed, QStringList());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
@@ -342,7 +343,8 @@ TEST_F(PluginLinkCost, ProvingTheAnswersCostsAFewPerCentOfAnUpload) {
     sim.clearTraffic();
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
-    ASSERT_TRUE(sim.waitWhileTalking([&] { return sim.commandCount() >= 900 && frame->SendQueueCount() == 0; }));
+    ASSERT_TRUE(
+        sim.waitWhileTalking([&] { return sim.commandCount() >= 900 && frame->SendQueueCount() == 0; }));
     settle();
     const int plain = sim.commandCount();
     EXPECT_GT(plain, kWindowReads) << "the link proves what it takes";

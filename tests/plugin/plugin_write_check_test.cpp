@@ -269,7 +269,8 @@ TEST_F(PluginPrintedBurst, AfterRetryARestoreOntoAnotherMeterWritesEveryRegister
     dialogs->messages.clear();
     sim.clearTraffic();
     frame->UpLoad(nullptr);
-    ASSERT_TRUE(sim.waitWhileTalking([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }));
+    ASSERT_TRUE(
+        sim.waitWhileTalking([&] { return sim.commandCount() >= 800 && frame->SendQueueCount() == 0; }));
     ASSERT_NO_FATAL_FAILURE(settle(300));
     EXPECT_TRUE(messageTexts().contains(kPrintQuestion)) << "print mode was recognised";
     const std::map<QString, QString> meter = meterRegisters();
