@@ -69,10 +69,12 @@ bool FormEvents::eventFilter(QObject* obj, QEvent* ev) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(ev);
             auto* w = qobject_cast<QWidget*>(obj);
-            // A key the window system gave the window around this form while no widget has
-            // the focus (the control that had it was disabled, as the pages are while an
-            // upload's reads wait): the form takes the focus back and the key acts there.
-            if (w && w->isWindow() && !QApplication::focusWidget() && movesFocus(key))
+            // A key the window system gave the window around this form rather than one of its
+            // controls: while no widget has the focus (the control that had it was disabled,
+            // as the pages are while an upload's reads wait), or where a box, dialog or menu
+            // that closed left the focus (the main window, the MDI area, the form's own
+            // window). The form takes the focus back and the key acts there.
+            if (w && movesFocus(key))
                 if (QWidget* back = form_->regainFocus(w)) w = back;
             if (int step = pageStep(key); step && w && form_->frameGuard_ && form_->frame_->isAncestorOf(w)) {
                 // The page control around the focused control (the innermost, where one

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <algorithm>
 #include <unordered_map>
 
@@ -116,7 +117,14 @@ std::vector<WinControl*> Form::tabOrderList() const {
     return out;
 }
 
+// The focus moved by the keys is marked where it lands (the style draws the focus frame of
+// a window whose focus the keyboard moved).
+static void markKeyboardFocus(QWidget* w) {
+    if (w && w->window()) w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void Form::SelectNext(bool forward) {
+    markKeyboardFocus(frameGuard_ ? frame_ : nullptr);
     std::vector<WinControl*> order = tabOrderList();
     if (order.empty()) return;
     WinControl* from = active_ ? active_ : leaving_ ? leaving_ : dropped_;
@@ -137,10 +145,14 @@ void Form::SelectNext(bool forward) {
     }
 }
 
-QWidget* Form::regainFocus(QWidget* window) {
-    // Only a form shown inside that window: the window's own form keeps Qt's handling.
-    if (!frameGuard_ || !window || window == frame_ || !window->isAncestorOf(frame_) || !frame_->isVisible())
-        return nullptr;
+QWidget* Form::regainFocus(QWidget* to) {
+    if (!frameGuard_ || !to || !frame_->isVisible()) return nullptr;
+    // Only a form shown inside another window: a window's own form keeps Qt's handling.
+    QWidget* window = frame_->window();
+    if (window == frame_ || to->window() != window) return nullptr;
+    const bool around = to == frame_ || to->isAncestorOf(frame_) || qobject_cast<QMenuBar*>(to) ||
+                        (frame_->isAncestorOf(to) && !controlOfWidget(to));
+    if (!around) return nullptr;
     // Of several MDI children, the active one.
     for (QWidget* p = frame_->parentWidget(); p && p != window; p = p->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
@@ -159,6 +171,7 @@ QWidget* Form::regainFocus(QWidget* window) {
 }
 
 void Form::SelectNextPage(PageControl* pages, bool forward) {
+    markKeyboardFocus(frameGuard_ ? frame_ : nullptr);
     if (!pages || !canTakeFocus(this, pages)) return;
     // As a click on a tab does, the step gives the page control the focus first: the control
     // that had it on the page being left runs its exit now, before the page changes.
