@@ -171,6 +171,9 @@ void Form::setFormStyle(Style s) {
         case Style::Dialog:
             frame_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowCloseButtonHint);
+            // A dialog is worked with the keys: its boxes and buttons mark the focus from the
+            // start, not only once a key has moved it.
+            frame_->setAttribute(Qt::WA_KeyboardFocusChange);
             break;
         case Style::MdiChild:
         case Style::Normal:
