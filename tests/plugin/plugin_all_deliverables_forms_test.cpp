@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPdfWriter>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -274,6 +277,78 @@ TEST_P(PluginAllDeliverablesForms, CtrlTabReachesEveryPageAndShiftTabReachesTheT
         SCOPED_TRACE(s.what);
         pressKey(window, s.key, s.mods);
         EXPECT_EQ(pages->ActivePage()->Caption(), s.page);
+    }
+}
+
+// What a caption shows of its text on a page: every label, check box, radio button and radio
+// group item is as wide as its text needs (its size hint: the text, and the box or the circle
+// in front of it) and lies inside the control around it, so that no caption is cut; and no
+// two captions side by side on a page cover each other.
+TEST_P(PluginAllDeliverablesForms, EveryCaptionOfEveryPageIsShownWholeAndApartFromTheOthers) {
+    ASSERT_NO_FATAL_FAILURE(loadModule());
+    const auto receive = module.lookup<ReceiveData>("_ReceiveData");
+    ASSERT_NE(receive, nullptr);
+    QWidget* window = windowShownAt(800, 600);
+    ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
+    receive("?");
+    platform::PageControl* pages = windowPages(window);
+    ASSERT_NE(pages, nullptr);
+    // The widgets that show a caption: a label's, a box's or a radio item's.
+    const auto captioned = [](const QWidget* w) {
+        if (auto* l = qobject_cast<const QLabel*>(w)) return !l->text().isEmpty() && !l->wordWrap();
+        if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            return !b->text().isEmpty() &&
+                   (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w));
+        return false;
+    };
+    const auto name = [](const QWidget* w) {
+        for (const QWidget* x = w; x; x = x->parentWidget())
+            if (const platform::Control* c = platform::Control::ofWidget(x))
+                return QStringLiteral("%1 \"%2\"").arg(c->Name(), w->property("text").toString());
+        return w->property("text").toString();
+    };
+    // Captions the window gives while it runs (a macro file read offers to "Add" its macro or
+    // to "Replace with" it).
+    platform::Form* form = pages->form();
+    ASSERT_NE(form, nullptr);
+    const struct {
+        const char* control;
+        const char* caption;
+    } givenLater[] = {{"CheckBox219", "Replace with"}, {"CheckBox219", "Add"}};
+    for (const auto& later : givenLater)
+        if (auto* box =
+                dynamic_cast<platform::CheckBox*>(form->FindComponent(QLatin1String(later.control)))) {
+            box->setCaption(QLatin1String(later.caption));
+            EXPECT_LE(box->widget()->sizeHint().width(), box->widget()->width())
+                << later.control << " \"" << later.caption << "\" is cut";
+        }
+    for (int i = 0; i < pages->PageCount(); ++i) {
+        platform::TabSheet* sheet = pages->Pages(i);
+        if (!sheet->TabVisible()) continue;
+        SCOPED_TRACE(sheet->Caption().toStdString());
+        pages->userSelect(i);
+        QApplication::processEvents();
+        QWidget* page = sheet->widget();
+        std::map<const QWidget*, std::vector<const QWidget*>> byParent;
+        for (const QWidget* w : page->findChildren<QWidget*>()) {
+            if (!captioned(w) || !w->isVisibleTo(page)) continue;
+            const int needs = w->sizeHint().width();
+            EXPECT_LE(needs, w->width()) << qPrintable(name(w)) << " is cut";
+            EXPECT_LE(w->x() + std::min(needs, w->width()), w->parentWidget()->width())
+                << qPrintable(name(w)) << " reaches beyond its container";
+            byParent[w->parentWidget()].push_back(w);
+        }
+        // Where the texts lie: the part of each widget its text takes.
+        for (const auto& [parent, shown] : byParent)
+            for (size_t a = 0; a < shown.size(); ++a)
+                for (size_t b = a + 1; b < shown.size(); ++b) {
+                    const auto text = [](const QWidget* w) {
+                        return QRect(w->pos(),
+                                     QSize(std::min(w->sizeHint().width(), w->width()), w->height()));
+                    };
+                    EXPECT_FALSE(text(shown[a]).intersects(text(shown[b])))
+                        << qPrintable(name(shown[a])) << " and " << qPrintable(name(shown[b])) << " overlap";
+                }
     }
 }
 
