@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <utility>
 #include <vector>
@@ -57,7 +59,7 @@ class FormEvents : public QObject {
 bool canTakeFocus(const Form* form, WinControl* c);
 
 // ---------------------------------------------------------------------------------------
-// The loader (form_loader.cpp builds the components and sets their properties,
+// The loader (form_loader.cpp builds the components, form_props.cpp sets their properties,
 // form_layout.cpp places them)
 
 enum class Mode { None, Grid, Column, Row, Flow };
@@ -97,6 +99,36 @@ class FormLoader {
     void build(const ControlDesc& d, Component* parent);
     void applyProps(const ControlDesc& d, Component* c, bool afterChildren);
     bool applyProp(const ControlDesc& d, Component* c, const QString& key, const DescValue& v);
+
+    // One property of a description being set: the control's description, the key and the
+    // value, read as the setter needs it (a wrong value fails the load naming the control).
+    struct Prop {
+        FormLoader& loader;
+        const ControlDesc& d;
+        const QString& key;
+        const DescValue& v;
+        int toInt() const { return loader.toInt(d, key, v); }
+        int toInt(const DescValue& item) const { return loader.toInt(d, key, item); }
+        bool toBool() const { return loader.toBool(d, key, v); }
+        QString toText() const { return loader.toText(d, key, v); }
+        QStringList toList() const { return loader.toList(d, key, v); }
+        // The value as a lower-case word.
+        QString word() const { return v.scalar.trimmed().toLower(); }
+        [[noreturn]] void fail(const QString& text) const { loader.fail(d, text); }
+    };
+    // The setters of the properties a kind T takes, by key.
+    template <class T>
+    using SetterOf = void (*)(T* c, const Prop& p);
+    using Setter = std::function<void(Component* c, const Prop& p)>;
+    struct PropGroup {
+        std::function<bool(const FormLoader&, Component*)> applies;
+        std::map<QString, Setter> setters;
+    };
+    template <class T>
+    static PropGroup kindProps(std::initializer_list<std::pair<const char*, SetterOf<T>>> setters);
+    // The groups of setters in the order they are tried (form_props.cpp): the first group that
+    // applies to the component and has the key sets the property.
+    static const std::vector<PropGroup>& propTable();
     void bindEvents(const ControlDesc& d, Component* c);
     void bindEvent(const ControlDesc& d, Component* c, const QString& event, const QString& handler);
     void attachPopupMenus();
