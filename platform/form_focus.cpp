@@ -160,9 +160,13 @@ QWidget* Form::regainFocus(QWidget* to) {
             if (area && area->activeSubWindow() != sub && area->subWindowList().size() > 1) return nullptr;
             break;
         }
-    // The control that had the focus takes it again where it can; else the next one that can.
+    // The control that had the focus takes it again where it can: the active one, else the
+    // one that lost it when it was disabled or hidden (the key then moves on from there, as it
+    // would have before); else the next one that can.
     if (active_ && canTakeFocus(this, active_)) {
         if (QWidget* w = active_->widget(); w && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+    } else if (!active_ && dropped_ && canTakeFocus(this, dropped_)) {
+        setActiveControl(dropped_);
     } else {
         SelectNext(true);
     }
