@@ -8,14 +8,11 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPdfWriter>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -27,6 +24,7 @@
 #include "platform/form.h"
 #include "platform/package.h"
 #include "plugin_fixture.h"
+#include "shown_captions.h"
 
 namespace {
 
@@ -280,10 +278,8 @@ TEST_P(PluginAllDeliverablesForms, CtrlTabReachesEveryPageAndShiftTabReachesTheT
     }
 }
 
-// What a caption shows of its text on a page: every label, check box, radio button and radio
-// group item is as wide as its text needs (its size hint: the text, and the box or the circle
-// in front of it) and lies inside the control around it, so that no caption is cut; and no
-// two captions side by side on a page cover each other.
+// Every caption of every page shows its whole text, apart from the others (shown_captions.h),
+// those the window gives while it runs included.
 TEST_P(PluginAllDeliverablesForms, EveryCaptionOfEveryPageIsShownWholeAndApartFromTheOthers) {
     ASSERT_NO_FATAL_FAILURE(loadModule());
     const auto receive = module.lookup<ReceiveData>("_ReceiveData");
@@ -293,20 +289,14 @@ TEST_P(PluginAllDeliverablesForms, EveryCaptionOfEveryPageIsShownWholeAndApartFr
     receive("?");
     platform::PageControl* pages = windowPages(window);
     ASSERT_NE(pages, nullptr);
-    // The widgets that show a caption: a label's, a box's or a radio item's.
-    const auto captioned = [](const QWidget* w) {
-        if (auto* l = qobject_cast<const QLabel*>(w)) return !l->text().isEmpty() && !l->wordWrap();
-        if (auto* b = qobject_cast<const QAbstractButton*>(w))
-            return !b->text().isEmpty() &&
-                   (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w));
-        return false;
-    };
-    const auto name = [](const QWidget* w) {
-        for (const QWidget* x = w; x; x = x->parentWidget())
-            if (const platform::Control* c = platform::Control::ofWidget(x))
-                return QStringLiteral("%1 \"%2\"").arg(c->Name(), w->property("text").toString());
-        return w->property("text").toString();
-    };
+    for (int i = 0; i < pages->PageCount(); ++i) {
+        platform::TabSheet* sheet = pages->Pages(i);
+        if (!sheet->TabVisible()) continue;
+        SCOPED_TRACE(sheet->Caption().toStdString());
+        pages->userSelect(i);
+        QApplication::processEvents();
+        EXPECT_EQ(plugintest::captionFaults(sheet->widget()), QStringList());
+    }
     // Captions the window gives while it runs (a macro file read offers to "Add" its macro or
     // to "Replace with" it).
     platform::Form* form = pages->form();
@@ -322,34 +312,6 @@ TEST_P(PluginAllDeliverablesForms, EveryCaptionOfEveryPageIsShownWholeAndApartFr
             EXPECT_LE(box->widget()->sizeHint().width(), box->widget()->width())
                 << later.control << " \"" << later.caption << "\" is cut";
         }
-    for (int i = 0; i < pages->PageCount(); ++i) {
-        platform::TabSheet* sheet = pages->Pages(i);
-        if (!sheet->TabVisible()) continue;
-        SCOPED_TRACE(sheet->Caption().toStdString());
-        pages->userSelect(i);
-        QApplication::processEvents();
-        QWidget* page = sheet->widget();
-        std::map<const QWidget*, std::vector<const QWidget*>> byParent;
-        for (const QWidget* w : page->findChildren<QWidget*>()) {
-            if (!captioned(w) || !w->isVisibleTo(page)) continue;
-            const int needs = w->sizeHint().width();
-            EXPECT_LE(needs, w->width()) << qPrintable(name(w)) << " is cut";
-            EXPECT_LE(w->x() + std::min(needs, w->width()), w->parentWidget()->width())
-                << qPrintable(name(w)) << " reaches beyond its container";
-            byParent[w->parentWidget()].push_back(w);
-        }
-        // Where the texts lie: the part of each widget its text takes.
-        for (const auto& [parent, shown] : byParent)
-            for (size_t a = 0; a < shown.size(); ++a)
-                for (size_t b = a + 1; b < shown.size(); ++b) {
-                    const auto text = [](const QWidget* w) {
-                        return QRect(w->pos(),
-                                     QSize(std::min(w->sizeHint().width(), w->width()), w->height()));
-                    };
-                    EXPECT_FALSE(text(shown[a]).intersects(text(shown[b])))
-                        << qPrintable(name(shown[a])) << " and " << qPrintable(name(shown[b])) << " overlap";
-                }
-    }
 }
 
 // Print puts the page in view on paper whole, as large as its controls reach, also when the
