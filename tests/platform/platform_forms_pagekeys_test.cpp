@@ -350,6 +350,8 @@ TEST(FormsPageKeys, ShiftTabFromTheControlThatLostTheFocusReachesTheTabBar) {
         QApplication::processEvents();
         ASSERT_TRUE(child.setActiveControl(child.EA));
         child.Pages->setEnabled(false);
+        // No widget has the focus then.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         child.Pages->setEnabled(true);
         ASSERT_EQ(child.active(), "none");
         if (forward) {
