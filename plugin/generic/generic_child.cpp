@@ -166,6 +166,17 @@ bool TChild::DownloadToMeter() {
     return downloadConfiguration(configurationHighest());
 }
 
+QString TChild::SaveKind() const {
+    switch (PageControl1->ActivePageIndex()) {
+        case LinearizationPage:
+            return QStringLiteral("Linearization Data|*.csv");
+        case LoggingPage:
+            return QStringLiteral("Log Data|*.txt");
+        default:
+            return QStringLiteral("Configuration Data|*.cfg");
+    }
+}
+
 void TChild::SaveFile(int fileHandle) {
     switch (PageControl1->ActivePageIndex()) {
         case LinearizationPage:
