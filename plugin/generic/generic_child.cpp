@@ -29,6 +29,7 @@ TChild::TChild(const QString& formPath, host::HostInterface* host) : FamilyChild
     MeterTimeLabel = Label272;
     MeterDateLabel = Label275;
     plugin::watchNotes(Memo1, host);
+    watchLinTableEdits();
 }
 
 TChild::~TChild() {

@@ -80,6 +80,14 @@ void FamilyChild::LinTableEdited(platform::StringGrid* grid) {
     if (plugin::noteLinTableEdit(ChangedLinTables, table, differs)) tellChangedLinTables();
 }
 
+void FamilyChild::watchLinTableEdits() {
+    for (int table = 1; table <= 4; ++table)
+        if (platform::StringGrid* grid = linTableGrid(table))
+            grid->OnSetEditText = [this, grid](platform::Component*, int, int, const QString&) {
+                LinTableEdited(grid);
+            };
+}
+
 void FamilyChild::LinTablesHeld(int mask) {
     const int before = ChangedLinTables;
     ChangedLinTables &= ~mask;

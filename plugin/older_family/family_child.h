@@ -166,6 +166,9 @@ class FamilyChild : public platform::Form {
     // (bit t - 1 for table t); the host hears whenever some are or none is left.
     int ChangedLinTables = 0;
     void LinTableEdited(platform::StringGrid* grid);
+    // The table grids tell of every cell the user edits (the family's form binds no cell or
+    // exit event to them): called once the form is loaded.
+    void watchLinTableEdits();
     void LinTablesHeld(int mask);
     void RecheckChangedLinTables();
 

@@ -49,6 +49,7 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
     MeterTimeLabel = Label272;
     MeterDateLabel = Label275;
     plugin::watchNotes(Memo1, host);
+    watchLinTableEdits();
 }
 
 TChild::~TChild() {

@@ -124,6 +124,8 @@ TEST_P(PluginUnsavedTables, SaveOffersTheKindThePageWrites) {
     ASSERT_NE(grid, nullptr);
     auto* log = control<platform::Memo>(QStringLiteral("Memo2"));
     ASSERT_NE(log, nullptr);
+    // Log lines as the log upload collects them.
+    log->setText(QStringLiteral("14:02:11 1234.5"));
     const struct {
         const char* what;
         platform::Control* onPage;
