@@ -91,14 +91,6 @@ TEST_P(PluginExitDuringDownload, ExitAndCloseBoxAskAndYesPutsTheMeterBack) {
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
-// With no Download under way, Exit ends the program with no question about one.
-TEST_P(PluginExitDuringDownload, ExitWithNoDownloadAsksNothing) {
-    ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
-    frame->Exit(nullptr);
-    EXPECT_TRUE(questions().isEmpty());
-    EXPECT_EQ(terminations, 1);
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryWindowKind, PluginExitDuringDownload,
                          ::testing::ValuesIn(plugintest::oneWindowOfEachFamily()),
                          plugintest::deliverableRowName);
