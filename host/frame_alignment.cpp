@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "host/TMainFrame.h"
@@ -143,29 +144,27 @@ bool TMainFrame::checkAnswered(const QString& Data) {
 
 void TMainFrame::deliverProven(const std::vector<AnswerProof::Held>& proven) {
     // The next command is on the wire already: the meter works on it while the window takes
-    // what the check proved.
-    QStringList lines;
-    for (const AnswerProof::Held& held : proven) {
-        // Another command's answer taken after every asking leaves the register as it was.
-        if (othersAnswer(held.command, held.answer)) continue;
-        noteWriteAnswered(held.command);
-        writeCheck_.answered(held.command, held.answer, registerKinds_);
-        const std::optional<QString> kept = keptAnswer(held.command, held.answer, registerKinds_);
-        if (const std::optional<QString> line = kept ? ReceivedLine(held.command, *kept) : std::nullopt)
-            lines << *line;
-    }
-    if (!proven.empty()) oddAnswers_.clear();
-    if (!proven.empty() && SendQueue && SendQueue->IsEmpty()) tellWritesWhenDone();
-    // A line the plug-in fails on is reported once every line has been handed on.
+    // what the check proved, in the order the answers came. A line the plug-in fails on is
+    // reported once every answer has been handed on.
     std::exception_ptr failure;
-    for (const QString& line : std::as_const(lines)) {
-        if (!ReceiveQueue) break;
+    const auto handOn = [&](const std::function<void()>& step) {
         try {
-            ReceiveQueue->Add(line);
+            step();
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
+    };
+    for (const AnswerProof::Held& held : proven) {
+        // Another command's answer taken after every asking leaves the register as it was.
+        if (othersAnswer(held.command, held.answer)) continue;
+        writeCheck_.answered(held.command, held.answer, registerKinds_);
+        handOn([&] { noteWriteAnswered(held.command); });
+        const std::optional<QString> kept = keptAnswer(held.command, held.answer, registerKinds_);
+        const std::optional<QString> line = kept ? ReceivedLine(held.command, *kept) : std::nullopt;
+        if (line && ReceiveQueue) handOn([&] { ReceiveQueue->Add(*line); });
     }
+    if (!proven.empty()) oddAnswers_.clear();
+    if (!proven.empty() && SendQueue && SendQueue->IsEmpty()) tellWritesWhenDone();
     if (failure) std::rethrow_exception(failure);
 }
 
