@@ -265,12 +265,10 @@ void TChild::saveLinTables(int fileHandle, int mask) {
         if (shown.isEmpty()) return value(reg, validLinValue);
         if (!validLinValue(shown))
             throw platform::Error(
-                QStringLiteral("Table %1, row %2 holds \"%3\" as its %4, which a linearization file "
-                               "cannot keep as a table value. Nothing was saved.")
-                    .arg(t)
-                    .arg(r)
-                    .arg(shownInMessage(shown),
-                         column == 1 ? QStringLiteral("input") : QStringLiteral("output")));
+                QStringLiteral("Register %1 holds \"%2\", which a linearization file cannot "
+                               "keep as a table value. Nothing was saved.")
+                    .arg(reg)
+                    .arg(shownInMessage(shown)));
         return shown;
     };
     bool first = true;
