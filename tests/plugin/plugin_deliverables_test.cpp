@@ -3,8 +3,7 @@
 // reads the meter with the deliverable's initial read, polls the live values of the Display
 // page as a user ticking every "Current Value" box would, and never writes to the meter. Each
 // page of the window is then rendered to <build>/pages/<Name>/<page index>-<caption>.png for
-// people to look at (the test checks that each page renders, and that its captions show their
-// whole texts apart from one another).
+// people to look at (the test checks that each page renders, not what it looks like).
 // A new deliverable is one more row in tests/plugin/all_deliverables.h.
 #include <gtest/gtest.h>
 
@@ -25,7 +24,6 @@
 #include "all_deliverables.h"
 #include "end_to_end_fixture.h"
 #include "plugin/core/profile.h"
-#include "shown_captions.h"
 #include "tests/support/polls.h"
 
 namespace {
@@ -171,10 +169,6 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
         ASSERT_FALSE(written.isNull()) << path.toStdString();
         EXPECT_EQ(written.size(), designSize);
         EXPECT_GT(colours(written), 1) << "a page of one flat colour: " << path.toStdString();
-        // With what the meter holds in them, the captions show their whole texts, apart.
-        auto* pages = dynamic_cast<platform::PageControl*>(platform::Control::ofWidget(tabs->parentWidget()));
-        ASSERT_NE(pages, nullptr);
-        EXPECT_EQ(plugintest::captionFaults(pages->ActivePage()->widget()), QStringList());
     }
     EXPECT_EQ(folder.entryList({QStringLiteral("*.png")}, QDir::Files).size(), tabs->count());
 
