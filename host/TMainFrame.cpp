@@ -441,9 +441,8 @@ void TMainFrame::ReidentifyMeter() {
         SendQueue->OnChange = onChange;
     };
     const auto writesIn = [](const QStringList& commands) {
-        return int(std::count_if(commands.begin(), commands.end(), [](const QString& c) {
-            return c.startsWith(QLatin1String("SW"), Qt::CaseInsensitive);
-        }));
+        return int(std::count_if(commands.begin(), commands.end(),
+                                 [](const QString& c) { return Command(c).isWrite(); }));
     };
     heldCommands_ += SendQueue->list();
     quietly([this] { SendQueue->Clear(); });
@@ -670,7 +669,9 @@ void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
     settleIfResent();
     quietGapIfCareful();
     SendQueue->Delete(0);
-    const QString reg = CommandRegister(ReplyCommand);
+    // Only a read's answer is the register's value.
+    const Command answered(ReplyCommand);
+    const QString reg = answered.isRead() ? answered.registerText() : QString();
     if (reg == QStringLiteral("153")) {
         MeterModel = Data;
         modelAnswered_ = true;
@@ -717,10 +718,10 @@ void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
     noteWriteAnswered(ReplyCommand);
     writeCheck_.answered(ReplyCommand, Data, registerKinds_);
     SendQueue->Delete(0);
-    if (!isWriteCommand(ReplyCommand)) alignment_.readAnswered(ReplyCommand);
+    if (!Command(ReplyCommand).isWrite()) alignment_.readAnswered(ReplyCommand);
 
     const std::optional<QString> kept = keptAnswer(ReplyCommand, Data, registerKinds_);
-    const std::optional<QString> line = kept ? ReceivedLine(ReplyCommand, *kept) : std::nullopt;
+    const std::optional<QString> line = kept ? Command(ReplyCommand).receivedLine(*kept) : std::nullopt;
     if (line) ReceiveQueue->Add(*line);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "host/command.h"
 #include "host/host_interface.h"
 #include "host/line_alignment.h"
 #include "host/print_mode.h"
@@ -202,13 +203,11 @@ class TMainFrame : public platform::Form, public HostInterface {
     void NoteUnsavedEdit(const char* command) override;
     void NoteUnsavedNotes() override;
 
-    // The register index of a register text ("A".."Z" -> 0..25, n -> n + 32).
-    static int RegisterIndex(const QString& Register);
-    // The register text of a command ("SR160*" -> "160", "SW12,5*" -> "12,5").
-    static QString CommandRegister(const QString& Command);
     // The received line for the plug-in that a reply to a command makes: "<index>*<reply>"
     // for a read ("SR160*" -> "192*<reply>"); none for a write or any other command.
-    static std::optional<QString> ReceivedLine(const QString& Command, const QString& Data);
+    static std::optional<QString> ReceivedLine(const QString& Command, const QString& Data) {
+        return host::Command(Command).receivedLine(Data);
+    }
     // The running program's command line.
     static QStringList defaultArguments();
 

@@ -70,8 +70,8 @@ bool TMainFrame::dropWhileSettling(const QString& line) {
         if (alignment_.extraLine() || (!copy && alignment_.answersTwice())) readAgainSuspect(0);
         // After a text's answer the line may have been the text, and the answer taken noise ahead
         // of it: the text is asked again, as every text from now on, until two askings agree.
-        const bool textRead =
-            !isWriteCommand(ReplyCommand) && registerKinds_.holdsText(commandRegister(ReplyCommand));
+        const Command asked(ReplyCommand);
+        const bool textRead = asked.isRead() && registerKinds_.holdsText(asked.registerText());
         if (!copy && textRead && !identifying_ && ReplyCommand != LineAlignment::checkCommand())
             noiseSeen(0, ReplyCommand);
         // After a number's answer (or the model text's) the line may have been the answer, and
@@ -121,8 +121,8 @@ void TMainFrame::noiseSeen(int at, const QString& also) {
 void TMainFrame::readAgainLast() {
     // Writes are judged by their read-back, the log dump is not asked twice, and the
     // alignment check is no value of the window's.
-    if (!SendQueue || !SendQueue->OnChange || isWriteCommand(ReplyCommand) ||
-        commandRegister(ReplyCommand).isEmpty() || ReplyCommand == QLatin1String("SR727*") ||
+    if (!SendQueue || !SendQueue->OnChange || !Command(ReplyCommand).isRead() ||
+        ReplyCommand == QLatin1String("SR727*") ||
         (!identifying_ && ReplyCommand == LineAlignment::checkCommand()))
         return;
     if (!SendQueue->IsEmpty() && (*SendQueue)[0] == ReplyCommand) return;
@@ -162,31 +162,6 @@ void TMainFrame::readAgainSuspect(int at) {
     auto onChange = std::exchange(SendQueue->OnChange, nullptr);
     for (qsizetype i = 0; i < reads.size(); ++i) SendQueue->Insert(at + int(i), reads[i]);
     SendQueue->OnChange = onChange;
-}
-
-// The register of a command and its place in the register image, and the line a read's
-// answer makes for the plug-in.
-
-QString TMainFrame::CommandRegister(const QString& Command) {
-    qsizetype i = 1;
-    while (i < Command.size() && Command[i].isDigit()) ++i;
-    ++i;  // the command letter
-    const qsizetype end = Command.indexOf(QLatin1Char('*'), i);
-    if (i > Command.size()) return QString();
-    return Command.mid(i, end < 0 ? -1 : end - i);
-}
-
-int TMainFrame::RegisterIndex(const QString& Register) {
-    if (!Register.isEmpty() && Register[0] >= QLatin1Char('A') && Register[0] <= QLatin1Char('Z'))
-        return Register[0].unicode() - 'A';
-    return Register.toInt() + 32;
-}
-
-std::optional<QString> TMainFrame::ReceivedLine(const QString& Command, const QString& Data) {
-    qsizetype i = 1;
-    while (i < Command.size() && Command[i].isDigit()) ++i;
-    if (i >= Command.size() || Command[i].toUpper() != QLatin1Char('R')) return std::nullopt;
-    return QString::number(RegisterIndex(CommandRegister(Command))) + QLatin1Char('*') + Data;
 }
 
 }  // namespace host

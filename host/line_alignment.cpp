@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/command.h"
 #include "host/reply_fit.h"
 
 namespace host {
@@ -73,7 +74,7 @@ QStringList LineAlignment::noiseSeen(const RegisterKinds& kinds) {
     if (std::exchange(noisy_, true)) return {};
     QStringList texts;
     for (const QString& read : std::as_const(reads_))
-        if (kinds.holdsText(commandRegister(read))) texts << read;
+        if (kinds.holdsText(Command(read).registerText())) texts << read;
     return texts;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/command.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -12,15 +13,15 @@ namespace host {
 namespace {
 
 // The lines a written text may come back as: one for each of its lines.
-int linesOwed(QStringView command) {
-    if (!command.startsWith(u"SW", Qt::CaseInsensitive)) return 1;
+int linesOwed(const Command& command) {
+    if (!command.isWrite()) return 1;
+    const QString& value = command.value();
     int lines = 1;
-    for (qsizetype i = 0; i < command.size(); ++i) {
-        const QChar c = command[i];
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
         if (c != u'\r' && c != u'\n') continue;
         ++lines;
-        if (i + 1 < command.size() && (command[i + 1] == u'\r' || command[i + 1] == u'\n') &&
-            command[i + 1] != c)
+        if (i + 1 < value.size() && (value[i + 1] == u'\r' || value[i + 1] == u'\n') && value[i + 1] != c)
             ++i;
     }
     return lines;
@@ -50,10 +51,11 @@ PrintModeWatch::PrintModeWatch() {
     });
 }
 
-void PrintModeWatch::sent(QStringView command) {
+void PrintModeWatch::sent(QStringView text) {
     // Only the meter's commands are answered ("S..."); the resynchronising bytes are not.
-    if (!command.startsWith(u'S', Qt::CaseInsensitive)) return;
-    dumping_ = command == u"SR727*";
+    const Command command(text);
+    if (!command.isForMeter()) return;
+    dumping_ = text == u"SR727*";
     const qint64 now = clock_.elapsed();
     for (int i = linesOwed(command); i > 0; --i) owed_.push_back(now);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "host/command.h"
 #include "host/value_forms.h"
 
 namespace host {
@@ -73,35 +74,21 @@ bool RegisterKinds::holdsText(QStringView reg) const {
     return !reg.isEmpty() && textNumbers_[n];
 }
 
-QStringView commandRegister(QStringView command) {
-    if (command.size() < 3 || command[0].toUpper() != u'S') return {};
-    const QChar kind = command[1].toUpper();
-    if (kind != u'R' && kind != u'W') return {};
-    qsizetype end = 2;
-    while (end < command.size() && command[end] != u',' && command[end] != u'*') ++end;
-    return command.mid(2, end - 2);
-}
-
-bool isWriteCommand(QStringView command) {
-    return command.size() > 1 && command[0].toUpper() == u'S' && command[1].toUpper() == u'W';
-}
-
 ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& kinds, int* echoLines,
                   bool confirmTexts) {
-    const QStringView reg = commandRegister(command);
-    if (reg.isEmpty()) return ReplyFit::Answer;  // no command of the meter's own: taken as it comes
-    const bool text = kinds.holdsText(reg);
-    if (!isWriteCommand(command)) {
+    const Command cmd(command);
+    if (cmd.kind() == Command::Kind::Other)
+        return ReplyFit::Answer;  // no command of the meter's own: taken as it comes
+    const bool text = kinds.holdsText(cmd.registerText());
+    if (cmd.isRead()) {
         if (!text) return meterNumber(line) ? ReplyFit::Answer : ReplyFit::Not;
         if (line.size() > kLongestText || !isPrintableText(line)) return ReplyFit::Not;
         return confirmTexts ? ReplyFit::Candidate : ReplyFit::Answer;
     }
     // A write: whatever the meter answers (its echo in any form, the value it now holds, an
     // acknowledgement) is its answer; the read-back tells what it holds. Only a written value
-    // echoed a line at a time is waited for to its last line. Its value runs from the first
-    // comma to the final "*".
-    QStringView value = command.mid(2 + reg.size() + 1);
-    if (value.endsWith(u'*')) value.chop(1);
+    // echoed a line at a time is waited for to its last line.
+    const QStringView value = cmd.value();
     const QList<QStringView> parts = linesOf(value);
     const QList<QStringView> got = linesOf(line);
     const qsizetype at = *echoLines;
@@ -113,9 +100,9 @@ ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& ki
 }
 
 std::optional<QString> keptAnswer(QStringView command, const QString& line, const RegisterKinds& kinds) {
-    const QStringView reg = commandRegister(command);
-    if (reg.isEmpty() || isWriteCommand(command)) return line;
-    if (kinds.holdsText(reg)) {
+    const Command cmd(command);
+    if (!cmd.isRead()) return line;
+    if (kinds.holdsText(cmd.registerText())) {
         if (line.size() > kLongestText) return std::nullopt;
         return line;
     }

@@ -53,11 +53,4 @@ ReplyFit fitReply(QStringView command, QStringView line, const RegisterKinds& ki
 // which leaves the register as the program had it.
 std::optional<QString> keptAnswer(QStringView command, const QString& line, const RegisterKinds& kinds);
 
-// The register of a read or write command ("SR160*" -> "160", "SWX,ab*" -> "X"); empty for
-// anything else.
-QStringView commandRegister(QStringView command);
-
-// True for a write command ("SW...").
-bool isWriteCommand(QStringView command);
-
 }  // namespace host

@@ -5,23 +5,23 @@
 #include <QMainWindow>
 
 #include "host/TMainFrame.h"
-#include "host/reply_fit.h"
+#include "host/command.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
 namespace host {
 
 void UnsavedWork::noteWrite(const QString& command) {
-    const QString reg = commandRegister(command).toString();
-    if (!isWriteCommand(command) || reg.isEmpty())
+    const Command write(command);
+    if (!write.isWrite())
         unnamed_ = true;
     else
-        registers_.insert(reg);
+        registers_.insert(write.registerText());
 }
 
 void UnsavedWork::writeAnswered(const QString& command) {
-    if (!isWriteCommand(command)) return;
-    registers_.remove(commandRegister(command).toString());
+    const Command write(command);
+    if (write.isWrite()) registers_.remove(write.registerText());
 }
 
 void UnsavedWork::clear() {

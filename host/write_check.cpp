@@ -6,7 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "host/command.h"
 #include "host/reply_fit.h"
+#include "host/value_forms.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -16,10 +18,6 @@ namespace host {
 
 namespace {
 
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
@@ -28,61 +26,6 @@ QStringView trimmedBlanks(QStringView s) {
     while (!s.isEmpty() && isBlank(s.front())) s = s.mid(1);
     while (!s.isEmpty() && isBlank(s.back())) s.chop(1);
     return s;
-}
-
-// A number in one of the meter's forms: its value, and its digits without the decimal point
-// when it has one and no exponent ("12.5" -> "125").
-struct MeterNumber {
-    double value = 0;
-    QString unitDigits;
-};
-
-std::optional<MeterNumber> parseNumber(QStringView s) {
-    s = trimmedBlanks(s);
-    qsizetype i = 0;
-    QString digits;
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
-    bool point = false;
-    int before = 0, after = 0;
-    for (; i < s.size(); ++i) {
-        if (isDigit(s[i])) {
-            digits += s[i];
-            (point ? after : before)++;
-        } else if (s[i] == u'.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (before + after == 0) return std::nullopt;
-    const qsizetype mantissaEnd = i;
-    bool exponent = false;
-    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < s.size() && (s[j] == u'-' || s[j] == u'+')) ++j;
-        const qsizetype firstDigit = j;
-        while (j < s.size() && isDigit(s[j])) ++j;
-        if (j > firstDigit) {
-            exponent = true;
-            i = j;
-        }
-    }
-    const qsizetype numberEnd = i;
-    // One trailing character (a unit or a source's letter), blanks before it allowed.
-    while (i < s.size() && isBlank(s[i])) ++i;
-    if (i < s.size()) {
-        if (isDigit(s[i]) || i + 1 != s.size() || s[i] < u' ' || s[i] == QChar(0x7f)) return std::nullopt;
-    }
-    bool ok = false;
-    const QString text = s.left(numberEnd).toString();
-    const double value = (text.startsWith(u'+') ? text.mid(1) : text).toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    MeterNumber n;
-    n.value = value;
-    if (!exponent && point && mantissaEnd == numberEnd)
-        n.unitDigits = (negative ? QStringLiteral("-") : QString()) + digits;
-    return n;
 }
 
 bool sameNumber(double a, double b) {
@@ -103,14 +46,6 @@ QStringList textLines(QStringView s) {
     return out;
 }
 
-QStringView writtenValue(QStringView command) {
-    const qsizetype comma = command.indexOf(u',');
-    if (comma < 0) return {};
-    QStringView value = command.mid(comma + 1);
-    if (value.endsWith(u'*')) value.chop(1);
-    return value;
-}
-
 void note(QStringList& list, const QString& reg) {
     if (!list.contains(reg)) list << reg;
 }
@@ -121,44 +56,40 @@ void warn(const QString& text) {
 
 }  // namespace
 
-bool isNumberForm(QStringView value) {
-    return parseNumber(value).has_value();
-}
-
 bool heldAs(QStringView written, QStringView read, bool text) {
     if (text) return textLines(written) == textLines(read);
     if (trimmedBlanks(written).isEmpty()) return true;  // nothing to compare with
-    const std::optional<MeterNumber> w = parseNumber(written);
-    const std::optional<MeterNumber> r = parseNumber(read);
+    const std::optional<MeterNumber> w = readMeterNumber(written);
+    const std::optional<MeterNumber> r = readMeterNumber(read);
     if (!w || !r) return true;
     if (sameNumber(w->value, r->value) || sameNumber(w->value * 10, r->value)) return true;
     return !w->unitDigits.isEmpty() && sameNumber(w->unitDigits.toDouble(), r->value);
 }
 
 bool WriteCheck::maySend(QStringView command, const RegisterKinds& kinds, const QStringList& printed) {
-    if (!isWriteCommand(command)) return true;
-    const QStringView reg = commandRegister(command);
-    if (reg.isEmpty()) return true;
-    const QStringView value = writtenValue(command);
+    const Command cmd(command);
+    if (!cmd.isWrite()) return true;
+    const QString& reg = cmd.registerText();
+    const QStringView value = cmd.value();
     const QStringView bare = trimmedBlanks(value);
     const bool printedLine =
         !bare.isEmpty() && std::any_of(printed.begin(), printed.end(),
                                        [&](const QString& line) { return trimmedBlanks(line) == bare; });
-    const bool number = kinds.holdsText(reg) || trimmedBlanks(value).isEmpty() || isNumberForm(value);
+    const bool number = kinds.holdsText(reg) || bare.isEmpty() || isMeterNumber(value);
     if (number && !printedLine) return true;
-    note(skipped_, reg.toString());
+    note(skipped_, reg);
     return false;
 }
 
 void WriteCheck::answered(QStringView command, QStringView answer, const RegisterKinds& kinds) {
-    const QStringView reg = commandRegister(command);
-    if (reg.isEmpty()) return;
-    const QString key = reg.toString();
-    if (isWriteCommand(command)) {
-        awaitingReadBack_[key] = writtenValue(command).toString();
+    const Command cmd(command);
+    if (cmd.kind() == Command::Kind::Other) return;
+    const QString& key = cmd.registerText();
+    if (cmd.isWrite()) {
+        awaitingReadBack_[key] = cmd.value();
         return;
     }
-    const bool text = kinds.holdsText(reg);
+    const bool text = kinds.holdsText(key);
     const auto it = awaitingReadBack_.find(key);
     if (it == awaitingReadBack_.end()) {
         // A register judged refused and read again: it holds the value written after all

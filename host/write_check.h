@@ -2,7 +2,7 @@
 // What the host lets go into a meter, and how it tells whether the meter kept a write.
 //
 // A write to a register that holds a number goes only when its value is a number in one of
-// the meter's forms (isNumberForm), or empty; a value that is none (an error text the meter
+// the meter's forms (value_forms.h), or empty; a value that is none (an error text the meter
 // once answered in its place) is held back and its register named once the queue is done.
 // A write the meter answered is remembered until the register is read again: that
 // read-back, not the write's own answer, tells whether the meter kept the value. It is a
@@ -20,11 +20,6 @@ class QObject;
 namespace host {
 
 class RegisterKinds;
-
-// A number as a meter writes one: blanks around it, a sign, leading zeros, decimals, an
-// exponent, and at most one trailing character that is no digit ("12.5C", "1.2E-3",
-// "+003984", "  42").
-bool isNumberForm(QStringView value);
 
 // Whether a register that was written `written` and read back `read` holds what was written.
 // A text is compared without the blanks around it and with its line breaks in any form. A

@@ -48,7 +48,38 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"12CC", nullptr}, FormCase{"1.2.3", nullptr}, FormCase{"-", nullptr},
         FormCase{"12-", nullptr}, FormCase{"1 2", nullptr}, FormCase{"C12", nullptr},
         FormCase{"ERR 2 no such register", nullptr}, FormCase{"1.5E+02C", nullptr}, FormCase{"+-3", nullptr},
-        FormCase{"E5", nullptr}));
+        FormCase{"E5", nullptr},
+        // Blanks are spaces and tabs around the number; the trailing character is printable
+        // and comes right after the digits, never after an exponent.
+        FormCase{"\t42\t", "42"}, FormCase{"25\xb0", "25\xb0"}, FormCase{"12.C", "12.C"},
+        FormCase{"12.5 C", nullptr}, FormCase{"12\r", nullptr}, FormCase{"12\x01", nullptr},
+        FormCase{"12\x85", nullptr},
+        // A sign only in front, one decimal point.
+        FormCase{"12+", nullptr}, FormCase{"1.2.", nullptr}, FormCase{"12.5-", nullptr},
+        // A meter's values are finite.
+        FormCase{"1e999", nullptr}, FormCase{"-1e999", nullptr}, FormCase{"1e308", "1e308"}));
+
+struct ValueCase {
+    const char* text;
+    double value;
+    const char* unitDigits;
+};
+
+TEST(HostValueFormsRead, ANumberGivesItsValueAndTheDigitsOfItsSmallestUnit) {
+    const ValueCase cases[] = {
+        {"12.5", 12.5, "125"}, {"-1.5", -1.5, "-15"}, {"+0.05", 0.05, "005"}, {"12.50C", 12.5, "1250"},
+        {"12.", 12, "12"},     {".5", 0.5, "5"},      {"12", 12, ""},         {"1.5E+02", 150, ""},
+        {"-2.0e2", -200, ""},  {" 0012 ", 12, ""},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<host::MeterNumber> n = host::readMeterNumber(QString::fromLatin1(c.text));
+        ASSERT_TRUE(n.has_value());
+        EXPECT_DOUBLE_EQ(n->value, c.value);
+        EXPECT_EQ(n->unitDigits, QLatin1String(c.unitDigits));
+        EXPECT_TRUE(host::isMeterNumber(QString::fromLatin1(c.text)));
+    }
+}
 
 TEST(HostValueFormsKept, ANumericReadKeepsTheCanonicalNumberAndTextsAndWritesStayAsTheyCame) {
     host::RegisterKinds kinds;
