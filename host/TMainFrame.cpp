@@ -59,6 +59,17 @@ QString saveFailed(const QString& fileName, int error) {
 }
 const QString kKestrelModule = QStringLiteral("libKestrel.so");
 
+// The box of a baud rate or parity the port does not take: which port, what it refused, and
+// what a meter at that setting needs.
+QString settingRefused(const QString& device, const QString& setting) {
+    return QStringLiteral(
+               "The port %1 does not take %2: it goes on at the setting it had.\r\n"
+               "A meter set to %2 cannot be reached through this port. Connect the meter through a port "
+               "that can take %2 (another serial adapter), or set the meter back to a setting this port "
+               "takes.")
+        .arg(device, setting);
+}
+
 // The main window's close box asks, as File, Exit does, before unsaved edits go with the
 // program; Cancel keeps the window open.
 class CloseBoxGuard : public QObject {
@@ -204,6 +215,14 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     QObject::connect(
         ApdComPort.get(), &platform::ComPort::closedOnError, ApdComPort.get(),
         [this](const QString& reason) { platform::guarded([&] { PortClosedOnError(reason); }); });
+    // A setting the port refused is told once the call that asked for it is over: the link
+    // goes on meanwhile at what the line holds.
+    QObject::connect(
+        ApdComPort.get(), &platform::ComPort::settingRefused, ApdComPort.get(),
+        [](const QString& device, const QString& setting) {
+            platform::guarded([&] { platform::showMessage(settingRefused(device, setting)); });
+        },
+        Qt::QueuedConnection);
 
     LogDumpTimer = std::make_unique<platform::Timer>();
     LogDumpTimer->setEnabled(false);
@@ -401,7 +420,10 @@ QString TMainFrame::portFailure(const QString& systemText, const QString& reason
     // A port that closed itself says what became of its device, then the system's reason.
     switch (ApdComPort->lastFault()) {
         case platform::ComPort::Fault::Gone:
-            return systemText + QStringLiteral("\r\nThe device %1 is no longer there: %2").arg(path, reason);
+            return systemText + QStringLiteral(
+                                    "\r\nThe device %1 is no longer there: %2.\r\n"
+                                    "Plug the adapter in again, then choose Connect.")
+                                    .arg(path, reason);
         case platform::ComPort::Fault::Failing:
             return systemText + QStringLiteral("\r\nThe device %1 has stopped working: %2").arg(path, reason);
         case platform::ComPort::Fault::None:
@@ -878,8 +900,8 @@ void TMainFrame::PortClosedOnError(const QString& reason) {
     // so that nothing shown while the box is up counts on it.
     dropWaiting();
     // The device that failed or went away is not opened again without the user choosing it:
-    // the next Connect brings the port chooser.
-    const QString text = portFailure(kPortError, reason);
+    // the next Connect brings the port chooser. The box says so once, under one caption.
+    const QString text = portFailure(QStringLiteral("Error using COM port"), reason);
     ApdComPort->setPort(QString());
     reportingPortFailure_ = true;
     platform::showMessage(text);
@@ -956,31 +978,37 @@ void TMainFrame::TimeOut(platform::Component*) {
         return;
     }
 
-    // Hunt: the next parity, then the next lower baud rate.
-    const int baud = ApdComPort->baud();
-    switch (ApdComPort->parity()) {
-        case platform::Parity::None:
-            ApdComPort->setParity(platform::Parity::Odd);
-            StatusBar1->setPanelText(
-                1, QStringLiteral("....") + QString::number(baud) + QStringLiteral(" Baud..."));
-            break;
-        case platform::Parity::Odd:
-            ApdComPort->setParity(platform::Parity::Even);
-            StatusBar1->setPanelText(1, QStringLiteral("Communication lost... Looking for meter"));
-            break;
-        default:
-            ApdComPort->setBaud(baud / 2);
-            ApdComPort->setParity(platform::Parity::None);
-            break;
-    }
-    if (ApdComPort->Tag() != 0) {
-        ApdComPort->setBaud(38400);
-        ApdComPort->setParity(platform::Parity::None);
-        ApdComPort->setTag(0);
-    }
+    // Hunt: the next parity, then the next lower baud rate. A setting the port does not take
+    // is passed over at once: no resends are spent on a line that cannot be at it.
+    int baud = ApdComPort->baud();
+    platform::Parity parity = ApdComPort->parity();
+    bool taken = false;
+    do {
+        switch (parity) {
+            case platform::Parity::None:
+                parity = platform::Parity::Odd;
+                StatusBar1->setPanelText(
+                    1, QStringLiteral("....") + QString::number(baud) + QStringLiteral(" Baud..."));
+                break;
+            case platform::Parity::Odd:
+                parity = platform::Parity::Even;
+                StatusBar1->setPanelText(1, QStringLiteral("Communication lost... Looking for meter"));
+                break;
+            default:
+                baud /= 2;
+                parity = platform::Parity::None;
+                break;
+        }
+        if (ApdComPort->Tag() != 0) {
+            baud = 38400;
+            parity = platform::Parity::None;
+            ApdComPort->setTag(0);
+        }
+        taken = (baud == ApdComPort->baud() || ApdComPort->setBaud(baud)) && ApdComPort->setParity(parity);
+    } while (!taken && baud > 300);
     Timer2->setTag(4);
     Timer2->setEnabled(true);
-    if (ApdComPort->baud() > 300) return;
+    if (baud > 300) return;
 
     Timer2->setEnabled(false);
     StatusBar1->setPanelText(1, QStringLiteral("Meter Not Found."));

@@ -59,6 +59,31 @@ const char* parityName(Parity p) {
     return "none";
 }
 
+// The same as the user reads it in a box: "even parity".
+QString parityText(Parity p) {
+    return p == Parity::None ? QStringLiteral("no parity") : QString::fromLatin1(parityName(p)) + " parity";
+}
+
+// The baud rate a terminal speed names; 0 for a speed of no fixed rate.
+int baudOf(speed_t speed) {
+    static constexpr struct {
+        speed_t speed;
+        int baud;
+    } kSpeeds[] = {{B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},
+                   {B150, 150},       {B200, 200},       {B300, 300},       {B600, 600},
+                   {B1200, 1200},     {B1800, 1800},     {B2400, 2400},     {B4800, 4800},
+                   {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+                   {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    for (const auto& s : kSpeeds)
+        if (s.speed == speed) return s.baud;
+    return 0;
+}
+
+ComPort::LineReader& lineReader() {
+    static ComPort::LineReader reader;
+    return reader;
+}
+
 // The bytes of one transfer as a log text: printable characters as they are, every
 // other byte as its hex code in brackets ("[0D][0A]").
 QByteArray escaped(const QByteArray& bytes) {
@@ -121,24 +146,97 @@ QString ComPort::portPath() const {
     return QStringLiteral("/dev/") + port_;
 }
 
-void ComPort::setBaud(int b) {
-    baud_ = b;
-    if (isOpen()) {
-        serial_->setBaudRate(baud_);
-        // The parity's input check stays as the parity asks, whatever the new rate's
-        // setting did to the line.
-        applyParityCheck();
-        appendLog('-', "baud " + QByteArray::number(baud_));
+bool ComPort::setBaud(int b) {
+    if (!isOpen()) {
+        baud_ = b;
+        return true;
     }
+    if (refusedBauds_.contains(b)) return false;
+    const int before = baud_;
+    const bool asked = serial_->setBaudRate(b);
+    // The parity's input check stays as the parity asks, whatever the new rate's setting did
+    // to the line.
+    applyParityCheck();
+    // What the line holds decides; QSerialPort's answer only where the line cannot tell.
+    const std::optional<LineSetting> held = readLine();
+    serial_->clearError();
+    if (held && held->baud != 0 ? held->baud == b : asked) {
+        baud_ = b;
+        appendLog('-', "baud " + QByteArray::number(baud_));
+        return true;
+    }
+    // The line goes back to the rate it had, and the port answers what it holds.
+    serial_->setBaudRate(before);
+    serial_->clearError();
+    applyParityCheck();
+    const std::optional<LineSetting> now = readLine();
+    baud_ = now && now->baud != 0 ? now->baud : before;
+    refusedBauds_ << b;
+    refused(0, QString::number(b) + QStringLiteral(" baud"));
+    return false;
 }
 
-void ComPort::setParity(Parity p) {
-    parity_ = p;
-    if (isOpen()) {
-        serial_->setParity(toQt(parity_));
-        applyParityCheck();
-        appendLog('-', QByteArray("parity ") + parityName(parity_));
+bool ComPort::setParity(Parity p) {
+    if (!isOpen()) {
+        parity_ = p;
+        return true;
     }
+    if (refusedParities_.contains(p)) return false;
+    const Parity before = parity_;
+    const bool asked = serial_->setParity(toQt(p));
+    parity_ = p;
+    applyParityCheck();
+    // What the line holds decides; QSerialPort's answer only where the line cannot tell.
+    const std::optional<LineSetting> held = readLine();
+    serial_->clearError();
+    if (held ? held->parity == p : asked) {
+        appendLog('-', QByteArray("parity ") + parityName(parity_));
+        return true;
+    }
+    // The line goes back to the parity it had (with its input check), and the port answers
+    // what it holds.
+    serial_->setParity(toQt(before));
+    serial_->clearError();
+    parity_ = before;
+    applyParityCheck();
+    const std::optional<LineSetting> now = readLine();
+    if (now && now->parity != parity_) {
+        parity_ = now->parity;
+        applyParityCheck();
+    }
+    refusedParities_ << p;
+    refused(1, parityText(p));
+    return false;
+}
+
+void ComPort::refused(int kind, const QString& setting) {
+    appendLog('-', QStringLiteral("refused by the port: %1; the line stays at %2 baud, %3")
+                       .arg(setting)
+                       .arg(baud_)
+                       .arg(parityText(parity_))
+                       .toLatin1());
+    if (toldRefused_[kind]) return;
+    toldRefused_[kind] = true;
+    emit settingRefused(portPath(), setting);
+}
+
+void ComPort::setLineReader(LineReader reader) {
+    lineReader() = std::move(reader);
+}
+
+std::optional<LineSetting> ComPort::driverSetting(int fd) {
+    termios tio{};
+    if (fd < 0 || ::tcgetattr(fd, &tio) != 0) return std::nullopt;
+    LineSetting held;
+    held.baud = baudOf(::cfgetospeed(&tio));
+    if (tio.c_cflag & PARENB) held.parity = (tio.c_cflag & PARODD) ? Parity::Odd : Parity::Even;
+    return held;
+}
+
+std::optional<LineSetting> ComPort::readLine() const {
+    const int fd = static_cast<int>(serial_->handle());
+    const LineReader& reader = lineReader();
+    return reader ? reader(fd) : driverSetting(fd);
 }
 
 bool ComPort::isOpen() const {
@@ -221,10 +319,31 @@ void ComPort::open() {
     }
     ++connection_;
     lastError_.clear();
+    refusedBauds_.clear();
+    refusedParities_.clear();
+    toldRefused_[0] = toldRefused_[1] = false;
     // Settings made before the open are applied by the open; set them again so that a
     // driver that resets them on open still runs as asked.
     applySettings();
     applyParityCheck();
+    // What the line does not hold of the setting asked is refused: the port goes on at what
+    // the line holds, and says so once it is open.
+    QStringList refusals[2];
+    if (const std::optional<LineSetting> held = readLine()) {
+        if (held->baud != 0 && held->baud != baud_) {
+            refusedBauds_ << baud_;
+            refusals[0] << QString::number(baud_) + QStringLiteral(" baud");
+            baud_ = held->baud;
+        }
+        if (held->parity != parity_) {
+            refusedParities_ << parity_;
+            refusals[1] << parityText(parity_);
+            parity_ = held->parity;
+            serial_->setParity(toQt(parity_));
+            applyParityCheck();
+        }
+        serial_->clearError();
+    }
     applyRs485();
     applyLowLatency();
     // Bytes that reached the device while it was closed belong to no command of ours.
@@ -238,6 +357,8 @@ void ComPort::open() {
                        .arg(lowLatencyActive_ ? ", low latency" : "")
                        .toLatin1());
     emit opened();
+    for (int kind : {0, 1})
+        for (const QString& setting : refusals[kind]) refused(kind, setting);
 }
 
 void ComPort::close() {
@@ -355,8 +476,11 @@ void ComPort::onError(int error) {
         // unavailable": another program on the same device took them, or a wake-up for bytes
         // that were taken already). The port stays open. QSerialPort stops listening after
         // such a read, and listens again once the bytes are asked for.
+        // QSerialPort's text is no reason here: a read that found no bytes sets no error of its
+        // own, and the text is then that of whatever call failed before (an ioctl the device
+        // has not, a look for a file). The log says what the port saw.
         serial_->clearError();
-        appendLog('-', "passing: " + reported.toLatin1());
+        appendLog('-', QByteArray("passing: ") + passingText(e));
         QMetaObject::invokeMethod(
             this,
             [this, connection] {
@@ -388,6 +512,18 @@ void ComPort::onError(int error) {
         Qt::QueuedConnection);
 }
 
+const char* ComPort::passingText(int error) {
+    switch (static_cast<QSerialPort::SerialPortError>(error)) {
+        case QSerialPort::WriteError:
+            return "a write took no bytes; the line is there and working";
+        case QSerialPort::ReadError:
+            return "a read found no bytes; the line is there and working";
+        default:
+            break;
+    }
+    return "a read or write moved no bytes; the line is there and working";
+}
+
 ComPort::Fault ComPort::checkLine(const QString& reported, QString* reason) const {
     const int fd = static_cast<int>(serial_->handle());
     // The device node is gone (an unplugged adapter, a pseudo-terminal whose other end
@@ -408,7 +544,11 @@ ComPort::Fault ComPort::checkLine(const QString& reported, QString* reason) cons
     int why = 0;
     if (fd >= 0 && ::write(fd, "", 0) < 0) why = errno;
     if (why == 0 && !there) why = ENOENT;
-    *reason = why != 0 ? QString::fromLocal8Bit(std::strerror(why)) : reported;
+    // Without a reason of the line's own, the state seen is the reason.
+    *reason = why != 0  ? QString::fromLocal8Bit(std::strerror(why))
+              : hungUp  ? QStringLiteral("the line hung up")
+              : failing ? QStringLiteral("the line reports an error")
+                        : reported;
     return there && !hungUp ? Fault::Failing : Fault::Gone;
 }
 

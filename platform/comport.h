@@ -2,12 +2,14 @@
 // The serial port (QSerialPort) and the packet collector that cuts the received bytes into
 // reply lines. Texts go on the wire as Latin-1 bytes, unchanged.
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/traffic_log.h"
 
@@ -17,6 +19,12 @@ class QTimer;
 namespace platform {
 
 enum class Parity { None = 0, Odd = 1, Even = 2 };
+
+// What the driver holds for an open line.
+struct LineSetting {
+    int baud = 0;  // 0: a rate the terminal settings do not name
+    Parity parity = Parity::None;
+};
 
 class ComPort : public QObject {
     Q_OBJECT
@@ -43,10 +51,26 @@ class ComPort : public QObject {
     enum class Fault { None, Gone, Failing };
     Fault lastFault() const { return lastFault_; }
 
+    // The baud rate and parity the line holds (while closed: those the next open asks for).
     int baud() const { return baud_; }
-    void setBaud(int b);  // applied at once when open
     Parity parity() const { return parity_; }
-    void setParity(Parity p);
+    // Applied at once when open, and checked: a driver may report success and keep something
+    // else (a pseudo-terminal keeps no parity; some USB adapters refuse some settings). A
+    // setting the line does not hold is refused: the line goes back to what it held, which
+    // baud() and parity() go on answering, the log says so, settingRefused tells the owner,
+    // and the answer is false. A setting refused once is not asked again on the connection.
+    // While closed, the setting is kept for the next open (which checks it) and true answered.
+    bool setBaud(int b);
+    bool setParity(Parity p);
+
+    // How the line's setting is read back from an open device's descriptor: by default
+    // driverSetting(). The tests replace it where a simulated adapter stands behind a
+    // pseudo-terminal; an empty reader puts the default back.
+    // No answer: the setting cannot be read, and what was asked is taken as held.
+    using LineReader = std::function<std::optional<LineSetting>(int fd)>;
+    static void setLineReader(LineReader reader);
+    // The driver's own terminal settings: the output speed, and the parity where parity is on.
+    static std::optional<LineSetting> driverSetting(int fd);
 
     bool rs485() const { return rs485_; }
     void setRs485(bool on) { rs485_ = on; }  // applied when the port opens, where the driver has it
@@ -107,9 +131,17 @@ class ComPort : public QObject {
     // unavailable": another program took them, or they were taken already), an interrupted
     // call. Not raised for close() nor for a failure putString() reported by its exception.
     void closedOnError(const QString& reason);
+    // Raised when the open line refused a speed or a parity asked of it (at the open, or by
+    // setBaud and setParity): device is the port's path, setting names what was refused
+    // ("even parity", "57600 baud"). Raised once per connection for speeds and once for
+    // parities; later refusals on the connection are only logged.
+    void settingRefused(const QString& device, const QString& setting);
 
   private:
     void applySettings();
+    std::optional<LineSetting> readLine() const;
+    // Logs and reports a setting the line refused; `kind` is 0 for a speed, 1 for a parity.
+    void refused(int kind, const QString& setting);
     void applyParityCheck();
     void applyRs485();
     void applyLowLatency();
@@ -124,6 +156,8 @@ class ComPort : public QObject {
     // there and working, so that the error was a passing one. Otherwise *reason is the
     // system's text for the line's state.
     Fault checkLine(const QString& reported, QString* reason) const;
+    // What a passing error (the line there and working) was, for the log.
+    static const char* passingText(int error);
     void appendLog(char direction, const QByteArray& bytes);
     std::unique_ptr<QSerialPort> serial_;
     bool rs485Active_ = false;
@@ -141,6 +175,10 @@ class ComPort : public QObject {
     QString lastError_;
     Fault lastFault_ = Fault::None;
     int baud_ = 9600;
+    // What the line of this connection refused, so that it is not asked again.
+    QList<int> refusedBauds_;
+    QList<Parity> refusedParities_;
+    bool toldRefused_[2] = {false, false};  // settingRefused raised on this connection: speed, parity
     Parity parity_ = Parity::None;
     bool rs485_ = false;
     bool logging_ = false;

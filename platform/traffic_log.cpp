@@ -2,6 +2,7 @@
 #include "platform/traffic_log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,12 @@ bool writeAll(int fd, const char* bytes, qint64 size) {
     return true;
 }
 
+// Empties the file: the log starts again from empty rather than grow past its limit.
+void emptyFile(int fd) {
+    while (::ftruncate(fd, 0) != 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
 TrafficLog::~TrafficLog() {
@@ -42,44 +49,87 @@ void TrafficLog::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     size_ = 0;
+    locked_ = false;
 }
 
 bool TrafficLog::openFile() {
     if (fd_ >= 0) return true;
     if (path_.isEmpty()) return false;
     fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) return false;
-    struct stat st {};
-    size_ = ::fstat(fd_, &st) == 0 ? qint64(st.st_size) : 0;
-    return true;
+    return fd_ >= 0;
+}
+
+bool TrafficLog::lockFile() {
+    // Another program of the user may write the same file: each line and each cut is made
+    // under the file's advisory lock. The other program may have cut the file meanwhile (a
+    // new file renamed over the name): the file this log holds is then no longer the log, and
+    // the one now under the name is opened and locked instead.
+    const QByteArray name = QFile::encodeName(path_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!openFile()) return false;
+        int locked = -1;
+        do {
+            locked = ::flock(fd_, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        // A file system without locks: the line goes unlocked rather than not at all.
+        const bool held = locked == 0;
+        struct stat open {};
+        struct stat named {};
+        if (::fstat(fd_, &open) != 0) {
+            close();
+            return false;
+        }
+        if (::stat(name.constData(), &named) == 0 && named.st_dev == open.st_dev &&
+            named.st_ino == open.st_ino) {
+            size_ = qint64(open.st_size);
+            locked_ = held;
+            return true;
+        }
+        close();  // the name leads to another file now (or to none): open it afresh
+    }
+    return false;
+}
+
+void TrafficLog::unlockFile() {
+    if (fd_ >= 0 && locked_) ::flock(fd_, LOCK_UN);
+    locked_ = false;
 }
 
 void TrafficLog::append(const QByteArray& line) {
     const qint64 size = line.size() + 1;
     if (limit_ <= 0 || size > limit_) return;
-    if (!openFile()) return;
-    if (size_ + size > limit_) {
+    if (!lockFile()) return;
+    // Another program may fill the new file between the cut and the lock taken again.
+    for (int cuts = 0; size_ + size > limit_; ++cuts) {
+        if (cuts == 3) {
+            unlockFile();
+            return;
+        }
         cut(std::min(limit_ / 2, limit_ - size));
-        if (!openFile()) return;
+        if (!lockFile()) return;
     }
     // One write for the line and its end, so that a line is never split by another writer.
     QByteArray text;
     text.reserve(size);
     text += line;
     text += '\n';
-    if (writeAll(fd_, text.constData(), text.size()))
-        size_ += size;
-    else
-        close();  // opened and measured afresh with the next line
+    const bool written = writeAll(fd_, text.constData(), text.size());
+    unlockFile();
+    if (!written) close();  // opened and measured afresh with the next line
 }
 
 void TrafficLog::cut(qint64 keep) {
-    close();
+    // Runs with the file locked: the file is read and replaced whole before another program
+    // can add to it, and its lock ends with it (the new file is locked afresh by whoever
+    // writes next).
     const QByteArray name = QFile::encodeName(path_);
     QByteArray tail;
     {
         QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) return;
+        if (!file.open(QIODevice::ReadOnly)) {
+            close();
+            return;
+        }
         const qint64 size = file.size();
         if (keep > 0 && size > 0) {
             // One byte more than is kept, to see whether the kept part starts a line.
@@ -100,19 +150,21 @@ void TrafficLog::cut(qint64 keep) {
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         // No room beside it: the log starts again from empty rather than grow past its limit.
-        const int trunc = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (trunc >= 0) ::close(trunc);
+        emptyFile(fd_);
+        close();
         return;
     }
     struct stat old {};
-    if (::stat(name.constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    if (::fstat(fd_, &old) == 0) ::fchmod(fd, old.st_mode & 07777);
     const bool written = writeAll(fd, tail.constData(), tail.size());
     ::close(fd);
     if (!written || ::rename(temp.constData(), name.constData()) != 0) {
         ::unlink(temp.constData());
-        const int trunc = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (trunc >= 0) ::close(trunc);
+        emptyFile(fd_);
     }
+    // The old file goes with its lock: another program waiting for it finds the name leading
+    // to the new file.
+    close();
 }
 
 }  // namespace platform

@@ -4,7 +4,10 @@
 // piles up in memory. The file collects the sessions one after the other and never grows
 // beyond its size limit: when the next line would take it past the limit, the file is cut to
 // its newest part (whole lines, at most half the limit, so that cutting is rare) and the line
-// is added after it.
+// is added after it. Another program of the user may write the same file at the same time
+// (two programs, one data folder): each line and each cut is made under the file's advisory
+// lock (flock), and a log whose file another program has cut follows the name to the new file,
+// so that the lines of both stay whole, in the file, within its limit.
 #include <QByteArray>
 #include <QString>
 
@@ -32,12 +35,16 @@ class TrafficLog {
 
   private:
     bool openFile();
-    // Cuts the file to its newest whole lines, at most `keep` bytes.
+    // Opens the file under the log's name and takes its lock; size_ is then the file's size.
+    bool lockFile();
+    void unlockFile();
+    // Cuts the file (locked) to its newest whole lines, at most `keep` bytes, and lets it go.
     void cut(qint64 keep);
     QString path_;
     qint64 limit_ = 16000000;
     int fd_ = -1;
-    qint64 size_ = 0;  // the file's size as this log has made it
+    qint64 size_ = 0;      // the file's size when it was locked
+    bool locked_ = false;  // the lock is held
 };
 
 }  // namespace platform

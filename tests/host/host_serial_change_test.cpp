@@ -1,7 +1,10 @@
 // The port follows the meter's serial setting: after the write that changes the meter's baud
 // rate and parity, the meter listens only at the new setting, and the port must be there
 // before the next command goes.
+#include <QFile>
+
 #include "host_test_support.h"
+#include "tests/support/simulated_adapter.h"
 
 namespace hosttest {
 namespace {
@@ -84,6 +87,74 @@ TEST_F(HostSerialChange, AtTheWritesReplyTimeoutThePortFollowsTheMeter) {
         sim.start();
         platform::Timer::setTimeScale(1.0);
     }
+}
+
+// The port does not take parity (as a pseudo-terminal does, and some USB adapters). A Download
+// sets the meter to 19200 baud, even parity: the port goes to 19200 baud and stays at no
+// parity, which it answers; the traffic log never says it is at even parity; during the
+// Download one box names the port and the parity it refused. The hunt that follows spends no
+// sending on a parity the port cannot take.
+TEST_F(HostSerialChange, ADownloadToAParityThePortRefusesIsToldOnceAndNotLoggedAsSet) {
+    testsupport::PortAsTheDriverHoldsIt driver;
+    host::TMainFrame& f = makeFrame();
+    ASSERT_NO_FATAL_FAILURE(connectAndUpload());
+    ASSERT_TRUE(waitFor([&] { return f.SendQueueCount() == 0; }));
+    ASSERT_EQ(f.ApdComPort->parity(), platform::Parity::None);
+    plugin.setDownloadCommands(QStringLiteral("SW1,5*\nSW149,38*\nSR149*\nSR1*"));
+    const QString refusal =
+        QStringLiteral("The port ") + sim.devicePath() + QStringLiteral(" does not take even parity");
+    int waitingAtRefusal = -1;
+    int baudAtRefusal = 0;
+    platform::Parity parityAtRefusal = platform::Parity::Even;
+    dialogs->onMessage =
+        [&](const platform::ScriptedDialogs::Shown& shown) -> std::optional<platform::Answer> {
+        if (shown.text.startsWith(refusal)) {
+            waitingAtRefusal = f.SendQueueCount();
+            baudAtRefusal = f.ApdComPort->baud();
+            parityAtRefusal = f.ApdComPort->parity();
+        }
+        if (shown.buttons == platform::Buttons::YesNoRetry) return platform::Answer::No;  // the hunt ends
+        return std::nullopt;
+    };
+    stepTimeoutsByHand();
+    sim.clearTraffic();
+    rearmStepper();
+    f.Download(nullptr);
+    // The Download ends in the hunt's Quit/Retry box, whose No closes the port.
+    ASSERT_TRUE(waitFor([&] { return !f.PortOpen() || f.SendQueueCount() == 0; }, 120000))
+        << sim.commandCount() << " commands; " << qPrintable(messageTexts().join("\n--\n"));
+
+    const QStringList texts = messageTexts();
+    const auto refusals =
+        std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return t.startsWith(refusal); });
+    EXPECT_EQ(refusals, 1) << qPrintable(texts.join("\n--\n"));
+    EXPECT_GT(waitingAtRefusal, 0) << "shown while the Download's commands wait";
+    EXPECT_EQ(baudAtRefusal, 19200);
+    EXPECT_EQ(parityAtRefusal, platform::Parity::None);
+    EXPECT_EQ(sim.registerValue(149), QStringLiteral("38"));
+    EXPECT_FALSE(f.PortOpen());
+
+    // Every command went at no parity: the Download's identification and writes at 9600 baud,
+    // the read-back at 19200 baud, sent and resent twice, then twice at each baud rate of the
+    // hunt, with no sending spent on a parity the port refused.
+    QStringList expected{"SR153* 9600", "SR154* 9600", "SW1,5* 9600", "SW149,38* 9600"};
+    for (int i = 0; i < 3; ++i) expected << "SR149* 19200";
+    for (int baud = 38400; baud >= 600; baud /= 2)
+        expected << QString("SR149* %1").arg(baud) << QString("SR149* %1").arg(baud);
+    QStringList sent;
+    for (const metersim::Exchange& e : sim.exchanges()) {
+        sent << QString::fromLatin1(e.command) + QString(" %1").arg(e.baud);
+        EXPECT_EQ(e.parity, LineParity::None) << e.command.constData() << " at " << e.baud;
+    }
+    EXPECT_EQ(sent, expected);
+
+    QFile log(tmpPath(QStringLiteral("data/Utility.LOG")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_FALSE(text.contains("parity even")) << text.constData();
+    EXPECT_FALSE(text.contains("parity odd")) << text.constData();
+    EXPECT_TRUE(text.contains("--- baud 19200\n")) << text.constData();
+    EXPECT_TRUE(text.contains("refused by the port: even parity")) << text.constData();
 }
 
 }  // namespace

@@ -346,16 +346,17 @@ TEST_F(HostSerialLink, DeviceThatGoesAwayIsOnePortErrorAtOnce) {
         ASSERT_TRUE(waitFor([&] { return !dialogs->messages.empty(); }, 3000));
         dialogs->onMessage = nullptr;
         EXPECT_FALSE(timeoutRunningDuringBox);
-        // The system's text, and under it that the device is gone, then the reason the system
-        // gave: what the line says now, not the text of an older call.
+        // The caption once, under it that the device is gone with the reason the system gave
+        // (what the line says now, not the text of an older call), then what to do.
         ASSERT_EQ(messageTexts().size(), 1);
         const QStringList lines = messageTexts()[0].split(QStringLiteral("\r\n"));
-        ASSERT_EQ(lines.size(), 2) << qPrintable(messageTexts()[0]);
-        EXPECT_EQ(lines[0], QStringLiteral("Error using COM port,   Error using COM port"));
+        ASSERT_EQ(lines.size(), 3) << qPrintable(messageTexts()[0]);
+        EXPECT_EQ(lines[0], QStringLiteral("Error using COM port"));
         const QString gone =
             QStringLiteral("The device ") + sim.devicePath() + QStringLiteral(" is no longer there: ");
         EXPECT_TRUE(lines[1].startsWith(gone)) << qPrintable(lines[1]);
-        EXPECT_GT(lines[1].size(), gone.size()) << "the system's reason";
+        EXPECT_GT(lines[1].size(), gone.size() + 1) << "the system's reason";
+        EXPECT_EQ(lines[2], QStringLiteral("Plug the adapter in again, then choose Connect."));
         EXPECT_FALSE(lines[1].contains(QStringLiteral("Resource temporarily unavailable")))
             << qPrintable(lines[1]);
         EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Plain);

@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "tests/support/meter_sim.h"
 #include "tests/support/second_reader.h"
+#include "tests/support/simulated_adapter.h"
 
 using metersim::LineParity;
 using metersim::MeterSim;
@@ -727,6 +728,92 @@ TEST_F(SerialDispatchLog, KeepsOnlyTheNewestLogSizeBytes) {
     EXPECT_LE(second.size(), 400);
     EXPECT_TRUE(second.contains("SR153*"));
     EXPECT_TRUE(second.contains("DP5-CEDARB"));
+}
+
+// A read that finds no bytes (a second program took them) is logged as such: the line's
+// reason is that of its own read, not a text left from an earlier call (the open's requests
+// that a pseudo-terminal has not, a look for a file).
+TEST_F(SerialDispatchLog, PassingLinesGiveTheReasonOfTheirOwnCall) {
+    testsupport::SecondReader second(sim.devicePath());
+    ASSERT_TRUE(second.reading());
+    const auto passingLines = [&] {
+        QList<QByteArray> lines;
+        for (const QByteArray& l : logText().split('\n'))
+            if (l.contains(" --- passing: ")) lines << l.mid(l.indexOf(" --- passing: ") + 14);
+        return lines;
+    };
+    ASSERT_TRUE(MeterSim::waitUntil(
+        [&] {
+            sim.sendRaw("N\r\n");
+            return !passingLines().isEmpty();
+        },
+        60000));
+    second.stop();
+    for (const QByteArray& reason : passingLines())
+        EXPECT_EQ(reason, "a read found no bytes; the line is there and working");
+    EXPECT_TRUE(port->isOpen());
+}
+
+// A port whose driver does not take parity (the pseudo-terminal, read as the driver holds it).
+// A parity asked of it is refused: the answer says so, parity() and the line stay at no
+// parity, the meter at no parity still answers, the log says it was refused and never that
+// the line is at it, and the owner is told once per connection. A speed it takes is taken.
+class SerialRefusingParity : public SerialDispatchLog {
+  protected:
+    void SetUp() override {
+        SerialDispatchLog::SetUp();
+        QObject::connect(
+            port.get(), &ComPort::settingRefused,
+            [this](const QString& device, const QString& setting) { told << device + ": " + setting; });
+    }
+    testsupport::PortAsTheDriverHoldsIt driver;
+    QStringList told;
+};
+
+TEST_F(SerialRefusingParity, AParityThePortDoesNotTakeIsRefusedAndNeverReportedAsSet) {
+    const QString device = sim.devicePath();
+    const struct {
+        const char* what;
+        Parity asked;
+        QStringList told;  // what the owner has been told since the open
+    } cases[] = {
+        {"even parity", Parity::Even, {device + ": even parity"}},
+        {"odd parity: told once a connection", Parity::Odd, {device + ": even parity"}},
+        {"even parity asked again", Parity::Even, {device + ": even parity"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(port->setParity(c.asked));
+        EXPECT_EQ(port->parity(), Parity::None);
+        EXPECT_EQ(sim.lineParity(), LineParity::None);
+        EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+        EXPECT_EQ(told, c.told);
+    }
+    EXPECT_TRUE(port->setBaud(19200));
+    EXPECT_EQ(port->baud(), 19200);
+    EXPECT_EQ(sim.lineBaud(), 19200);
+    EXPECT_EQ(port->parity(), Parity::None);
+
+    // Asked while closed, the parity waits for the open, which refuses it: the port opens at
+    // no parity and tells the owner again, once the port is open.
+    port->close();
+    told.clear();
+    EXPECT_TRUE(port->setParity(Parity::Even));
+    port->open();
+    EXPECT_EQ(port->parity(), Parity::None);
+    EXPECT_EQ(sim.lineParity(), LineParity::None);
+    EXPECT_EQ(told, QStringList{device + ": even parity"});
+    EXPECT_EQ(ask("SR153*"), QStringList{"DP5-CEDARB"});
+
+    const QByteArray log = logText();
+    SCOPED_TRACE(log.constData());
+    EXPECT_FALSE(log.contains("parity even"));
+    EXPECT_FALSE(log.contains("parity odd"));
+    EXPECT_EQ(log.count("--- refused by the port: even parity; the line stays at 9600 baud, no parity\n"), 1);
+    EXPECT_EQ(log.count("--- refused by the port: odd parity; the line stays at 9600 baud, no parity\n"), 1);
+    EXPECT_TRUE(log.contains("--- open " + device.toLatin1() + " at 19200 baud, parity none"));
+    EXPECT_EQ(log.count("--- refused by the port: even parity; the line stays at 19200 baud, no parity\n"),
+              1);
 }
 
 TEST_F(SerialDispatchLog, NothingIsWrittenWithLoggingOff) {

@@ -837,8 +837,10 @@ TEST_F(PluginBulkTransfersEndToEnd, ADownloadCutByAFailedPortPromisesNothing) {
     QStringList texts;
     for (const auto& m : dialogs->messages) texts << m.text;
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
-        return t.startsWith(QStringLiteral("Error using COM port,   Error using COM port\r\nThe device ") +
-                            sim.devicePath() + QStringLiteral(" is no longer there: "));
+        return t.startsWith(QStringLiteral("Error using COM port")) &&
+               t.contains(QStringLiteral("\r\nThe device ") + sim.devicePath() +
+                          QStringLiteral(" is no longer there: ")) &&
+               t.endsWith(QStringLiteral("\r\nPlug the adapter in again, then choose Connect."));
     })) << qPrintable(texts.join("\n--\n"));
     const auto download = std::find_if(texts.begin(), texts.end(),
                                        [](const QString& t) { return t.startsWith("The download"); });

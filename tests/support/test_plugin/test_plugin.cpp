@@ -59,10 +59,22 @@ QStringList splitLines(const char* text) {
     return QString::fromUtf8(text ? text : "").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A write of register 149 (the serial port) changes the meter's baud rate and parity: its
+// value is the parity's index * 16 + the baud rate's index (300 ... 38400; None, Odd, Even).
+// As the plug-ins do, the host is given the new setting right after the write is queued.
 void queue(const QStringList& commands) {
     State& s = state();
     if (!s.host) return;
-    for (const QString& c : commands) s.host->SendQueueAdd(c.toUtf8().constData());
+    for (const QString& c : commands) {
+        s.host->SendQueueAdd(c.toUtf8().constData());
+        static const QString kSerialWrite = QStringLiteral("SW149,");
+        if (!c.startsWith(kSerialWrite) || !c.endsWith(QLatin1Char('*'))) continue;
+        bool ok = false;
+        const int value = c.mid(kSerialWrite.size()).chopped(1).toInt(&ok);
+        if (!ok || value < 0 || value % 16 > 7 || value / 16 > 2) continue;
+        s.host->SetPendingBaud(300 << (value % 16));
+        s.host->SetPendingParity(static_cast<unsigned char>(value / 16));
+    }
 }
 
 }  // namespace
