@@ -303,6 +303,14 @@ bool ControlEvents::keyPress(WinControl* w, QKeyEvent* e) {
             if (w->runKeyHandlers(key, ch, shift)) w->acceptChar(ch, key, shift);
         } else {
             swallow = !w->runKeyHandlers(key, ch, shift);
+            // A focused button takes Return (and the keypad's Enter) as a click, as the
+            // buttons of a dialog do: a form's window is a main window, where Qt's buttons
+            // take only Space.
+            auto* button = dynamic_cast<Button*>(w);
+            if (button && !swallow && key == Key::Return && !(shift & (Shift::Ctrl | Shift::Alt))) {
+                swallow = true;
+                button->Click();
+            }
         }
     });
     return swallow;

@@ -121,11 +121,15 @@ class Form : public Container, public FormSite {
     bool setActiveControl(WinControl* c) override;
     void SelectNext(bool forward = true);
     void SelectNextPage(PageControl* pages, bool forward = true);
-    // A key reached `window`, which shows this form, while no widget had the focus: the
-    // control that had it takes it again (else the next control that can), and the widget
-    // that has it now is returned; nullptr where this form is not the one to take it (the
-    // window's own form, a hidden form, an MDI child other than the active one).
-    QWidget* regainFocus(QWidget* window);
+    // A key that moves the focus or turns a page reached `to`, a widget of the window that
+    // shows this form inside it but none of this form's controls: that window while no widget
+    // has the focus, the widgets around the form (the MDI area, the sub-window), the window's
+    // menu bar, or the form's own window, where a closed box, dialog or menu leaves the focus.
+    // The control that had the focus takes it again (else the next control that can), and the
+    // widget that has it now is returned; nullptr where this form is not the one to take it
+    // (a form that is a window of its own, a hidden form, an MDI child other than the active
+    // one, a key that reached a control).
+    QWidget* regainFocus(QWidget* to);
     void dropFocus(WinControl* c) override;
 
     // Window events.

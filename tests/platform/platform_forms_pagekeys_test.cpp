@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QTabBar>
 
@@ -266,4 +267,102 @@ TEST(FormsPageKeys, AnExitHandlerThatKeepsTheFocusOnThePageKeepsThePage) {
     press(f, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(f.page(), "A");
     EXPECT_EQ(f.active(), "EA2");
+}
+
+namespace {
+
+// A program's window: an MDI frame that shows a paged form as its child.
+class FrameForm : public Form {
+  public:
+    FrameForm() : Form("TFrameKeys") {
+        load(
+            parseFormDescription("class: TFrameKeys\nstyle: mdiframe\nsize: [600, 400]\n", "framekeys.yaml"));
+        window()->resize(600, 400);
+        Show();
+        window()->activateWindow();
+    }
+    ~FrameForm() override { raiseDestroy(); }
+};
+
+// A key pressed and released where the window system sends it: to the widget with the focus,
+// or to the program's window when no widget has it.
+void pressInFrame(FrameForm& frame, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* to = QApplication::focusWidget();
+    if (!to) to = frame.window();
+    QKeyEvent down(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(to, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(to, &up);
+}
+
+}  // namespace
+
+// A box, dialog or menu over the program's window leaves the focus, when it closes, on the
+// window itself, its MDI area or the child's own window rather than on the child's control:
+// the page keys still turn the child's pages from there.
+TEST(FormsPageKeys, WhereAClosedBoxLeftTheFocusThePageKeysTurnTheChildsPages) {
+    FrameForm frame;
+    PagedForm child;
+    frame.addMdiChild(&child);
+    QApplication::processEvents();
+    const struct {
+        const char* where;
+        QWidget* widget;
+    } places[] = {
+        {"the program's window", frame.window()},
+        {"the MDI area", static_cast<QWidget*>(frame.mdiArea())},
+        {"the child's own window", child.window()},
+    };
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* page;
+    } keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, "B"},
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, "B"},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "D"},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, "D"},
+    };
+    for (const auto& place : places)
+        for (const auto& k : keys) {
+            SCOPED_TRACE(place.where);
+            SCOPED_TRACE(k.what);
+            child.Pages->setActivePageIndex(0);
+            ASSERT_TRUE(child.setActiveControl(child.EA));
+            place.widget->setFocus(Qt::ActiveWindowFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), place.widget);
+            pressInFrame(frame, k.key, k.mods);
+            EXPECT_EQ(child.page(), k.page);
+            EXPECT_EQ(child.active(), "Pages");
+        }
+}
+
+// The page's first control lost the focus while the pages were disabled (as they are while
+// an upload's reads wait): once they are enabled again, Shift+Tab goes from that control to
+// the tab bar, where the arrows turn the pages, and Tab to the control after it.
+TEST(FormsPageKeys, DISABLED_ShiftTabFromTheControlThatLostTheFocusReachesTheTabBar) {
+    for (const bool forward : {false, true}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        FrameForm frame;
+        PagedForm child;
+        frame.addMdiChild(&child);
+        QApplication::processEvents();
+        ASSERT_TRUE(child.setActiveControl(child.EA));
+        child.Pages->setEnabled(false);
+        // No widget has the focus then.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        child.Pages->setEnabled(true);
+        ASSERT_EQ(child.active(), "none");
+        if (forward) {
+            pressInFrame(frame, Qt::Key_Tab);
+            EXPECT_EQ(child.active(), "EA2");
+            continue;
+        }
+        pressInFrame(frame, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(child.active(), "Pages");
+        EXPECT_EQ(QApplication::focusWidget(), child.tabsOf(child.Pages));
+        pressInFrame(frame, Qt::Key_Right);
+        EXPECT_EQ(child.page(), "B");
+    }
 }

@@ -24,6 +24,7 @@
 #include "platform/form.h"
 #include "platform/package.h"
 #include "plugin_fixture.h"
+#include "shown_captions.h"
 
 namespace {
 
@@ -275,6 +276,42 @@ TEST_P(PluginAllDeliverablesForms, CtrlTabReachesEveryPageAndShiftTabReachesTheT
         pressKey(window, s.key, s.mods);
         EXPECT_EQ(pages->ActivePage()->Caption(), s.page);
     }
+}
+
+// Every caption of every page shows its whole text, apart from the others (shown_captions.h),
+// those the window gives while it runs included.
+TEST_P(PluginAllDeliverablesForms, DISABLED_EveryCaptionOfEveryPageIsShownWholeAndApartFromTheOthers) {
+    ASSERT_NO_FATAL_FAILURE(loadModule());
+    const auto receive = module.lookup<ReceiveData>("_ReceiveData");
+    ASSERT_NE(receive, nullptr);
+    QWidget* window = windowShownAt(800, 600);
+    ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
+    receive("?");
+    platform::PageControl* pages = windowPages(window);
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->PageCount(); ++i) {
+        platform::TabSheet* sheet = pages->Pages(i);
+        if (!sheet->TabVisible()) continue;
+        SCOPED_TRACE(sheet->Caption().toStdString());
+        pages->userSelect(i);
+        QApplication::processEvents();
+        EXPECT_EQ(plugintest::captionFaults(sheet->widget()), QStringList());
+    }
+    // Captions the window gives while it runs (a macro file read offers to "Add" its macro or
+    // to "Replace with" it).
+    platform::Form* form = pages->form();
+    ASSERT_NE(form, nullptr);
+    const struct {
+        const char* control;
+        const char* caption;
+    } givenLater[] = {{"CheckBox219", "Replace with"}, {"CheckBox219", "Add"}};
+    for (const auto& later : givenLater)
+        if (auto* box =
+                dynamic_cast<platform::CheckBox*>(form->FindComponent(QLatin1String(later.control)))) {
+            box->setCaption(QLatin1String(later.caption));
+            EXPECT_LE(box->widget()->sizeHint().width(), box->widget()->width())
+                << later.control << " \"" << later.caption << "\" is cut";
+        }
 }
 
 // Print puts the page in view on paper whole, as large as its controls reach, also when the
