@@ -188,7 +188,9 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     publish("Open1Click", platform::NotifyEvent([this](platform::Component* s) { Open1Click(s); }));
     publish("Save1Click", platform::NotifyEvent([this](platform::Component* s) { Save1Click(s); }));
     publish("CloseChild", platform::NotifyEvent([this](platform::Component* s) {
-                if (MayDropEdits(QStringLiteral("the window closes"), true)) CloseChild(s);
+                if (MayStopDownload(QStringLiteral("the window closes")) &&
+                    MayDropEdits(QStringLiteral("the window closes"), true))
+                    CloseChild(s);
             }));
     publish("ToogleConnection",
             platform::NotifyEvent([this](platform::Component* s) { ToogleConnection(s); }));
@@ -265,8 +267,10 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
     setFormStyle(Style::MdiFrame);
     load(QStringLiteral(":/host/forms/TMainFrame.yaml"));
     if (QMainWindow* frameWindow = window()) {
-        frameWindow->installEventFilter(new CloseBoxGuard(
-            frameWindow, [this] { return MayDropEdits(QStringLiteral("the program ends"), true); }));
+        frameWindow->installEventFilter(new CloseBoxGuard(frameWindow, [this] {
+            return MayStopDownload(QStringLiteral("the program ends")) &&
+                   MayDropEdits(QStringLiteral("the program ends"), true);
+        }));
         titleKeeper_ = new TitleKeeper(frameWindow, [this] { showTitle(); });
         frameWindow->installEventFilter(titleKeeper_);
     }
@@ -555,6 +559,7 @@ bool TMainFrame::SendWaitingWrites(int Writes) {
 }
 
 void TMainFrame::Exit(platform::Component*) {
+    if (!MayStopDownload(QStringLiteral("the program ends"))) return;
     if (!MayDropEdits(QStringLiteral("the program ends"), true)) return;
     platform::terminate();
 }
@@ -918,10 +923,13 @@ void TMainFrame::DeliverReceived() {
     if (delivering_) return;
     delivering_ = true;
     while (ReceiveQueue && !ReceiveQueue->IsEmpty()) {
-        if (_ReceiveData) {
+        // A write the meter answered travels as its command, in order with the replies.
+        const bool written = isWriteCommand((*ReceiveQueue)[0]);
+        const auto deliver = written ? _WriteAnswered : _ReceiveData;
+        if (deliver) {
             const QByteArray line = (*ReceiveQueue)[0].toUtf8();
             try {
-                _ReceiveData(line.constData());
+                deliver(line.constData());
             } catch (...) {
                 delivering_ = false;
                 // A line the plug-in failed on is not offered again; the lines behind it go
@@ -1071,6 +1079,11 @@ void TMainFrame::unloadPackage() {
     _KillChild = nullptr;
     _Download = nullptr;
     _PrintPage = nullptr;
+    _SaveKind = nullptr;
+    _SaveTable = nullptr;
+    _WriteAnswered = nullptr;
+    _DownloadRunning = nullptr;
+    _StopDownload = nullptr;
 }
 
 // The logo fills the space above the MDI area while no plug-in window is up.
@@ -1154,6 +1167,11 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                 _KillChild = PackageHandle->lookup<KillChildFn>("_KillChild");
                 _Download = PackageHandle->lookup<DownloadFn>("_Download");
                 _PrintPage = PackageHandle->lookup<PrintPageFn>("_PrintPage");
+                _SaveKind = PackageHandle->lookup<SaveKindFn>("_SaveKind");
+                _SaveTable = PackageHandle->lookup<SaveFn>("_SaveTable");
+                _WriteAnswered = PackageHandle->lookup<WriteAnsweredFn>("_WriteAnswered");
+                _DownloadRunning = PackageHandle->lookup<DownloadRunningFn>("_DownloadRunning");
+                _StopDownload = PackageHandle->lookup<StopDownloadFn>("_StopDownload");
                 if (_ShowChild) {
                     showLogo(false);
                     const QByteArray model = MeterModel.toUtf8();
@@ -1442,13 +1460,29 @@ void TMainFrame::Open1Click(platform::Component*) {
 void TMainFrame::Save1Click(platform::Component*) {
     // While the window holds unsaved work, the save writes its configuration whatever page is
     // in view: only that file holds all of it.
+    // A changed linearization table that is the only work left is saved as a table file.
     const bool configuration = savesConfiguration();
+    const bool table = !configuration && savesTable();
     SaveDialog1.initialDir = AppRegistry->readUserString(QStringLiteral("path"));
-    // The dialog offers only the kind of file the save writes.
+    // The dialog offers only the kind of file the save writes, and a name typed without an
+    // extension takes that kind's.
     static const QString kEveryType =
         QStringLiteral("Configuration Data|*.cfg|Linearization Data|*.csv|Log Data|*.txt");
-    SaveDialog1.filter = configuration ? QStringLiteral("Configuration Data|*.cfg") : kEveryType;
-    SaveDialog1.defaultExt = configuration ? QStringLiteral("cfg") : QStringLiteral("csv");
+    QString kind = kEveryType;
+    if (configuration)
+        kind = kConfigurationKind;
+    else if (table)
+        kind = kTableKind;
+    else if (const char* named = _SaveKind ? _SaveKind() : nullptr; named && *named)
+        kind = QString::fromUtf8(named);
+    SaveDialog1.filter = kind;
+    // The extension of the kind's first pattern ("*.csv"), none for "*.*".
+    const QString pattern = kind.section(QLatin1Char('|'), 1, 1).section(QLatin1Char(';'), 0, 0);
+    const QString extension = pattern.startsWith(QLatin1String("*.")) ? pattern.mid(2) : QString();
+    if (kind == kEveryType)
+        SaveDialog1.defaultExt = QStringLiteral("csv");
+    else
+        SaveDialog1.defaultExt = extension == QLatin1String("*") ? QString() : extension;
     const std::optional<QString> chosen = platform::dialogs().saveFile(SaveDialog1);
     if (chosen) {
         const QString fileName = *chosen;
@@ -1491,17 +1525,26 @@ void TMainFrame::Save1Click(platform::Component*) {
             ::fchmod(fd, 0666 & ~mask);
         }
 
-        StatusText = fileName;
+        // The status bar names the file only when it holds what the window holds: its
+        // configuration (or, from a plug-in that does not name its kinds, whatever it wrote).
+        const QString previousStatus = StatusText;
+        // The plug-in may count its work as saved while it writes: a file that then cannot
+        // take its name leaves the work unsaved.
+        const UnsavedWork workBefore = unsavedWork_;
+        if (kind.startsWith(kConfigurationKind) || !_SaveKind) StatusText = fileName;
         StatusBar1->setPanelText(0, QStringLiteral("Saving File: ") + fileName);
         try {
             if (configuration)
                 _SaveConfiguration(fd);
+            else if (table)
+                _SaveTable(fd);
             else if (_Save)
                 _Save(fd);
         } catch (...) {
             // The plug-in's writer failed: its half-written file goes, the old one stays.
             ::close(fd);
             ::unlink(temp.constData());
+            StatusText = previousStatus;
             StatusBar1->setPanelText(0, StatusText);
             platform::reportCurrentException();
             return;
@@ -1512,13 +1555,16 @@ void TMainFrame::Save1Click(platform::Component*) {
         if (!error && ::rename(temp.constData(), QFile::encodeName(*target).constData()) != 0) error = errno;
         if (error) {
             ::unlink(temp.constData());
+            StatusText = previousStatus;
+            unsavedWork_ = workBefore;
+            setUnsavedEdits(unsavedWork_.any());
             platform::messageBox(platform::MsgKind::Plain, saveFailed(fileName, error), platform::Buttons::OK,
                                  QStringLiteral("File Error"));
             StatusBar1->setPanelText(0, StatusText);
             return;
         }
         AppRegistry->writeUserString(QStringLiteral("path"), folder);
-        setUnsavedEdits(false);
+        workSaved(kind);
     }
     StatusBar1->setPanelText(0, StatusText);
 }

@@ -116,6 +116,11 @@ class TMainFrame : public platform::Form, public HostInterface {
     KillChildFn _KillChild = nullptr;
     DownloadFn _Download = nullptr;
     PrintPageFn _PrintPage = nullptr;
+    SaveKindFn _SaveKind = nullptr;
+    SaveFn _SaveTable = nullptr;
+    WriteAnsweredFn _WriteAnswered = nullptr;
+    DownloadRunningFn _DownloadRunning = nullptr;
+    StopDownloadFn _StopDownload = nullptr;
     int PendingBaud = 0;
     unsigned char PendingParity = 0;
     bool MeterLive = false;
@@ -178,6 +183,10 @@ class TMainFrame : public platform::Form, public HostInterface {
     // path, and so does a Save that was cancelled or failed. Where the path cannot stop (a
     // port failure), a Save that did not happen asks again. True when the path goes on.
     bool MayDropEdits(const QString& Dropping, bool CanStop);
+    // Before Exit or Close ends a Download that is still writing the meter: asks first. No
+    // leaves the Download running (false); Yes drops the rest of it, sends the writes that put
+    // the meter's temporary settings back and waits for the meter to answer them (true).
+    bool MayStopDownload(const QString& Dropping);
 
     // Files and printing.
     void Open1Click(platform::Component* Sender);
@@ -202,6 +211,7 @@ class TMainFrame : public platform::Form, public HostInterface {
     QWidget* MainWindow() const override;
     void NoteUnsavedEdit(const char* command) override;
     void NoteUnsavedNotes() override;
+    void NoteUnsavedTable(bool unsaved) override;
 
     // The received line for the plug-in that a reply to a command makes: "<index>*<reply>"
     // for a read ("SR160*" -> "192*<reply>"); none for a write or any other command.
@@ -239,6 +249,13 @@ class TMainFrame : public platform::Form, public HostInterface {
     void noteWriteAnswered(const QString& command);
     // File, Save writes the window's configuration rather than the page in view.
     bool savesConfiguration() const;
+    // File, Save writes the window's changed linearization table: it is the only work left.
+    bool savesTable() const;
+    // A file of that kind (its dialog filter) was saved: the work it holds is no longer
+    // unsaved.
+    void workSaved(const QString& kind);
+    static inline const QString kConfigurationKind = QStringLiteral("Configuration Data|*.cfg");
+    static inline const QString kTableKind = QStringLiteral("Linearization Data|*.csv");
     // The main window's title: the program's caption, the meter the window serves, and "*"
     // while the window holds unsaved edits.
     void showTitle();

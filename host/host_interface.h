@@ -46,6 +46,10 @@ class HostInterface {
     // until the configuration is saved (or the window replaced) the host marks and asks as
     // for an edit.
     virtual void NoteUnsavedNotes() {}
+    // A linearization table of the window was changed on its page and is in neither the meter
+    // nor a file (true), or is again held by one of them (false): the host marks and asks as
+    // for an edit while it stands.
+    virtual void NoteUnsavedTable(bool unsaved) { (void)unsaved; }
 
   protected:
     ~HostInterface() = default;
@@ -57,7 +61,13 @@ class HostInterface {
 // _Save gets a POSIX file descriptor of a new, empty file; the host syncs, closes and
 // puts it in place after _Save returns. An exception thrown by _Save abandons the file.
 // _Save writes what the page in view holds; _SaveConfiguration (optional) writes the window's
-// configuration whatever page is in view, the way _Save does it.
+// configuration whatever page is in view, the way _Save does it. The optional ones below:
+// _SaveKind names the kind of file _Save writes on the page in view, as a dialog filter of one
+// kind ("Linearization Data|*.csv"); _SaveTable writes the window's changed linearization
+// table whatever page is in view; _WriteAnswered tells the plug-in that the meter answered one
+// of its writes (the command without "*"), in order with the received lines; _DownloadRunning
+// is true while a download's commands wait for the meter, and _StopDownload queues the
+// writes that put the meter's temporary settings back once the host has dropped the rest.
 extern "C" {
 using ShowChildFn = bool (*)(host::HostInterface* host, const char* model, const char* version);
 using ReceiveDataFn = void (*)(const char* line);
@@ -67,4 +77,8 @@ using RefreshFn = bool (*)();
 using KillChildFn = void (*)();
 using DownloadFn = bool (*)();
 using PrintPageFn = void (*)();
+using SaveKindFn = const char* (*)();
+using WriteAnsweredFn = void (*)(const char* command);
+using DownloadRunningFn = bool (*)();
+using StopDownloadFn = void (*)();
 }

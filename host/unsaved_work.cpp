@@ -2,6 +2,7 @@
 // the title with it.
 #include "host/unsaved_work.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 
 #include "host/TMainFrame.h"
@@ -25,12 +26,24 @@ void UnsavedWork::writeAnswered(const QString& command) {
 }
 
 void UnsavedWork::clear() {
+    configurationSaved();
+    table_ = false;
+}
+
+void UnsavedWork::configurationSaved() {
     registers_.clear();
     notes_ = false;
     unnamed_ = false;
 }
 
 QString UnsavedWork::question(const QString& dropping) const {
+    // Save keeps the configuration first while it holds work; the table is asked about once
+    // it is the only work left.
+    if (!configuration() && table_)
+        return QStringLiteral(
+                   "The window holds a changed linearization table: no file and no meter holds it.\r\n"
+                   "Save it to a linearization file before %1?")
+            .arg(dropping);
     QString held;
     if (writes() && notes_)
         held = QStringLiteral(
@@ -53,8 +66,11 @@ bool TMainFrame::MayDropEdits(const QString& Dropping, bool CanStop) {
             platform::messageBox(platform::MsgKind::Confirmation, unsavedWork_.question(Dropping),
                                  CanStop ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo);
         if (answer == platform::Answer::Yes) {
+            const bool configuration = unsavedWork_.configuration();
             Save1Click(this);
             if (!UnsavedEdits) return true;
+            // The configuration was saved and a changed table is left: it is asked about next.
+            if (configuration && !unsavedWork_.configuration()) continue;
             // Not saved (the Save dialog cancelled, the file not written): the edits stay.
             if (CanStop) return false;
             continue;
@@ -73,6 +89,12 @@ void TMainFrame::NoteUnsavedEdit(const char* command) {
     setUnsavedEdits(true);
 }
 
+void TMainFrame::NoteUnsavedTable(bool unsaved) {
+    if (!PluginLoaded) return;
+    unsavedWork_.noteTable(unsaved);
+    setUnsavedEdits(unsavedWork_.any());
+}
+
 void TMainFrame::NoteUnsavedNotes() {
     if (!PluginLoaded) return;
     unsavedWork_.noteNotes();
@@ -80,6 +102,13 @@ void TMainFrame::NoteUnsavedNotes() {
 }
 
 void TMainFrame::noteWriteAnswered(const QString& command) {
+    // The plug-in keeps what the meter acknowledged: it hears of the write behind the replies
+    // that came before it.
+    if (_WriteAnswered && isWriteCommand(command)) {
+        QString written = command;
+        if (written.endsWith(QLatin1Char('*'))) written.chop(1);
+        ReceiveQueue->Add(written);
+    }
     if (!UnsavedEdits) return;
     unsavedWork_.writeAnswered(command);
     // Every edit is in the meter now, and no notes wait for a file.
@@ -87,7 +116,46 @@ void TMainFrame::noteWriteAnswered(const QString& command) {
 }
 
 bool TMainFrame::savesConfiguration() const {
-    return UnsavedEdits && _SaveConfiguration;
+    return UnsavedEdits && unsavedWork_.configuration() && _SaveConfiguration;
+}
+
+bool TMainFrame::savesTable() const {
+    return UnsavedEdits && !unsavedWork_.configuration() && unsavedWork_.table() && _SaveTable;
+}
+
+void TMainFrame::workSaved(const QString& kind) {
+    // A table file leaves to the plug-in which changed tables it held: it says so itself.
+    if (kind.startsWith(kConfigurationKind))
+        unsavedWork_.configurationSaved();
+    else if (!_SaveKind)
+        // A plug-in that does not name its kinds saves its configuration.
+        unsavedWork_.clear();
+    setUnsavedEdits(unsavedWork_.any());
+}
+
+bool TMainFrame::MayStopDownload(const QString& Dropping) {
+    if (!PluginLoaded || !_DownloadRunning || !_DownloadRunning() || platform::terminated()) return true;
+    const platform::Answer answer = platform::messageBox(
+        platform::MsgKind::Confirmation,
+        QStringLiteral("A download is still writing the meter: stopped now, it would leave the meter "
+                       "part-written.\r\nStop the download before %1?\r\nYes stops it and puts the "
+                       "meter's temporary settings back; No lets the download run on.")
+            .arg(Dropping),
+        platform::Buttons::YesNo, platform::Answer::No);
+    if (answer != platform::Answer::Yes) return false;
+    // Only the command in flight stays: the meter is answering it. A dropped write of the
+    // serial setting takes its pending baud rate and parity with it.
+    while (SendQueue->Count() > 1) SendQueue->Delete(SendQueue->Count() - 1);
+    if (!serialChangeWaits(0)) {
+        PendingBaud = 0;
+        PendingParity = 0;
+        pendingWrite_.clear();
+    }
+    if (_StopDownload) _StopDownload();
+    // The closing writes go before the path goes on; a port that closes takes them with it.
+    while (!SendQueue->IsEmpty() && ApdComPort->isOpen() && !platform::terminated())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return true;
 }
 
 void TMainFrame::setUnsavedEdits(bool unsaved) {

@@ -186,6 +186,24 @@ class TChild : public platform::Form {
     void CheckDownload();
     // A download's commands wait in the host's queue and no interruption was reported.
     bool DownloadPending() const;
+    // The host dropped what a download had waiting (the user ended it): the writes that put
+    // the meter's temporary settings back (bit 4 of register 160 cleared) are sent, and the
+    // watch ends without a report.
+    void StopDownload();
+    // The meter answered a write of the register at `index`: the register image holds the
+    // value written (a read-back, when one follows, corrects it).
+    void KeepAnswered(int index, const QString& value);
+
+    // The linearization tables changed on the page that neither the meter nor a file holds
+    // (bit t - 1 for table t); the host hears whenever some are or none is left.
+    int ChangedLinTables = 0;
+    // A table's grid was edited: it is changed while it differs from the register image.
+    void LinTableEdited(platform::StringGrid* grid);
+    // The tables of the mask are held again (a file written from the page, a file read in).
+    void LinTablesHeld(int mask);
+    // After the meter took a table point: a table whose grid now matches the image is in the
+    // meter.
+    void RecheckChangedLinTables();
     // Commands this window has added to the host's send queue since it opened.
     qint64 CommandsQueued() const {
         return commandsQueued_;
@@ -203,6 +221,10 @@ class TChild : public platform::Form {
     void SaveConfiguration(int fileHandle);
     void SaveLinTable(int fileHandle);
     void SaveLog(int fileHandle);
+    // The kind of file SaveFile writes on the page in view, as a dialog filter of one kind.
+    QString SaveKind() const;
+    // The tables changed on the page, whatever page is in view, as a linearization file.
+    void SaveChangedTable(int fileHandle);
     void LoadLinTable(const QString& fileName);
     void LoadCompiled(const QString& fileName);
 
@@ -264,6 +286,9 @@ class TChild : public platform::Form {
     void TrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
     void IgnoreKeys(platform::Component* Sender, char& Key);
     void SetSourceCombo(platform::ComboBox* combo, const QString& text);
+    // Shows in a source combo the source the meter holds (the register image's value of its
+    // register) again, as a reply of it would, without writing anything.
+    void ShowHeldSource(platform::ComboBox* combo);
     void SetResetCombo(platform::ComboBox* combo, const QString& text);
     void SetResetComboVariant(platform::ComboBox* combo, const QString& text);
     int SourceCodeToIndex(const QString& text) const;
@@ -442,6 +467,7 @@ class TChild : public platform::Form {
     void keyFilterPrologue(char& key);
     int registerOfEditedLabel() const;
     QString typedRegister(platform::ComboBox* combo, bool* ok) const;
+    void refuseTypedSource(platform::ComboBox* combo);
 
     const ModelProfile profile_;
     host::HostInterface* host_ = nullptr;
@@ -473,6 +499,12 @@ class TChild : public platform::Form {
     // watch whose report the user is reading while the newer download starts.
     std::unique_ptr<DownloadWatch> replacedWatch_;
     bool queueTransfer(const QStringList& commands, const QString& what);
+    // The writes that end the download under way and put the meter's temporary settings
+    // back: sent on their own when the user stops the download.
+    QStringList downloadClosing_;
+    // The tables a linearization file of the tables in `mask` holds, written from the page.
+    void saveLinTables(int fileHandle, int mask);
+    void tellChangedLinTables();
 };
 
 // Register index of a register text: "A".."Z" give 0..25, a number n gives n + 32.

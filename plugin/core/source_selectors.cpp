@@ -52,18 +52,24 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// What leaving a source combo does with its text.
+enum class Typed {
+    Nothing,   // a named item is chosen (its change wrote it), or nothing chosen and no text
+    Register,  // "Register: " (the last item) is chosen or the text was typed after it
+    Refused,   // any other free text
+};
+
 // Leaving a source combo writes a typed register number only when "Register: " (the last
 // item) is chosen or the text was typed after that prefix. A combo left with nothing chosen
 // and no text (as before the meter's value is shown) writes nothing; any other free text
-// is refused with a beep.
-bool choosesTypedRegister(platform::ComboBox* combo) {
+// ("Register:12" with the prefix's blank taken out among it) is refused.
+Typed typedKind(platform::ComboBox* combo) {
     const int item = combo->ItemIndex();
-    if (item >= 0 && item == combo->ItemCount() - 1) return true;
-    if (item != -1) return false;
+    if (item >= 0 && item == combo->ItemCount() - 1) return Typed::Register;
+    if (item != -1) return Typed::Nothing;
     const QString text = combo->Text();
-    if (text.startsWith(Prefix)) return true;
-    if (!text.isEmpty()) platform::beep();
-    return false;
+    if (text.startsWith(Prefix)) return Typed::Register;
+    return text.isEmpty() ? Typed::Nothing : Typed::Refused;
 }
 
 }  // namespace
@@ -106,14 +112,22 @@ void TChild::SourceExit(Component* Sender) {
     ActiveComboBox = combo;
     // Passing through a combo the user did not change writes nothing.
     if (!combo->Modified()) return;
-    if (!choosesTypedRegister(combo)) return;
+    const Typed kind = typedKind(combo);
+    if (kind == Typed::Nothing) return;
     bool ok = false;
-    const QString n = typedRegister(combo, &ok);
+    const QString n = kind == Typed::Register ? typedRegister(combo, &ok) : QString();
     if (!ok) {
-        platform::beep();
+        refuseTypedSource(combo);
         return;
     }
     WriteRegister(QString::number(combo->Tag()), n);
+}
+
+// A text that names no register is not sent: the combo shows again the source the meter
+// holds, so that it never shows a value the meter was not sent.
+void TChild::refuseTypedSource(platform::ComboBox* combo) {
+    platform::beep();
+    ShowHeldSource(combo);
 }
 
 void TChild::SPSourceChange(Component* Sender) {
@@ -151,15 +165,16 @@ void TChild::SPSourceExit(Component* Sender) {
     if (!combo) return;
     ActiveComboBox = combo;
     if (!combo->Modified()) return;
-    if (!choosesTypedRegister(combo)) return;
+    const Typed kind = typedKind(combo);
+    if (kind == Typed::Nothing) return;
     const int k = combo->Tag() - 179;
     if (k < 0 || k > 5) return;
     QString flag = PadZeros(CodeTexts[11 + k]);
     flag[1] = '0';
     bool ok = false;
-    const QString n = typedRegister(combo, &ok);
+    const QString n = kind == Typed::Register ? typedRegister(combo, &ok) : QString();
     if (!ok) {
-        platform::beep();
+        refuseTypedSource(combo);
         return;
     }
     SendSetpointSource(flag, n);
@@ -206,12 +221,17 @@ void TChild::ReadSetpointRegisters(int sourceRegister) {
 
 // ---- Typing into a source combo --------------------------------------------------------------
 
-// Delete cannot take the "Register: " prefix apart.
+// Delete cannot take the "Register: " prefix apart. Escape puts back the source the meter
+// holds: what was typed is dropped.
 void TChild::TrapDel(Component* Sender, unsigned short& Key, unsigned) {
     auto* combo = dynamic_cast<platform::ComboBox*>(Sender);
     if (!combo) return;
     ActiveComboBox = combo;
     if (Key == platform::Key::Delete && combo->SelStart() < PrefixLength) Key = 0;
+    if (Key == platform::Key::Escape) {
+        Key = 0;
+        ShowHeldSource(combo);
+    }
 }
 
 // After "Register: " only a register number can be typed; Enter moves on, which writes it.
@@ -232,6 +252,11 @@ void TChild::IgnoreKeys(Component* Sender, char& Key) {
     if (combo->SelStart() < PrefixLength) {
         combo->setSelection(PrefixLength, 5);
         if (!isDigit(Key)) Key = 0;
+        return;
+    }
+    // Backspace right after the prefix would take its blank.
+    if (Key == '\b' && combo->SelLength() == 0 && combo->SelStart() <= PrefixLength) {
+        Key = 0;
         return;
     }
     if (Key != '\b' && !isDigit(Key)) Key = 0;

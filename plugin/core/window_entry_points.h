@@ -5,6 +5,7 @@
 // The module names its rule for the notes lines of a configuration file (IsNotesLine), which
 // are kept as they stand.
 // An error inside an entry point is reported to the user and never crosses into the host.
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <utility>
@@ -75,6 +76,51 @@ class WindowEntryPoints {
         child_->SaveConfiguration(fileHandle);
     }
 
+    // The kind of file save() writes on the page in view, as a dialog filter of one kind;
+    // empty when no window is open. The text lives until the next call.
+    const char* saveKind() {
+        static QByteArray kind;
+        kind.clear();
+        if (child_) platform::guarded([&] { kind = child_->SaveKind().toUtf8(); });
+        return kind.constData();
+    }
+
+    // The window's changed linearization table, whatever page is in view.
+    void saveTable(int fileHandle) {
+        if (!child_) throw platform::Error(QStringLiteral("There is no configuration window to save."));
+        child_->SaveChangedTable(fileHandle);
+    }
+
+    // The meter answered the window's write `command` ("SW148,6"): a numbered register holds
+    // the value written now, and the register image keeps it, so that a file saved or a
+    // download made from the image holds what the meter acknowledged. A write that is read
+    // back has its read-back follow, which then shows what the meter really kept.
+    void writeAnswered(const char* command) {
+        if (!child_ || !command) return;
+        platform::guarded([&] {
+            const QString text = QString::fromUtf8(command);
+            if (!text.startsWith(QLatin1String("SW"))) return;
+            const qsizetype comma = text.indexOf(QLatin1Char(','));
+            if (comma < 0) return;
+            bool number = false;
+            const int reg = text.mid(2, comma - 2).toInt(&number);
+            if (!number || reg < 1) return;
+            child_->KeepAnswered(reg + 32, text.mid(comma + 1));
+        });
+    }
+
+    // A download's commands still wait for the meter.
+    bool downloadRunning() {
+        bool running = false;
+        if (child_) platform::guarded([&] { running = child_->DownloadPending(); });
+        return running;
+    }
+
+    // The host dropped what the download had waiting: the meter's temporary settings go back.
+    void stopDownload() {
+        if (child_) platform::guarded([&] { child_->StopDownload(); });
+    }
+
     // A file the window reads by its name (`load` given the window and the name).
     template <class Load>
     void load(const char* fileName, Load&& load) {
@@ -82,8 +128,11 @@ class WindowEntryPoints {
         platform::guarded([&] { load(*child_, QString::fromUtf8(fileName)); });
     }
 
+    // The meter's data replaces what the window holds: the host has dropped the window's
+    // unsaved work (having asked), the changed tables among it.
     bool refresh() {
         if (!child_) return true;
+        child_->ChangedLinTables = 0;
         platform::guarded([&] { child_->UploadFromMeter(); });
         return true;
     }
@@ -110,7 +159,8 @@ class WindowEntryPoints {
 
 // Defines the entry points that every module exports alike over its one window `child` (a
 // `Window*` variable), with the module's rule for notes lines `isNotesLine`: _ReceiveData,
-// _Save, _SaveConfiguration, _Refresh, _KillChild and _Download. They are plain functions with C names, which
+// _Save, _SaveConfiguration, _Refresh, _KillChild, _Download, _SaveKind, _SaveTable,
+// _WriteAnswered, _DownloadRunning and _StopDownload. They are plain functions with C names, which
 // the host looks up by name; a module defines its own _ShowChild and _LoadData beside them.
 #define CORVANE_DEFINE_WINDOW_ENTRY_POINTS(Window, child, isNotesLine)                       \
     void _ReceiveData(const char* line) {                                                    \
@@ -130,4 +180,19 @@ class WindowEntryPoints {
     }                                                                                        \
     bool _Download() {                                                                       \
         return plugin::WindowEntryPoints<Window>(child, isNotesLine).download();             \
+    }                                                                                        \
+    const char* _SaveKind() {                                                                \
+        return plugin::WindowEntryPoints<Window>(child, isNotesLine).saveKind();             \
+    }                                                                                        \
+    void _SaveTable(int fileHandle) {                                                        \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).saveTable(fileHandle);         \
+    }                                                                                        \
+    void _WriteAnswered(const char* command) {                                               \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).writeAnswered(command);        \
+    }                                                                                        \
+    bool _DownloadRunning() {                                                                \
+        return plugin::WindowEntryPoints<Window>(child, isNotesLine).downloadRunning();      \
+    }                                                                                        \
+    void _StopDownload() {                                                                   \
+        plugin::WindowEntryPoints<Window>(child, isNotesLine).stopDownload();                \
     }

@@ -29,6 +29,7 @@ TChild::TChild(const QString& formPath, host::HostInterface* host) : FamilyChild
     MeterTimeLabel = Label272;
     MeterDateLabel = Label275;
     plugin::watchNotes(Memo1, host);
+    watchLinTableEdits();
 }
 
 TChild::~TChild() {
@@ -164,6 +165,17 @@ bool TChild::DownloadToMeter() {
     if (ShowingReply()) return false;
     if (PageControl1->ActivePageIndex() == LinearizationPage) return downloadLinTables();
     return downloadConfiguration(configurationHighest());
+}
+
+QString TChild::SaveKind() const {
+    switch (PageControl1->ActivePageIndex()) {
+        case LinearizationPage:
+            return QStringLiteral("Linearization Data|*.csv");
+        case LoggingPage:
+            return QStringLiteral("Log Data|*.txt");
+        default:
+            return QStringLiteral("Configuration Data|*.cfg");
+    }
 }
 
 void TChild::SaveFile(int fileHandle) {

@@ -49,6 +49,7 @@ class TChild : public older_family::FamilyChild {
     void Update();
     void ReceiveReply(const QString& line) override;
     void SaveFile(int fileHandle) override;
+    QString SaveKind() const override;
     bool UploadFromMeter() override;
     void SaveLog(int fileHandle);
 

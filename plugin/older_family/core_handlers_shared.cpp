@@ -102,10 +102,12 @@ void FamilyChild::OnKeyStringGrid(Component* Sender, unsigned short& Key, unsign
 
 void FamilyChild::LinTableFillDown(Component* Sender) {
     plugin::LinTableGridEvents::fillDownFromMenu(Sender);
+    LinTableEdited(plugin::LinTableGridEvents::popupGrid(Sender));
 }
 
 void FamilyChild::LinTableDefaults(Component* Sender) {
     plugin::FillDefaultPoints(plugin::LinTableGridEvents::popupGrid(Sender), DisplayDigits);
+    LinTableEdited(plugin::LinTableGridEvents::popupGrid(Sender));
 }
 
 void FamilyChild::MouseDownHint(Component*, platform::MouseButton, unsigned, int X, int Y) {
@@ -131,6 +133,8 @@ void FamilyChild::publishSharedCoreHandlers() {
     notify("DblClickPrintString", &FamilyChild::DblClickPrintString);
     notify("MemoExit", &FamilyChild::MemoExit);
     notify("LinTableExit", &FamilyChild::LinTableExit);
+    // The grids' edits count as work while they leave a table other than the meter holds.
+    gridEvents_.onEdit = [this](StringGrid* grid) { LinTableEdited(grid); };
     notify("LinTableFillDown", &FamilyChild::LinTableFillDown);
     notify("LinTableDefaults", &FamilyChild::LinTableDefaults);
     notify("CalibrateAnalog", &FamilyChild::CalibrateAnalog);

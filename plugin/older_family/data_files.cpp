@@ -10,6 +10,7 @@
 // reports the error.
 #include <algorithm>
 
+#include "host/host_interface.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
@@ -67,6 +68,52 @@ bool FamilyChild::linHeaderValue(const QString& text) {
 
 int FamilyChild::linTableStart(int table) {
     return 225 + 64 * table;
+}
+
+// ---- Tables changed on the page ----------------------------------------------------------
+
+void FamilyChild::LinTableEdited(platform::StringGrid* grid) {
+    int table = 1;
+    while (table <= 4 && linTableGrid(table) != grid) ++table;
+    if (table > 4) return;
+    const bool differs = plugin::linTableDiffers(grid, table, [this](int index) { return imageCell(index); });
+    if (plugin::noteLinTableEdit(ChangedLinTables, table, differs)) tellChangedLinTables();
+}
+
+void FamilyChild::watchLinTableEdits() {
+    for (int table = 1; table <= 4; ++table)
+        if (platform::StringGrid* grid = linTableGrid(table))
+            grid->OnSetEditText = [this, grid](platform::Component*, int, int, const QString&) {
+                LinTableEdited(grid);
+            };
+}
+
+void FamilyChild::LinTablesHeld(int mask) {
+    const int before = ChangedLinTables;
+    ChangedLinTables &= ~mask;
+    if (ChangedLinTables != before) tellChangedLinTables();
+}
+
+void FamilyChild::RecheckChangedLinTables() {
+    const int before = ChangedLinTables;
+    for (int t = 1; t <= 4; ++t)
+        if (ChangedLinTables & (1 << (t - 1)))
+            plugin::noteLinTableEdit(
+                ChangedLinTables, t,
+                plugin::linTableDiffers(linTableGrid(t), t, [this](int index) { return imageCell(index); }));
+    if (ChangedLinTables != before) tellChangedLinTables();
+}
+
+void FamilyChild::tellChangedLinTables() {
+    if (host_) host_->NoteUnsavedTable(ChangedLinTables != 0);
+}
+
+void FamilyChild::KeepAnswered(int index, const QString& value) {
+    if (index < 32 || index >= ImageSize) return;
+    setImageCell(index, value);
+    // A table point the meter took: a changed table it now holds as the page shows it is no
+    // longer unsaved work.
+    if (ChangedLinTables != 0 && index >= 289 && index < 545) RecheckChangedLinTables();
 }
 
 platform::StringGrid* FamilyChild::linTableGrid(int table) const {
@@ -175,6 +222,22 @@ void FamilyChild::SaveLinTable(int fileHandle) {
         throw platform::Error(QStringLiteral("No linearization table was chosen. Nothing was saved."));
     int table = 1;
     while (!(mask & (1 << (table - 1)))) ++table;
+    saveLinTableFile(fileHandle, table, mask);
+}
+
+void FamilyChild::SaveChangedTable(int fileHandle) {
+    // No table left changed (a file of it was written but could not take its name): the
+    // page's own choice.
+    if ((ChangedLinTables & 15) == 0) {
+        SaveLinTable(fileHandle);
+        return;
+    }
+    int table = 1;
+    while (!(ChangedLinTables & (1 << (table - 1)))) ++table;
+    saveLinTableFile(fileHandle, table, ChangedLinTables & 15);
+}
+
+void FamilyChild::saveLinTableFile(int fileHandle, int table, int mask) {
     const LinTable t = linTableToWrite(table);
     if (const QString fault = linTableFault(table, t); !fault.isEmpty())
         throw platform::Error(fault + QStringLiteral(" Nothing was saved."));
@@ -185,6 +248,8 @@ void FamilyChild::SaveLinTable(int fileHandle) {
     for (int row = 0; row < TablePoints; ++row)
         text += t.x[size_t(row)] + QLatin1Char(',') + t.y[size_t(row)] + CrLf;
     platform::writeFileText(fileHandle, text);
+    // The file holds the table as the page shows it.
+    LinTablesHeld(1 << (table - 1));
 
     if (mask != (1 << (table - 1)))
         platform::messageBox(platform::MsgKind::Information,
@@ -254,6 +319,7 @@ void FamilyChild::LoadLinTable(const QString& text) {
             }
         }
     }
+    LinTablesHeld(mask);
 }
 
 // ---- Log, macro source and compiled code ---------------------------------------------------

@@ -3,6 +3,7 @@
 // image: the text registers, then every numeric register the image holds, except those the
 // meter keeps for itself (model, version, the log dump and its trigger) and the clock, which a
 // download would set back to the time of the upload.
+#include "host/host_interface.h"
 #include "platform/dialogs.h"
 #include "plugin/core/child.h"
 #include "plugin/older_family/older_child.h"
@@ -105,9 +106,19 @@ bool FamilyChild::queueDownload(const QStringList& commands, const QString& what
                  .arg(what, refused.join(QStringLiteral(", "))));
         return false;
     }
+    const qint64 before = commandsQueued_;
     for (const QString& command : commands)
         if (SendCommand(command)) plugin::followSerialWrite(host(), command);
+    downloadCommands_ = int(commandsQueued_ - before);
+    downloadQueuedAt_ = commandsQueued_;
     return true;
+}
+
+// The host's queue is first in, first out: what the window queued after the download waits
+// behind it, so the download's own commands are what waits beyond those.
+bool FamilyChild::DownloadPending() const {
+    if (downloadCommands_ <= 0 || !host_ || !portOpen()) return false;
+    return host_->SendQueueCount() - (commandsQueued_ - downloadQueuedAt_) > 0;
 }
 
 bool FamilyChild::downloadConfiguration(int highestRegister) {

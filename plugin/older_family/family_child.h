@@ -148,6 +148,29 @@ class FamilyChild : public platform::Form {
     int LoadData(const QString& fileName);
     virtual bool UploadFromMeter() = 0;
     virtual bool DownloadToMeter() = 0;
+    // The kind of file SaveFile writes on the page in view, as a dialog filter of one kind.
+    virtual QString SaveKind() const = 0;
+    // The tables changed on the page, whatever page is in view, as a linearization file (the
+    // lowest of them: a file of the family holds one table).
+    void SaveChangedTable(int fileHandle);
+    // A download's commands still wait in the host's queue.
+    bool DownloadPending() const;
+    // The host dropped what the download had waiting. The family's downloads set no
+    // temporary value in the meter: nothing is left to put back.
+    void StopDownload() { downloadCommands_ = 0; }
+    // The meter answered a write of the register at `index`: the image holds the value
+    // written (a read-back, when one follows, corrects it).
+    void KeepAnswered(int index, const QString& value);
+
+    // The linearization tables changed on the page that neither the meter nor a file holds
+    // (bit t - 1 for table t); the host hears whenever some are or none is left.
+    int ChangedLinTables = 0;
+    void LinTableEdited(platform::StringGrid* grid);
+    // The table grids tell of every cell the user edits (the family's form binds no cell or
+    // exit event to them): called once the form is loaded.
+    void watchLinTableEdits();
+    void LinTablesHeld(int mask);
+    void RecheckChangedLinTables();
 
     // ---- value editing shared with Default (editing.cpp) -----------------------------------
     void OnDblClickNumericEdit(platform::Component* Sender);
@@ -280,6 +303,11 @@ class FamilyChild : public platform::Form {
     // Typing into a source combo: the "Register: " prefix stays, only digits follow it.
     void TrapDel(platform::Component* Sender, unsigned short& Key, unsigned Shift);
     void IgnoreKeys(platform::Component* Sender, char& Key);
+    // Shows in a source combo the source the meter holds (the image's value of its register)
+    // again, without writing anything; refuseTypedSource beeps first (a text naming no
+    // register was left).
+    void ShowHeldSource(platform::ComboBox* combo);
+    void refuseTypedSource(platform::ComboBox* combo);
     // The reads of every value shown in a source's format, after a format or character write.
     void RereadScaled();
     // The source code of an item of the window's source lists; -1 for an item that writes
@@ -368,6 +396,12 @@ class FamilyChild : public platform::Form {
     void dispatchLine(const QString& line);
     host::HostInterface* host_ = nullptr;
     qint64 commandsQueued_ = 0;
+    // The last download: how many commands it queued, and the window's count after them.
+    int downloadCommands_ = 0;
+    qint64 downloadQueuedAt_ = 0;
+    void tellChangedLinTables();
+    // Writes one table of the page into a linearization file; `mask` is what was asked for.
+    void saveLinTableFile(int fileHandle, int table, int mask);
     plugin::ReplyGuard replyGuard_;
     int uploadDepth_ = 0;  // the initial read's backlog is being shown
     // Which of the model's settings a configuration file opened here held.

@@ -34,4 +34,9 @@ CORVANE_FAMILY_EXPORT void _LoadData(const char* fileName);
 CORVANE_FAMILY_EXPORT bool _Refresh();
 CORVANE_FAMILY_EXPORT void _KillChild();
 CORVANE_FAMILY_EXPORT bool _Download();
+CORVANE_FAMILY_EXPORT const char* _SaveKind();
+CORVANE_FAMILY_EXPORT void _SaveTable(int fileHandle);
+CORVANE_FAMILY_EXPORT void _WriteAnswered(const char* command);
+CORVANE_FAMILY_EXPORT bool _DownloadRunning();
+CORVANE_FAMILY_EXPORT void _StopDownload();
 }

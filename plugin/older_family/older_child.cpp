@@ -49,6 +49,7 @@ TChild::TChild(Model m, const QString& formPath, host::HostInterface* host)
     MeterTimeLabel = Label272;
     MeterDateLabel = Label275;
     plugin::watchNotes(Memo1, host);
+    watchLinTableEdits();
 }
 
 TChild::~TChild() {
@@ -198,6 +199,24 @@ qint64 filePosition(int fileHandle) {
 // The writer of the active page. A page or writer that writes nothing raises an error, so
 // that the host abandons the file it created and says so: an empty file is never reported
 // as saved.
+// The macro page's code files have no extension of their own: any name is taken as typed.
+QString TChild::SaveKind() const {
+    const int page = PageControl1->ActivePageIndex();
+    if (page == LinearizationPage) return QStringLiteral("Linearization Data|*.csv");
+    if (page == LoggingPage) return QStringLiteral("Log Data|*.txt");
+    if (page != MacroPage) return QStringLiteral("Configuration Data|*.cfg");
+    if (Birch || !PageControl2) return {};
+    switch (PageControl2->ActivePageIndex()) {
+        case 0:
+            return QStringLiteral("Macro Source Code|*.*");
+        case 1:
+        case 2:
+            return QStringLiteral("Compiled Macro Code|*.*");
+        default:
+            return {};
+    }
+}
+
 void TChild::SaveFile(int fileHandle) {
     const qint64 before = filePosition(fileHandle);
     const int page = PageControl1->ActivePageIndex();

@@ -62,6 +62,7 @@ class TChild : public FamilyChild {
     void PollEnable(platform::Component* Sender);
     bool UploadFromMeter() override;
     void SaveFile(int fileHandle) override;
+    QString SaveKind() const override;
     // The read Init queues, command by command (without "*").
     QStringList InitialReadCommands() const;
 

@@ -11,6 +11,7 @@
 
 #include "platform/application.h"
 #include "platform/convert.h"
+#include "platform/errors.h"
 #include "plugin/core/child.h"
 #include "plugin/core/code_line.h"
 #include "plugin/core/value_format.h"
@@ -105,14 +106,20 @@ void FamilyChild::SourceExit(Component* Sender) {
     const int item = combo->ItemIndex();
     const bool lastItem = item >= 0 && item == combo->ItemCount() - 1;
     const QString text = combo->Text();
-    if (!lastItem && !(item == -1 && text.startsWith(RegisterPrefix))) return;
+    if (!lastItem && !(item == -1 && text.startsWith(RegisterPrefix))) {
+        // Free text that names no register ("Register:12" with the prefix's blank taken out
+        // among it): the combo shows the meter's source again.
+        if (item == -1 && !text.isEmpty()) refuseTypedSource(combo);
+        return;
+    }
     // At most three characters after the prefix; "2" when none were typed.
     QString typed = text.startsWith(RegisterPrefix) ? text.mid(RegisterPrefixLength, 3) : QString();
     if (typed.isEmpty()) typed = QStringLiteral("2");
     const std::optional<int> n = platform::tryStrToInt(typed);
     if (!n) {
-        // Not a register number: nothing of it may reach the meter.
-        platform::beep();
+        // Not a register number: nothing of it may reach the meter, and the combo shows the
+        // meter's source again.
+        refuseTypedSource(combo);
         return;
     }
     const int value = std::clamp(*n, 0, TypedRegisterMax);
@@ -152,11 +159,34 @@ void FamilyChild::RereadScaled() {
     for (const QString& r : reads) SendCommand(QStringLiteral("SR") + r);
 }
 
+void FamilyChild::refuseTypedSource(ComboBox* combo) {
+    platform::beep();
+    ShowHeldSource(combo);
+}
+
+// The register's reply case shows the image's value; setting a combo from code writes
+// nothing.
+void FamilyChild::ShowHeldSource(ComboBox* combo) {
+    const int index = combo->Tag() + 32;
+    const QString held = imageCell(index);
+    if (held.isEmpty()) {
+        combo->setItemIndex(-1);
+        return;
+    }
+    platform::guarded([&] { DispatchReply(index, held); });
+}
+
+// Delete cannot take the "Register: " prefix apart; Escape puts back the source the meter
+// holds.
 void FamilyChild::TrapDel(Component* Sender, unsigned short& Key, unsigned) {
     auto* combo = dynamic_cast<ComboBox*>(Sender);
     if (!combo) return;
     if (!ShowingReply()) ActiveComboBox = combo;
     if (Key == platform::Key::Delete && combo->SelStart() < RegisterPrefixLength) Key = 0;
+    if (Key == platform::Key::Escape && !ShowingReply() && plainSourceRegister(combo->Tag())) {
+        Key = 0;
+        ShowHeldSource(combo);
+    }
 }
 
 void FamilyChild::IgnoreKeys(Component* Sender, char& Key) {
@@ -176,6 +206,11 @@ void FamilyChild::IgnoreKeys(Component* Sender, char& Key) {
     if (combo->SelStart() < RegisterPrefixLength) {
         combo->setSelection(RegisterPrefixLength, 5);
         if (!isDigit(Key)) Key = 0;
+        return;
+    }
+    // Backspace right after the prefix would take its blank.
+    if (Key == '\b' && combo->SelLength() == 0 && combo->SelStart() <= RegisterPrefixLength) {
+        Key = 0;
         return;
     }
     if (Key != '\b' && !isDigit(Key)) Key = 0;

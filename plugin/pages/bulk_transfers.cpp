@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 #include "host/host_interface.h"
 #include "platform/dialogs.h"
@@ -183,6 +184,13 @@ bool TChild::DownloadPending() const {
     return downloadWatch_ && downloadWatch_->active() && downloadWatch_->remaining() > 0;
 }
 
+void TChild::StopDownload() {
+    if (downloadWatch_) downloadWatch_->stop();
+    const QStringList closing = std::exchange(downloadClosing_, {});
+    for (const QString& command : closing)
+        if (SendCommand(command)) followSerialWrite(hostInterface(), command);
+}
+
 // ---- Queueing ----------------------------------------------------------------------------
 
 namespace {
@@ -292,8 +300,11 @@ bool TChild::DownloadConfiguration(int bound) {
     commands << ConfigurationWrites(bound);
     commands << ClockCommands();
     // Only bit 4 is cleared: every other flag goes back as it was.
-    commands << write(OptionFlagsRegister, QString::number(OptionFlags & ~MacrosStopped));
-    return queueTransfer(commands, what);
+    const QString closing = write(OptionFlagsRegister, QString::number(OptionFlags & ~MacrosStopped));
+    commands << closing;
+    if (!queueTransfer(commands, what)) return false;
+    downloadClosing_ = {closing};
+    return true;
 }
 
 QStringList TChild::DownloadLinTable(int table) const {
@@ -349,7 +360,9 @@ bool TChild::DownloadLinTables() {
         commands << DownloadLinTable(t);
     }
     if (commands.isEmpty()) return false;
-    return queueTransfer(commands, what);
+    if (!queueTransfer(commands, what)) return false;
+    downloadClosing_.clear();
+    return true;
 }
 
 bool TChild::DownloadProgram() {
@@ -365,9 +378,11 @@ bool TChild::DownloadProgram() {
             const QString cell = StringGrid2->Cell(col, row);
             if (!cell.isEmpty()) commands << write(EntryTableFirst + row * CodeGridColumns + col, cell);
         }
-    commands << write(OptionFlagsRegister, QString::number(OptionFlags & ~MacrosStopped));
+    const QString closing = write(OptionFlagsRegister, QString::number(OptionFlags & ~MacrosStopped));
+    commands << closing;
     for (int r = EntryTableFirst; r <= EntryTableFirst + CompiledLength + 95; ++r) commands << read(r);
     if (!queueTransfer(commands, what)) return false;
+    downloadClosing_ = {closing};
 
     // The old macro areas of the register image go (the image keeps values beyond its shown
     // rows, up to the second macro area); the read-backs and the program upload that follows

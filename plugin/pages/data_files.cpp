@@ -223,14 +223,29 @@ void TChild::SaveConfiguration(int fileHandle) {
     platform::writeFileText(fileHandle, text);
 }
 
-// The header line and "DATA START", the date and serial number of the lowest table chosen,
-// then the 32 points of each table chosen, from the register image. With no table chosen (the
-// table dialog closed or left without a tick) the save is abandoned: the file the user chose
-// keeps what it held.
+// The header line and "DATA START", the date and serial number of the lowest table chosen
+// (from the register image), then the 32 points of each table chosen as the page shows them:
+// a table edited on the page and not yet downloaded is saved as edited. A grid cell left
+// empty stands for what the image holds. With no table chosen (the table dialog closed or
+// left without a tick) the save is abandoned: the file the user chose keeps what it held.
 void TChild::SaveLinTable(int fileHandle) {
     const int mask = MacroFitted ? (SelectLinTables ? SelectLinTables() : 1) & 15 : 1;
     if (mask == 0)
         throw platform::Error(QStringLiteral("No linearization table was chosen. Nothing was saved."));
+    saveLinTables(fileHandle, mask);
+}
+
+void TChild::SaveChangedTable(int fileHandle) {
+    // No table left changed (a file of them was written but could not take its name): the
+    // page's own choice.
+    if ((ChangedLinTables & 15) == 0) {
+        SaveLinTable(fileHandle);
+        return;
+    }
+    saveLinTables(fileHandle, ChangedLinTables & 15);
+}
+
+void TChild::saveLinTables(int fileHandle, int mask) {
     QString text = headerLine(*this, QStringLiteral("Linearization"));
     text += QStringLiteral("DATA START") + CrLf;
 
@@ -244,6 +259,18 @@ void TChild::SaveLinTable(int fileHandle) {
                     .arg(shownInMessage(cell)));
         return cell;
     };
+    platform::StringGrid* const grids[Tables] = {StringGrid3, StringGrid4, StringGrid5, StringGrid6};
+    const auto point = [&](int t, int r, int column, int reg) {
+        const QString shown = grids[t - 1] ? grids[t - 1]->Cell(column, r).trimmed() : QString();
+        if (shown.isEmpty()) return value(reg, validLinValue);
+        if (!validLinValue(shown))
+            throw platform::Error(
+                QStringLiteral("Register %1 holds \"%2\", which a linearization file cannot "
+                               "keep as a table value. Nothing was saved.")
+                    .arg(reg)
+                    .arg(shownInMessage(shown)));
+        return shown;
+    };
     bool first = true;
     for (int t = 1; t <= Tables; ++t) {
         if (!(mask & (1 << (t - 1)))) continue;
@@ -254,12 +281,25 @@ void TChild::SaveLinTable(int fileHandle) {
             first = false;
         }
         for (int r = 0; r < Points; ++r) {
-            const QString x = value(xRegister(t, r), validLinValue);
-            const QString y = value(yRegister(t, r), validLinValue);
+            const QString x = point(t, r, 1, xRegister(t, r));
+            const QString y = point(t, r, 2, yRegister(t, r));
             text += x + QLatin1Char(',') + y + CrLf;
         }
     }
     platform::writeFileText(fileHandle, text);
+    // The file holds the tables written as the page shows them.
+    LinTablesHeld(mask);
+}
+
+QString TChild::SaveKind() const {
+    switch (PageControl1->ActivePageIndex()) {
+        case LinearizationPage:
+            return QStringLiteral("Linearization Data|*.csv");
+        case LoggingPage:
+            return QStringLiteral("Log Data|*.txt");
+        default:
+            return QStringLiteral("Configuration Data|*.cfg");
+    }
 }
 
 // The log memo as it stands.
@@ -296,8 +336,10 @@ void TChild::LoadLinTable(const QString& fileName) {
     for (int t = 0; t < Tables; ++t)
         if (mask & (1 << t)) chosen.push_back(t);
 
+    int filled = 0;
     const auto fill = [&](int table, size_t from) {
         platform::StringGrid* grid = grids[table];
+        filled |= 1 << table;
         const size_t count = std::min<size_t>(Points, file.points.size() - from);
         for (size_t k = 0; k < count; ++k) {
             grid->setCell(1, int(k), file.points[from + k].first);
@@ -329,6 +371,8 @@ void TChild::LoadLinTable(const QString& fileName) {
         dates[t]->setCaption(file.date);
         serials[t]->setCaption(file.serial);
     }
+    // A file holds the tables it filled: earlier changes to them are gone.
+    LinTablesHeld(filled);
     if (used < file.points.size())
         platform::messageBox(platform::MsgKind::Warning,
                              QStringLiteral("Linearization Table too long.\r\n File truncated."),

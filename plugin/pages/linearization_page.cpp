@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "host/host_interface.h"
 #include "platform/controls.h"
 #include "plugin/core/child.h"
 #include "plugin/pages/lin_table_dialog.h"
@@ -134,7 +135,9 @@ bool LinTableGridEvents::changeCell(StringGrid* grid, int col, int row, platform
     const auto left = linValue(grid->Cell(grid->Col(), grid->Row()));
     if (!left) return false;  // the selection stays on the invalid cell
     auto it = entered_.find(grid);
-    if (it == entered_.end() || it->second != *left) SortLinRow(grid);
+    const bool edited = it == entered_.end() || it->second != *left;
+    if (edited) SortLinRow(grid);
+    if (edited && onEdit) onEdit(grid);
     if (scroll) scroll->setVertScrollPosition(row * grid->DefaultRowHeight());
     remember(grid, col, row);
     return true;
@@ -146,9 +149,40 @@ void LinTableGridEvents::tableExit(StringGrid* grid) {
     const auto value = linValue(grid->Cell(grid->Col(), grid->Row()));
     if (!value) return;
     auto it = entered_.find(grid);
-    if (it == entered_.end() || it->second == *value) return;
+    // A cell entered without a record of its value may have been typed over all the same.
+    if (it == entered_.end()) {
+        if (onEdit) onEdit(grid);
+        return;
+    }
+    if (it->second == *value) return;
     SortLinRow(grid);
     remember(grid, grid->Col(), grid->Row());
+    if (onEdit) onEdit(grid);
+}
+
+bool linTableDiffers(const StringGrid* grid, int table, const std::function<QString(int)>& image) {
+    if (!grid || table < 1 || table > 4) return false;
+    const auto same = [](const QString& shown, const QString& held) {
+        const auto a = linValue(shown.trimmed());
+        const auto b = linValue(held.trimmed());
+        return a && b ? *a == *b : shown.trimmed() == held.trimmed();
+    };
+    const int first = 225 + 64 * table;
+    for (int r = 0; r < LinTablePoints && r < grid->RowCount(); ++r)
+        if (!same(grid->Cell(XColumn, r), image(first + r)) ||
+            !same(grid->Cell(YColumn, r), image(first + LinTablePoints + r)))
+            return true;
+    return false;
+}
+
+bool noteLinTableEdit(int& changed, int table, bool differs) {
+    if (table < 1 || table > 4) return false;
+    const int before = changed;
+    if (differs)
+        changed |= 1 << (table - 1);
+    else
+        changed &= ~(1 << (table - 1));
+    return changed != before;
 }
 
 // Each move goes through the grid's cell change, which may refuse it.
@@ -174,8 +208,37 @@ void LinTableGridEvents::fillDownFromMenu(Component* sender) {
     FillDown(grid, row);
 }
 
+// ---- Tables changed on the page ----------------------------------------------------------
+
+void TChild::LinTableEdited(StringGrid* grid) {
+    const int table = linTableNumber(grid);
+    const bool differs = linTableDiffers(grid, table, [this](int index) { return imageCell(index); });
+    if (noteLinTableEdit(ChangedLinTables, table, differs)) tellChangedLinTables();
+}
+
+void TChild::LinTablesHeld(int mask) {
+    const int before = ChangedLinTables;
+    ChangedLinTables &= ~mask;
+    if (ChangedLinTables != before) tellChangedLinTables();
+}
+
+void TChild::RecheckChangedLinTables() {
+    const int before = ChangedLinTables;
+    for (int t = 1; t <= 4; ++t)
+        if (ChangedLinTables & (1 << (t - 1)))
+            noteLinTableEdit(
+                ChangedLinTables, t,
+                linTableDiffers(linTableGrid(*this, t), t, [this](int index) { return imageCell(index); }));
+    if (ChangedLinTables != before) tellChangedLinTables();
+}
+
+void TChild::tellChangedLinTables() {
+    if (host::HostInterface* host = hostInterface()) host->NoteUnsavedTable(ChangedLinTables != 0);
+}
+
 void installLinearizationHandlers(TChild& child) {
     auto events = std::make_shared<LinTableGridEvents>();
+    events->onEdit = [&child](StringGrid* grid) { child.LinTableEdited(grid); };
     child.publishHandler(
         "OnChangeCell",
         platform::SelectCellEvent([&child, events](Component* s, int col, int row, bool& canSelect) {
@@ -191,11 +254,13 @@ void installLinearizationHandlers(TChild& child) {
                          platform::KeyEvent([](Component* s, unsigned short& key, unsigned) {
                              LinTableGridEvents::keyUp(dynamic_cast<StringGrid*>(s), key);
                          }));
-    child.publishHandler("LinTableFillDown", platform::NotifyEvent([](Component* s) {
+    child.publishHandler("LinTableFillDown", platform::NotifyEvent([&child](Component* s) {
                              LinTableGridEvents::fillDownFromMenu(s);
+                             child.LinTableEdited(LinTableGridEvents::popupGrid(s));
                          }));
     child.publishHandler("LinTableDefaults", platform::NotifyEvent([&child](Component* s) {
                              FillDefaultPoints(LinTableGridEvents::popupGrid(s), child.DisplayDigits);
+                             child.LinTableEdited(LinTableGridEvents::popupGrid(s));
                          }));
     child.SelectLinTables = [&child] { return SelectLinTables(child.TablesTwoToFour); };
 }

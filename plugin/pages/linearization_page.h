@@ -4,6 +4,7 @@
 // the table selection dialog that uploads, downloads and files use. Editing the grids only
 // changes the page: nothing here writes to the meter.
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -40,6 +41,17 @@ int linTableNumber(const platform::StringGrid* grid);
 // The grid of table 1-4 (StringGrid3-6), null for another number.
 platform::StringGrid* linTableGrid(const TChild& child, int table);
 
+// Whether table 1-4's grid holds other points than the register image, which holds what the
+// meter (or the configuration opened) last gave: x of row r at index 225 + 64 * table + r, y
+// 32 indexes beyond. Values are compared as numbers ("007" is 7); a text that is no number
+// is compared as it stands.
+bool linTableDiffers(const platform::StringGrid* grid, int table, const std::function<QString(int)>& image);
+
+// A window's set of tables changed on the page and held by neither the meter nor a file (bit
+// t - 1 for table t): table 1-4 was edited and counts as changed while its grid differs from
+// the image. True when the set changed.
+bool noteLinTableEdit(int& changed, int table, bool differs);
+
 // The edit rules of the table grids, for any window that shows them: a cell can be left
 // only with a valid value, a changed x moves its row to its place, Enter steps from x to y to
 // the next row's x, and the grids' menu fills a table down or resets it.
@@ -59,6 +71,9 @@ class LinTableGridEvents {
     // Fill Down from the popup grid's selected row; a row without a valid x and y is not
     // spread over the rest of the table.
     static void fillDownFromMenu(platform::Component* sender);
+    // Called with the grid whenever a cell left may hold another value than it held when it
+    // was entered: the window checks the table against what the meter holds.
+    std::function<void(platform::StringGrid*)> onEdit;
 
   private:
     // Per grid, the value of its cell when it was entered (none when it held no number).

@@ -170,6 +170,41 @@ QString TChild::imageCell(int index) const {
     return StringGrid1->Cell(index % 8, index / 8);
 }
 
+void TChild::KeepAnswered(int index, const QString& value) {
+    // Within the registers the window reads, as the reply intake keeps them.
+    if (index < 32 || index > profile_.highestIndex) return;
+    const int row = index / 8;
+    if (profile_.dataTableGrows && StringGrid1->RowCount() <= row) StringGrid1->setRowCount(row + 1);
+    StringGrid1->setCell(index % 8, row, value);
+    // A table point the meter took: a changed table it now holds as the page shows it is
+    // no longer unsaved work.
+    if (ChangedLinTables != 0 && index >= 289 && index < 545) RecheckChangedLinTables();
+}
+
+// The source combo's register as the register image holds it, shown by the register's reply
+// case.
+void TChild::ShowHeldSource(platform::ComboBox* combo) {
+    const int index = combo->Tag() + 32;
+    const QString held = imageCell(index);
+    const ReplyDispatcher::Body show = dispatcher().caseOf(index);
+    // Setting a combo's text or item from code raises no change: nothing is written.
+    const bool before = Updating;
+    Updating = true;
+    try {
+        if (show && !held.isEmpty())
+            show(*this, held);
+        else if (!held.isEmpty())
+            SetSourceCombo(combo, held);
+        else
+            combo->setItemIndex(-1);
+    } catch (const std::exception&) {
+        // A value its case cannot read leaves the combo empty rather than showing the text
+        // the meter was not sent.
+        combo->setItemIndex(-1);
+    }
+    Updating = before;
+}
+
 void TChild::registerEditHandler(const QString& name, platform::NotifyEvent handler) {
     editHandlers_[name] = std::move(handler);
 }

@@ -35,5 +35,10 @@ CORVANE_EXPORT void _LoadData(const char* fileName);
 CORVANE_EXPORT bool _Refresh();
 CORVANE_EXPORT void _KillChild();
 CORVANE_EXPORT bool _Download();
+CORVANE_EXPORT const char* _SaveKind();
+CORVANE_EXPORT void _SaveTable(int fileHandle);
+CORVANE_EXPORT void _WriteAnswered(const char* command);
+CORVANE_EXPORT bool _DownloadRunning();
+CORVANE_EXPORT void _StopDownload();
 CORVANE_EXPORT void _PrintPage();
 }

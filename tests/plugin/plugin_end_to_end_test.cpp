@@ -347,10 +347,12 @@ TEST_F(PluginEndToEnd, ASaveTheWindowCannotWriteKeepsTheChosenFile) {
     } cases[] = {
         {0, "DATA START", false, "The notes cannot hold the words \"DATA START\". Nothing was saved."},
         {9, "", true,
-         "Register 257 holds \"\", which a linearization file cannot keep as a table value. Nothing was "
+         "Register 257 holds \"12a\", which a linearization file cannot keep as a table value. Nothing was "
          "saved."},
         {9, "", false, "No linearization table was chosen. Nothing was saved."},
     };
+    // The table page shows a point a linearization file cannot keep; the file writes the page.
+    child()->StringGrid3->setCell(1, 0, "12a");
     QTemporaryDir folder;
     const QString path = folder.filePath("plant.cfg");
     const QByteArray old = "Quarnel CB5-SIM B1.00 Configuration\r\nDATA START\r\n0,Tank 1,,,,,,,\r\n";

@@ -105,7 +105,7 @@ TEST_F(PluginEntryPoints, SaveChoosesTheWriterByThePageAndFailsOpenly) {
         QString error;
     } cases[] = {
         {9, "",
-         "Register 257 holds \"\", which a linearization file cannot keep as a table value. Nothing was "
+         "Register 257 holds \"12a\", which a linearization file cannot keep as a table value. Nothing was "
          "saved."},
         {10, "12:00 1500", ""},
         {0, config, ""},
@@ -114,6 +114,8 @@ TEST_F(PluginEntryPoints, SaveChoosesTheWriterByThePageAndFailsOpenly) {
         {13, config, ""},
         {15, config, ""},
     };
+    // The table page shows a point a linearization file cannot keep; the file writes the page.
+    child().StringGrid3->setCell(1, 0, "12a");
     QTemporaryDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);

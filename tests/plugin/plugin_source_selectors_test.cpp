@@ -131,6 +131,49 @@ TEST_F(PluginSourceSelectors, TypedRegisterNumbers) {
     EXPECT_EQ(host.sent, QStringList({"SW170,2*", "SR170*"}));
 }
 
+// A text that names no register is not sent, and the combo does not keep it: it shows again
+// the source the meter holds. Escape drops what was typed the same way. On a display source
+// (170) and a setpoint's source (179).
+TEST_F(PluginSourceSelectors, RefusedTextShowsTheMetersSourceAgain) {
+    const struct {
+        const char* what;
+        platform::ComboBox* combo;
+        int reg;
+    } combos[] = {{"Primary Display Source", child->ComboBox2, 170},
+                  {"Setpoint 1 Source", child->ComboBox31, 179}};
+    for (const auto& c : combos) {
+        SCOPED_TRACE(c.what);
+        receive(QStringLiteral("%1*100").arg(c.reg + 32));
+        ASSERT_EQ(c.combo->Text(), "Register: 100");
+        for (const char* typed : {"Register:12", "Tank", "Register: 12a"}) {
+            host.sent.clear();
+            typeAndLeave(c.combo, typed);
+            EXPECT_TRUE(host.sent.isEmpty()) << typed;
+            EXPECT_EQ(c.combo->Text(), "Register: 100") << typed;
+        }
+        // Escape while typing.
+        showPageOf(c.combo);
+        ASSERT_TRUE(child->setActiveControl(c.combo));
+        c.combo->userType("Register: 12");
+        c.combo->typeKey(platform::Key::Escape, 27);
+        EXPECT_EQ(c.combo->Text(), "Register: 100");
+        host.sent.clear();
+        child->SelectNext();
+        EXPECT_TRUE(host.sent.isEmpty());
+    }
+}
+
+// Backspace right after the prefix does not take its blank.
+TEST_F(PluginSourceSelectors, BackspaceKeepsThePrefix) {
+    platform::ComboBox* combo = child->ComboBox2;
+    showPageOf(combo);
+    child->SetSourceCombo(combo, "60");
+    ASSERT_TRUE(child->setActiveControl(combo));
+    lineEdit(combo)->setCursorPosition(10);
+    combo->typeKey(platform::Key::Back, '\b');
+    EXPECT_EQ(combo->Text(), "Register: 60");
+}
+
 // Before the meter's sources are shown the combos are empty: tabbing through them (on the
 // display page and the setpoints page) writes nothing.
 TEST_F(PluginSourceSelectors, EmptyCombosWriteNothingWhenLeft) {
