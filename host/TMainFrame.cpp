@@ -924,7 +924,7 @@ void TMainFrame::DeliverReceived() {
     delivering_ = true;
     while (ReceiveQueue && !ReceiveQueue->IsEmpty()) {
         // A write the meter answered travels as its command, in order with the replies.
-        const bool written = isWriteCommand((*ReceiveQueue)[0]);
+        const bool written = Command((*ReceiveQueue)[0]).isWrite();
         const auto deliver = written ? _WriteAnswered : _ReceiveData;
         if (deliver) {
             const QByteArray line = (*ReceiveQueue)[0].toUtf8();

@@ -104,7 +104,7 @@ void TMainFrame::NoteUnsavedNotes() {
 void TMainFrame::noteWriteAnswered(const QString& command) {
     // The plug-in keeps what the meter acknowledged: it hears of the write behind the replies
     // that came before it.
-    if (_WriteAnswered && isWriteCommand(command)) {
+    if (_WriteAnswered && Command(command).isWrite()) {
         QString written = command;
         if (written.endsWith(QLatin1Char('*'))) written.chop(1);
         ReceiveQueue->Add(written);
