@@ -15,12 +15,6 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
-QStringView trimmedBlanks(QStringView s) {
-    while (!s.isEmpty() && isBlank(s.front())) s = s.mid(1);
-    while (!s.isEmpty() && isBlank(s.back())) s.chop(1);
-    return s;
-}
-
 // A character the display can show in its last place: printable, not a digit, a blank, a
 // sign or a decimal point (those would make another number).
 bool isTrailingCharacter(QChar c) {
@@ -92,6 +86,12 @@ std::optional<QString> meterNumber(QStringView line) {
 
 bool isMeterNumber(QStringView text) {
     return readMeterNumber(text).has_value();
+}
+
+QStringView trimmedBlanks(QStringView s) {
+    while (!s.isEmpty() && isBlank(s.front())) s = s.mid(1);
+    while (!s.isEmpty() && isBlank(s.back())) s.chop(1);
+    return s;
 }
 
 }  // namespace host

@@ -35,4 +35,7 @@ std::optional<QString> meterNumber(QStringView line);
 // True when `text` is a number in one of the meter's forms.
 bool isMeterNumber(QStringView text);
 
+// `s` without the blanks (spaces and tabs) a meter pads a value with.
+QStringView trimmedBlanks(QStringView s);
+
 }  // namespace host

@@ -18,16 +18,6 @@ namespace host {
 
 namespace {
 
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-
-QStringView trimmedBlanks(QStringView s) {
-    while (!s.isEmpty() && isBlank(s.front())) s = s.mid(1);
-    while (!s.isEmpty() && isBlank(s.back())) s.chop(1);
-    return s;
-}
-
 bool sameNumber(double a, double b) {
     return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }

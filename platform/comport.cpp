@@ -488,7 +488,7 @@ void ComPort::onError(int error) {
         // own, and the text is then that of whatever call failed before (an ioctl the device
         // has not, a look for a file). The log says what the port saw.
         serial_->clearError();
-        appendLog('-', QByteArray("passing: ") + passingText(e));
+        appendLog('-', QByteArray("passing: ") + passingText(e, serial_->bytesToWrite() > 0));
         QMetaObject::invokeMethod(
             this,
             [this, connection] {
@@ -520,7 +520,7 @@ void ComPort::onError(int error) {
         Qt::QueuedConnection);
 }
 
-const char* ComPort::passingText(int error) {
+const char* ComPort::passingText(int error, bool writing) {
     switch (static_cast<QSerialPort::SerialPortError>(error)) {
         case QSerialPort::WriteError:
             return "a write took no bytes; the line is there and working";
@@ -529,6 +529,10 @@ const char* ComPort::passingText(int error) {
         default:
             break;
     }
+    // A read that finds no bytes ("Resource temporarily unavailable") comes as a resource
+    // error as well as a read error, whichever error number the call left behind. With
+    // nothing waiting to go out it can only have been a read.
+    if (!writing) return "a read found no bytes; the line is there and working";
     return "a read or write moved no bytes; the line is there and working";
 }
 

@@ -161,7 +161,7 @@ class ComPort : public QObject {
     // system's text for the line's state.
     Fault checkLine(const QString& reported, QString* reason) const;
     // What a passing error (the line there and working) was, for the log.
-    static const char* passingText(int error);
+    static const char* passingText(int error, bool writing);
     void appendLog(char direction, const QByteArray& bytes);
     std::unique_ptr<QSerialPort> serial_;
     bool rs485Active_ = false;

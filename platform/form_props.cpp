@@ -12,10 +12,9 @@ FormLoader::PropGroup FormLoader::kindProps(
     std::initializer_list<std::pair<const char*, SetterOf<T>>> setters) {
     PropGroup group;
     group.applies = [](const FormLoader&, Component* c) { return dynamic_cast<T*>(c) != nullptr; };
-    for (const auto& [key, set] : setters)
-        group.setters[QString::fromLatin1(key)] = [set](Component* c, const Prop& p) {
-            set(dynamic_cast<T*>(c), p);
-        };
+    for (const auto& setter : setters)
+        group.setters[QString::fromLatin1(setter.first)] =
+            [set = setter.second](Component* c, const Prop& p) { set(dynamic_cast<T*>(c), p); };
     return group;
 }
 
