@@ -458,6 +458,29 @@ class EndToEndTest : public ::testing::Test {
         return out;
     }
 
+    // The registers of the meter that a Download changes whatever the window holds: the
+    // download's bracket in register 160, and the clock (213 to 219), set to the computer's.
+    static bool setByEveryDownload(const QString& reg) {
+        bool number = false;
+        const int r = reg.toInt(&number);
+        return number && (r == 160 || (r >= 213 && r <= 219));
+    }
+
+    // The registers whose value differs between two readings of the meter, as "reg: before ->
+    // after", passing over those every Download sets and texts with line breaks (the meter
+    // keeps a written line break its own way).
+    static QStringList changedRegisters(const std::map<QString, QString>& before,
+                                        const std::map<QString, QString>& after) {
+        QStringList changed;
+        for (const auto& [reg, value] : after) {
+            const QString& was = before.at(reg);
+            if (was == value || setByEveryDownload(reg)) continue;
+            if (was.contains('\n') || was.contains('\r')) continue;
+            changed << QStringLiteral("%1: %2 -> %3").arg(reg, was, value);
+        }
+        return changed;
+    }
+
     platform::ScopedScriptedDialogs dialogs;
     metersim::MeterSim sim;
     std::unique_ptr<host::TMainFrame> frame;

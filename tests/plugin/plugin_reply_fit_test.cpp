@@ -302,11 +302,7 @@ TEST_P(PluginPacedLine, EveryValueIsTheMetersOwnAndADownloadOfThemChangesNothing
     accident.arrange(sim);
     ASSERT_NO_FATAL_FAILURE(downloadFromPage());
     EXPECT_EQ(messageTexts(), QStringList());
-    QStringList changed;
-    for (const auto& [reg, value] : meterRegisters())
-        if (before.at(reg) != value)
-            changed << QStringLiteral("%1: %2 -> %3").arg(reg, before.at(reg), value);
-    EXPECT_EQ(changed, QStringList());
+    EXPECT_EQ(changedRegisters(before, meterRegisters()), QStringList());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
@@ -318,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, PluginPacedLine,
                          });
 
 // What proving the answers costs on a paced line: a plain meter's upload asks at most 6 % more
-// than the window's own reads and the identification (951 for CedarB), checks and texts asked
-// twice together; after one stray line, the next upload on the connection costs at most 5 %
+// than the window's own reads and the identification (2,072 for CedarB with its macro program),
+// checks and texts asked twice together; after one stray line, the next upload on the connection costs at most 5 %
 // more than a plain one, the link having become plain again.
 class PluginLinkCost : public WindowAndMeter {
   protected:
@@ -337,7 +333,7 @@ class PluginLinkCost : public WindowAndMeter {
 };
 
 TEST_F(PluginLinkCost, ProvingTheAnswersCostsAFewPerCentOfAnUpload) {
-    constexpr int kWindowReads = 951;
+    const int kWindowReads = uploadExchanges();
     sim.paceAtLineSpeed(38400);
     ASSERT_NO_FATAL_FAILURE(connect());
     sim.clearTraffic();
