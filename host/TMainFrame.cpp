@@ -387,6 +387,9 @@ void TMainFrame::ToogleConnection(platform::Component*) {
         stopSettling();
         printWatch_.end();
         foreignMeter_ = false;
+        // What was answered but not yet proven waits again, at the head of the queue: it is
+        // part of what the closed port leaves undone.
+        insertQuietly(0, proof_.askAgain());
     }
     if (wasOpen) {
         try {
@@ -443,7 +446,7 @@ QString TMainFrame::portFailure(const QString& systemText, const QString& reason
 void TMainFrame::restartLink() {
     stopSettling();
     alignment_.reset();
-    // What was answered but not yet proven when the port closed is asked again, first.
+    // What was answered but not yet proven when the port closed waits at the head already.
     insertQuietly(0, proof_.askAgain());
     oddAnswers_.clear();
     ReadyToSend = true;

@@ -17,6 +17,7 @@
 #include "plugin/generic/generic_child.h"
 #include "tests/plugin/end_to_end_fixture.h"
 #include "tests/support/polls.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(GenericEndToEnd, UploadReadsTheAddressThenTheReadAllAndGoesLiveWithTheMap
     // Exactly one command after the window opened; its reply queued the read-all, and nothing
     // else went to the meter.
     const QList<QByteArray> expected = QList<QByteArray>{"SR153*", "SR154*", "SR150*"} + readAll();
-    EXPECT_EQ(sim.commands(), expected);
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()), expected);
     generic::TChild* child = window();
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->DataLoaded);
@@ -161,7 +162,7 @@ TEST_F(GenericEndToEnd, PollingWritesNothingAndRendersEveryPage) {
     EXPECT_TRUE(testsupport::waitUntilPolled(sim, cycle, kPollCycles));
     platform::Timer::setTimeScale(1.0);
     QMap<QByteArray, int> times;
-    for (const QByteArray& c : sim.commands()) {
+    for (const QByteArray& c : testsupport::windowCommands(sim.commands())) {
         EXPECT_TRUE(c.startsWith("SR")) << c.constData();
         ++times[c];
     }

@@ -134,10 +134,11 @@ TEST_F(HostSerialChange, ADownloadToAParityThePortRefusesIsToldOnceAndNotLoggedA
     EXPECT_EQ(sim.registerValue(149), QStringLiteral("38"));
     EXPECT_FALSE(f.PortOpen());
 
-    // Every command went at no parity: the Download's identification and writes at 9600 baud,
+    // Every command went at no parity: the Download's identification (asked twice) and writes at 9600 baud,
     // the read-back at 19200 baud, sent and resent twice, then twice at each baud rate of the
     // hunt, with no sending spent on a parity the port refused.
-    QStringList expected{"SR153* 9600", "SR154* 9600", "SW1,5* 9600", "SW149,38* 9600"};
+    QStringList expected{"SR153* 9600", "SR154* 9600", "SR153* 9600",
+                         "SR154* 9600", "SW1,5* 9600", "SW149,38* 9600"};
     for (int i = 0; i < 3; ++i) expected << "SR149* 19200";
     for (int baud = 38400; baud >= 600; baud /= 2)
         expected << QString("SR149* %1").arg(baud) << QString("SR149* %1").arg(baud);

@@ -546,9 +546,10 @@ TEST_F(HostSerialLink, SilentMeterGetsResynchronisingBytesAndResendsInTurn) {
     sim.dropReply(1, "SR105*");
     sim.dropReply(2, "SR105*");
     plugin.host()->SendQueueAdd("SR105*");
-    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }));
     // Sent, then ESC LF CR, then sent again (dropped once more), ESC LF CR, and the third
-    // sending is answered; the check of the model text follows.
+    // sending is answered; the check of the model text follows, once the line has settled.
+    ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.received().endsWith("SR153*"); }))
+        << sim.received().constData();
     EXPECT_EQ(sim.received(), QByteArray("SR105*\x1b\n\rSR105*\x1b\n\rSR105*SR153*"));
     EXPECT_EQ(plugin.received().last(), QStringLiteral("137*0"));
 }

@@ -22,6 +22,7 @@
 #include "plugin/older_family/older_child.h"
 #include "tests/plugin/end_to_end_fixture.h"
 #include "tests/support/polls.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ class OlderFamilyEndToEnd : public plugintest::EndToEndTest,
         sim.clearTraffic();
         act();
         settle();
-        return sim.commands();
+        return testsupport::windowCommands(sim.commands());
     }
     // File, Save with the Display page shown.
     void save(const QString& path) {
@@ -147,7 +148,7 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
         waitFor([&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; }, 60000))
         << sim.commandCount() << " of " << expected.size() << " commands";
     metersim::MeterSim::pump(100);
-    const QList<QByteArray> received = sim.commands();
+    const QList<QByteArray> received = testsupport::windowCommands(sim.commands());
     EXPECT_EQ(received.mid(0, expected.size()), expected);
     for (const QByteArray& c : received.mid(expected.size()))
         EXPECT_TRUE(c.startsWith("SR")) << c.constData() << " after the initial read";
@@ -186,7 +187,7 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
     tabs->setCurrentIndex(1);
     platform::Timer::setTimeScale(1.0);
     QMap<QByteArray, int> times;
-    for (const QByteArray& c : sim.commands()) {
+    for (const QByteArray& c : testsupport::windowCommands(sim.commands())) {
         EXPECT_TRUE(c.startsWith("SR")) << c.constData();
         ++times[c];
     }
@@ -217,7 +218,8 @@ TEST_P(OlderFamilyEndToEnd, UploadsGoesLiveWithoutABeepPollsWithoutWritingAndRen
     // Whatever the window read, polled or showed, nothing was written to the meter.
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 10000));
     metersim::MeterSim::pump(50);
-    for (const QByteArray& c : sim.commands()) EXPECT_FALSE(c.startsWith("SW")) << c.constData();
+    for (const QByteArray& c : testsupport::windowCommands(sim.commands()))
+        EXPECT_FALSE(c.startsWith("SW")) << c.constData();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 

@@ -14,6 +14,7 @@
 
 #include "plugin/older_family/older_child.h"
 #include "tests/plugin/end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class OlderFamilySetpointEdits : public plugintest::EndToEndTest,
         sim.clearTraffic();
         act();
         settle();
-        return sim.commands();
+        return testsupport::windowCommands(sim.commands());
     }
     // A double click on a value label, the text typed key by key over the value (or pasted),
     // then Enter.

@@ -34,6 +34,7 @@
 #include "platform/settings.h"
 #include "plugin/core/child.h"
 #include "tests/support/meter_sim.h"
+#include "tests/support/window_commands.h"
 
 namespace plugintest {
 
@@ -321,7 +322,7 @@ class EndToEndTest : public ::testing::Test {
     // The writes among the commands the meter received, in order.
     QList<QByteArray> writes() const {
         QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands())
+        for (const QByteArray& c : testsupport::windowCommands(sim.commands()))
             if (c.startsWith("SW")) out << c;
         return out;
     }
@@ -500,7 +501,7 @@ class EndToEndTest : public ::testing::Test {
         const int n = int(step.commands.size());
         ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= n && frame->SendQueueCount() == 0; }, 30000));
         metersim::MeterSim::pump(100);
-        EXPECT_EQ(sim.commands(), step.commands);
+        EXPECT_EQ(testsupport::windowCommands(sim.commands()), step.commands);
         for (const Shows& s : step.shows) {
             auto* c = control<platform::Component>(s.control);
             ASSERT_NE(c, nullptr) << s.control;

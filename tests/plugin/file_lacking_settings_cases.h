@@ -13,6 +13,7 @@
 
 #include "tests/plugin/all_deliverables.h"
 #include "tests/plugin/end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace plugintest {
 
@@ -126,7 +127,7 @@ TEST_P(PluginFileLackingSettings, OpeningSaysHowManySettingsTheFileLacksAndTheDo
     ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_TRUE(dialogs->messages.empty()) << qPrintable(messageTexts().join('|'));
 
-    const QList<QByteArray> received = sim.commands();
+    const QList<QByteArray> received = testsupport::windowCommands(sim.commands());
     EXPECT_TRUE(received.contains("SWA," + sim.registerValue("A").toLatin1() + '*'))
         << "the settings the file holds are downloaded";
     for (const QByteArray& command : received) {

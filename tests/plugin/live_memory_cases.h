@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/plugin/end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace plugintest {
 
@@ -100,7 +101,8 @@ class PluginLiveMemory : public EndToEndTest, public ::testing::WithParamInterfa
             ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000))
                 << frame->SendQueueCount() << " commands still waiting";
             ASSERT_EQ(sim.replyCount(), sim.commandCount()) << "every read of the cycle answered once";
-            for (const QByteArray& c : sim.commands()) ASSERT_TRUE(c.startsWith("SR")) << c.constData();
+            for (const QByteArray& c : testsupport::windowCommands(sim.commands()))
+                ASSERT_TRUE(c.startsWith("SR")) << c.constData();
             answered += sim.replyCount();
         }
         sim.clearTraffic();

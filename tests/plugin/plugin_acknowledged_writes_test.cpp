@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(PluginAcknowledgedWrites, SavedFileAndDownloadHoldWhatTheMeterAcknowledge
     child()->PageControl1->userSelect(0);
     child()->TrackBar1->setPosition(6);
     ASSERT_NO_FATAL_FAILURE(settle());
-    ASSERT_EQ(sim.commands(), QList<QByteArray>({"SW148,6*"}));
+    ASSERT_EQ(testsupport::windowCommands(sim.commands()), QList<QByteArray>({"SW148,6*"}));
     ASSERT_EQ(sim.registerValue(148), "6");
     EXPECT_EQ(save(QStringLiteral("bright.cfg"))[148 + 32], "6");
 

@@ -16,6 +16,7 @@
 
 #include "all_deliverables.h"
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_P(PluginAllDeliverablesFiles, ADownloadWhileTheStartUpReadRunsIsRefusedAndW
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() > 20; }, 30000));
     frame->Download(nullptr);
     ASSERT_NO_FATAL_FAILURE(settle());
-    for (const QByteArray& command : sim.commands())
+    for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
         EXPECT_FALSE(command.startsWith("SW")) << command.constData();
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,

@@ -16,6 +16,7 @@
 #include "end_to_end_fixture.h"
 #include "plugin/core/profile.h"
 #include "tests/plugin/all_deliverables.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_P(PluginAwkwardMeter, UploadsInOrderGoesLiveShowsLaterValuesAndNeitherWrite
         << qPrintable(frame->LoadedPackage);
     // A value that is not of its register's kind is asked for once more, and the meter's same
     // answer then taken as it stands: every command comes once, or twice in a row.
-    const QList<QByteArray> received = sim.commands();
+    const QList<QByteArray> received = testsupport::windowCommands(sim.commands());
     QList<QByteArray> once;
     for (qsizetype i = 0; i < received.size(); ++i) {
         const bool again =
@@ -161,7 +162,7 @@ TEST_P(PluginChangingMeter, UploadsAndPollsEachChangingValueAtTheFirstAsking) {
     sim.changeAtEveryRead({"2", "3", "4", "5"}, QStringLiteral("C"));
     const QList<QByteArray> expected = uploadReads(d);
     ASSERT_NO_FATAL_FAILURE(uploadAwaiting(expected));
-    const QList<QByteArray> uploaded = sim.commands();
+    const QList<QByteArray> uploaded = testsupport::windowCommands(sim.commands());
     EXPECT_EQ(uploaded.mid(0, expected.size()), expected);
     const QList<QByteArray> live{"SR2*", "SR3*", "SR4*", "SR5*"};
     for (qsizetype i = 1; i < uploaded.size(); ++i)
@@ -177,10 +178,11 @@ TEST_P(PluginChangingMeter, UploadsAndPollsEachChangingValueAtTheFirstAsking) {
     sim.clearTraffic();
     if (!box->Checked()) box->Click();
     ASSERT_TRUE(box->Checked());
-    ASSERT_TRUE(sim.waitWhileTalking([&] { return sim.commands().count("SR2*") >= 5; }));
+    ASSERT_TRUE(
+        sim.waitWhileTalking([&] { return testsupport::windowCommands(sim.commands()).count("SR2*") >= 5; }));
     box->Click();
     ASSERT_TRUE(sim.waitWhileTalking([&] { return frame->SendQueueCount() == 0; }));
-    const QList<QByteArray> polled = sim.commands();
+    const QList<QByteArray> polled = testsupport::windowCommands(sim.commands());
     for (qsizetype i = 1; i < polled.size(); ++i)
         EXPECT_FALSE(polled[i] == "SR2*" && polled[i - 1] == "SR2*")
             << "the display was asked again at " << i;
@@ -229,8 +231,8 @@ TEST_P(PluginAwkwardRegister, UploadsToTheEndWithNoBoxAndNoWrite) {
     sim.setRegister(c.reg, QLatin1String(c.value));
     const QList<QByteArray> expected = uploadReads(c.deliverable);
     ASSERT_NO_FATAL_FAILURE(uploadAwaiting(expected));
-    EXPECT_EQ(sim.commands().mid(0, expected.size()), expected);
-    for (const QByteArray& command : sim.commands())
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()).mid(0, expected.size()), expected);
+    for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
         EXPECT_FALSE(command.startsWith("SW")) << command.constData();
     EXPECT_TRUE(frame->PortOpen());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));

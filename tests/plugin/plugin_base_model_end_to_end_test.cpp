@@ -14,8 +14,10 @@
 #include <ostream>
 
 #include "end_to_end_fixture.h"
+#include "host/answer_proof.h"
 #include "platform/application.h"
 #include "plugin/base_model/k_factor_dialog.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ class PluginBaseModelEndToEnd : public plugintest::EndToEndTest,
         EXPECT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 240000));
         metersim::MeterSim::pump(200);
         EXPECT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
-        return sim.commands();
+        return testsupport::windowCommands(sim.commands());
     }
 
     static QByteArray fileBytes(const QString& path) {
@@ -182,16 +184,16 @@ TEST_P(PluginBaseModelEndToEnd, GoesLiveWithRegister781AndThePagesShowTheMeterVa
     const QString caption = model() + "  " + version();
 
     const int through781 = 2 + 24 + 779;  // identification, A..X, 1..781 without 722 and 727
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= through781; }, 30000));
+    const auto windowAsked = [&] { return int(testsupport::windowCommands(sim.commands()).size()); };
+    ASSERT_TRUE(waitFor([&] { return windowAsked() >= through781; }, 30000));
     EXPECT_EQ(platform::beepCount(), beeps);
     // The version reply came long ago, but it is only shown when the window goes live.
     EXPECT_NE(child()->Label473->Caption(), caption);
     EXPECT_FALSE(child()->DataLoaded);
-    // Whichever comes first, the beep or the held reply: it is the beep.
-    ASSERT_TRUE(
-        waitFor([&] { return platform::beepCount() > beeps || sim.replyCount() > through781; }, 30000));
-    EXPECT_GT(platform::beepCount(), beeps);
-    EXPECT_EQ(sim.replyCount(), through781);
+    // The beep comes once the link's next check has proven that reply: within one check's
+    // span of commands after it, long before the upload ends.
+    ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 30000));
+    EXPECT_LE(windowAsked(), through781 + host::AnswerProof::kCheckEvery + 1);
     EXPECT_TRUE(child()->DataLoaded);
     EXPECT_EQ(child()->Label473->Caption(), caption);
     EXPECT_EQ(childWindow()->windowTitle(), caption);
@@ -199,7 +201,7 @@ TEST_P(PluginBaseModelEndToEnd, GoesLiveWithRegister781AndThePagesShowTheMeterVa
     ASSERT_NO_FATAL_FAILURE(settle(uploadCommands(), 90000));
     platform::Timer::setTimeScale(1.0);
     EXPECT_EQ(platform::beepCount(), beeps + 1);
-    EXPECT_EQ(sim.commandCount(), uploadCommands());
+    EXPECT_EQ(windowAsked(), uploadCommands());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 
     // The map's registers as the pages show them.
@@ -430,7 +432,7 @@ TEST_P(PluginBaseModelEndToEnd, RepliesShownWhileTheKFactorDialogIsOpenDoNotRedi
         // The meter's replies to the reads queued before come in while the dialog is shown.
         EXPECT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 5000));
         metersim::MeterSim::pump(50);
-        dispatchedInside = sim.replyCount();
+        dispatchedInside = int(testsupport::windowCommands(sim.commands()).size());
         d.Label6->DblClick();
         d.Edit1->typeText("99");
         d.Edit1->typeKey(platform::Key::Return, '\r');
@@ -493,7 +495,7 @@ TEST_P(PluginBaseModelEndToEnd, ASavedFileOpensSavesAgainByteForByteAndDownloads
 
     // The file, opened with no port, saves the same bytes.
     ASSERT_NO_FATAL_FAILURE(openFileOffline(first));
-    EXPECT_EQ(sim.commandCount(), live.size()) << "nothing went to the meter";
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()).size(), live.size()) << "nothing went to the meter";
     ASSERT_NO_FATAL_FAILURE(saveFile(second));
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     EXPECT_EQ(fileBytes(second), saved);

@@ -11,7 +11,9 @@
 #include <algorithm>
 
 #include "end_to_end_fixture.h"
+#include "host/answer_proof.h"
 #include "plugin_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -443,7 +445,9 @@ class PluginBulkTransfersEndToEnd : public plugintest::EndToEndTest {
     }
 
     // The commands the meter received: the identification, then the download's.
-    QList<QByteArray> received(int count) const { return sim.commands().mid(0, count); }
+    QList<QByteArray> received(int count) const {
+        return testsupport::windowCommands(sim.commands()).mid(0, count);
+    }
 
     int barMax = 0;
     bool barShown = false;
@@ -566,7 +570,7 @@ TEST_F(PluginBulkTransfersEndToEnd, AConfigurationFileIsDownloadedAsItStands) {
     // (After it the clock's read-backs may make the window read the clock once more.)
     EXPECT_EQ(QString::fromLatin1(received(expected.size()).join(' ')),
               QString::fromLatin1(expected.join(' ')));
-    EXPECT_FALSE(sim.commands().join(' ').contains("SW3,"));
+    EXPECT_FALSE(testsupport::windowCommands(sim.commands()).join(' ').contains("SW3,"));
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_EQ(sim.registerValue("A"), "Tank 1");
     EXPECT_EQ(sim.registerValue("B"), "Tank 2");
@@ -604,7 +608,7 @@ TEST_F(PluginBulkTransfersEndToEnd, LinearizationTablesAreWrittenFromThePage) {
     EXPECT_EQ(expected[2], "SW711,2611*");
 
     ASSERT_NO_FATAL_FAILURE(downloadAndWait(60000));
-    EXPECT_EQ(sim.commands(), expected);
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()), expected);
     EXPECT_TRUE(dialogs->messages.empty());
     for (int r = 0; r < 32; ++r) {
         EXPECT_EQ(sim.registerValue(257 + r), QString::number(r * 250));
@@ -650,7 +654,7 @@ TEST_F(PluginBulkTransfersEndToEnd, TheProgramIsWrittenFromTheCodeGrid) {
     expected += reads(2145, 2170) + reads(5121, 6144);
 
     ASSERT_NO_FATAL_FAILURE(downloadAndWait(60000));
-    EXPECT_EQ(sim.commands(), expected);
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()), expected);
     EXPECT_TRUE(dialogs->messages.empty());
     for (int k = 0; k < words.size(); ++k) EXPECT_EQ(sim.registerValue(2049 + k), words[k]) << k;
     EXPECT_EQ(sim.registerValue(160), QString::number(flags & ~16));
@@ -699,7 +703,7 @@ TEST_F(PluginBulkTransfersEndToEnd, OpenedTableAndProgramFilesReachTheMeterAsThe
                  << bytes(QStringLiteral("SW%1,%2").arg(353 + r).arg(ys[r]))
                  << bytes(QStringLiteral("SR%1").arg(353 + r));
     ASSERT_NO_FATAL_FAILURE(downloadAndWait(60000));
-    EXPECT_EQ(sim.commands(), expected);
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()), expected);
     for (int r = 0; r < 32; ++r) {
         EXPECT_EQ(sim.registerValue(321 + r), xs[r]) << r;
         EXPECT_EQ(sim.registerValue(353 + r), ys[r]) << r;
@@ -728,7 +732,7 @@ TEST_F(PluginBulkTransfersEndToEnd, OpenedTableAndProgramFilesReachTheMeterAsThe
     expected += reads(2049, 2049 + 20 + 95);
     expected += reads(2145, 2170) + reads(5121, 6144);
     ASSERT_NO_FATAL_FAILURE(downloadAndWait(60000));
-    EXPECT_EQ(sim.commands(), expected);
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()), expected);
     for (int k = 0; k < words.size(); ++k)
         EXPECT_EQ(sim.registerValue(2049 + k), QString::number(words[k])) << k;
     EXPECT_EQ(sim.registerValue(160), QString::number(flags & ~16));
@@ -758,8 +762,8 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
             dialogs->answers.push_back(platform::Answer::Yes);
             ASSERT_NO_FATAL_FAILURE(connect());
             ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0; }, 60000));
-            EXPECT_TRUE(
-                sim.commands().contains(bytes(QStringLiteral("SW160,%1").arg(child()->OptionFlags & ~16))));
+            EXPECT_TRUE(testsupport::windowCommands(sim.commands())
+                            .contains(bytes(QStringLiteral("SW160,%1").arg(child()->OptionFlags & ~16))));
         }
         plugin::TChild* c = child();
         ASSERT_NE(c, nullptr);
@@ -799,10 +803,13 @@ TEST_F(PluginBulkTransfersEndToEnd, AnInterruptedDownloadSaysSo) {
         const QRegularExpressionMatch m = pattern.match(shown);
         ASSERT_TRUE(m.hasMatch()) << qPrintable(shown);
         EXPECT_EQ(m.captured(2).toInt(), total);
-        // What the meter answered of the download (after the identification) is not counted.
-        const int answered = sim.replyCount() - 2;
+        // What the meter answered of the download (after the identification, and besides the
+        // link's own reads) is not counted, unless the link's next check had still to prove it:
+        // that much is asked again.
+        const int linkOwn = int(sim.commands().size() - testsupport::windowCommands(sim.commands()).size());
+        const int answered = sim.replyCount() - 2 - linkOwn;
         EXPECT_GE(m.captured(1).toInt(), total - answered);
-        EXPECT_LE(m.captured(1).toInt(), total - answered + 1);
+        EXPECT_LE(m.captured(1).toInt(), total - answered + 1 + host::AnswerProof::kCheckEvery);
         EXPECT_GT(m.captured(1).toInt(), 0);
         EXPECT_FALSE(c->DownloadPending());
         // Told once.

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "tests/plugin/end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(PluginBusyMeterIdentification, ALateModelAnswerAfterConnectIsNotTakenForT
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 3 && frame->SendQueueCount() == 0; }, 30000));
     ASSERT_NO_FATAL_FAILURE(settle());
 
-    EXPECT_GE(sim.commands().count("SR153*"), 2);
+    EXPECT_GE(testsupport::windowCommands(sim.commands()).count("SR153*"), 2);
     EXPECT_EQ(frame->MeterModel, kModel);
     EXPECT_EQ(frame->MeterVersion, kVersion);
     EXPECT_TRUE(frame->MeterLive);

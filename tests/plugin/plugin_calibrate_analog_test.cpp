@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class PluginCalibrateAnalog : public plugintest::EndToEndTest {
     // clock runs on this page whenever the dialog is closed).
     QList<QByteArray> received() {
         QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands()) {
+        for (const QByteArray& c : testsupport::windowCommands(sim.commands())) {
             const bool clock = c.startsWith("SR21") && c.size() == 6 && c[4] >= '3' && c[4] <= '9';
             if (!clock) out << c;
         }

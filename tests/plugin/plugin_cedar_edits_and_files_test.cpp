@@ -11,6 +11,7 @@
 
 #include "end_to_end_fixture.h"
 #include "platform/application.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(PluginCedarEditsAndFiles, ASourceReplyDuringASetpointEditLeavesTheEditAlo
     metersim::MeterSim::pump(100);
     // The choice is written and read back; whatever else the window reads meanwhile (on a
     // slow machine the clock's reads may come between), it writes nothing else.
-    const QList<QByteArray> chosen = sim.commands();
+    const QList<QByteArray> chosen = testsupport::windowCommands(sim.commands());
     const QList<QByteArray> chosenWrites = writesAmong(chosen);
     ASSERT_EQ(chosenWrites.size(), 1);
     EXPECT_TRUE(chosenWrites[0].startsWith("SW174,")) << chosenWrites[0].constData();
@@ -119,7 +120,7 @@ TEST_F(PluginCedarEditsAndFiles, ASourceReplyDuringASetpointEditLeavesTheEditAlo
     window->SelectNext();
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 2 && frame->SendQueueCount() == 0; }, 5000));
     metersim::MeterSim::pump(100);
-    EXPECT_EQ(writesAmong(sim.commands()), QList<QByteArray>{"SW6,1234*"});
+    EXPECT_EQ(writesAmong(testsupport::windowCommands(sim.commands())), QList<QByteArray>{"SW6,1234*"});
     EXPECT_EQ(sim.registerValue(6), "1234");
     EXPECT_TRUE(window->Label48->Visible());
     EXPECT_FALSE(window->Edit7->Visible());

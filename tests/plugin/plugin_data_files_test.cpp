@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "plugin_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -765,7 +766,7 @@ TEST_F(PluginDataFilesEndToEnd, ABadFileOfEachKindLeavesTheWindowAsItWas) {
         EXPECT_EQ(child()->imageCell(0), name);
     }
     // The meter was written nothing.
-    for (const QByteArray& command : sim.commands())
+    for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
         EXPECT_FALSE(command.startsWith("SW")) << command.constData();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }

@@ -14,6 +14,7 @@
 
 #include "end_to_end_fixture.h"
 #include "platform/application.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ class PluginDeliverableDifferences : public plugintest::EndToEndTest,
         sim.clearTraffic();
         act();
         settle();
-        return sim.commands();
+        return testsupport::windowCommands(sim.commands());
     }
 
     static QList<QByteArray> writes(const QList<QByteArray>& commands) {
@@ -194,7 +195,7 @@ TEST_P(PluginDeliverableDifferences, DiffersFromTheOthersAsItsRowSays) {
     // The initial read: after the identification, its commands up to the first read of the
     // macro program that some meters are asked for next.
     QList<QByteArray> read;
-    for (const QByteArray& c : sim.commands().mid(2)) {
+    for (const QByteArray& c : testsupport::windowCommands(sim.commands()).mid(2)) {
         if (registerOf(c) >= 2145) break;
         if (d.rereadsNominal && c == "SR220*" && read.contains(c)) continue;
         read << c;

@@ -25,6 +25,7 @@
 #include "end_to_end_fixture.h"
 #include "plugin/core/profile.h"
 #include "tests/support/polls.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
     metersim::MeterSim::pump(50);
     // A meter with the custom programming option fitted is then asked for its macro program:
     // reads of the macro areas only (and Maple's reads of its bar's nominal point).
-    const QList<QByteArray> received = sim.commands();
+    const QList<QByteArray> received = testsupport::windowCommands(sim.commands());
     EXPECT_EQ(received.mid(0, expected.size()), expected);
     // Maple reads its bar's nominal point again after each range end it shows.
     const bool rereadsNominal =
@@ -138,7 +139,7 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
     platform::Timer::setTimeScale(1.0);
     // Only reads went out, cycle after cycle: each ticked box's value has a read of its own,
     // and every read of the cycle is repeated.
-    const QList<QByteArray> polled = sim.commands();
+    const QList<QByteArray> polled = testsupport::windowCommands(sim.commands());
     QMap<QByteArray, int> times;
     for (const QByteArray& c : polled) {
         EXPECT_TRUE(c.startsWith("SR")) << c.constData();

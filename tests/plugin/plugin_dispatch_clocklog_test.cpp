@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ TEST_F(PluginDispatchClockLog, ThePagesShowTheMetersClockLogTablesAndMacros) {
 
     // After the entry table, the program the table describes and the second macro area are
     // read, once; nothing is written.
-    EXPECT_EQ(sim.commands(), (QList<QByteArray>{"SR153*", "SR154*"} + initialRead() + programReads()));
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()),
+              (QList<QByteArray>{"SR153*", "SR154*"} + initialRead() + programReads()));
     EXPECT_EQ(c->MacroLength, kProgramLength);
     EXPECT_EQ(c->imageCell(2146 + 32), sim.registerValue(2146));
     EXPECT_EQ(c->imageCell(6144 + 32), "4660");
@@ -93,7 +95,7 @@ TEST_F(PluginDispatchClockLog, TheLogDumpFillsTheLogMemo) {
     ASSERT_TRUE(c->SendCommand(QStringLiteral("SR727")));
     ASSERT_TRUE(metersim::MeterSim::waitUntil(
         [&] { return c->Memo2->Lines().size() >= 4 && frame->SendQueueCount() == 0; }, 10000));
-    EXPECT_EQ(sim.commands(), QList<QByteArray>({"SR727*"}));
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()), QList<QByteArray>({"SR727*"}));
     QStringList expected = sim.logLines();
     expected << "End Of Log Data";
     EXPECT_EQ(c->Memo2->Lines(), expected);

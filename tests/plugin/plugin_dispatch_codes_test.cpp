@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(PluginDispatchCodesEndToEnd, EachControlShowsTheMetersValueAndNothingIsWr
         ASSERT_NE(component, nullptr);
         EXPECT_EQ(plugintest::readControl(component, row.shows), row.expected);
     }
-    for (const QByteArray& command : sim.commands())
+    for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
         EXPECT_FALSE(command.startsWith("SW")) << command.constData();
 }
 

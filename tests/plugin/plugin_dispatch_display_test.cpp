@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -160,9 +161,11 @@ TEST_F(PluginDispatchDisplay, ACheckedLiveValueShowsThePolledValue) {
     ASSERT_TRUE(metersim::MeterSim::waitUntil([&] { return label->Caption() == "12345"; }, 5000))
         << qPrintable(label->Caption());
     // The poll also reads the brightness: the reply moves the track bar and writes nothing.
-    ASSERT_TRUE(metersim::MeterSim::waitUntil([&] { return sim.commands().contains("SR148*"); }, 5000));
+    ASSERT_TRUE(metersim::MeterSim::waitUntil(
+        [&] { return testsupport::windowCommands(sim.commands()).contains("SR148*"); }, 5000));
     metersim::MeterSim::pump(100);
-    for (const QByteArray& command : sim.commands()) EXPECT_FALSE(command.startsWith("SW")) << command.data();
+    for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
+        EXPECT_FALSE(command.startsWith("SW")) << command.data();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(PluginDispatchSetpoints, EverySetpointControlShowsTheMetersValue) {
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     // Showing the meter's values wrote nothing back.
-    for (const QByteArray& command : sim.commands())
+    for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
         EXPECT_FALSE(command.startsWith("SW")) << command.toStdString();
 }
 

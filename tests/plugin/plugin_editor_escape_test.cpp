@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_P(PluginEditorEscape, EscapeClosesTheEditorWithoutWriting) {
         // The focus moving on afterwards writes nothing either.
         childForm()->SelectNext();
         ASSERT_NO_FATAL_FAILURE(settle());
-        for (const QByteArray& command : sim.commands())
+        for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
             EXPECT_FALSE(command.startsWith("SW")) << command.constData();
         EXPECT_EQ(label->Caption(), shown);
     }

@@ -19,7 +19,9 @@
 #include <map>
 
 #include "end_to_end_fixture.h"
+#include "host/answer_proof.h"
 #include "platform/application.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -129,21 +131,21 @@ TEST_F(PluginEndToEnd, UploadReadsTheMeterGoesLiveWithABeepAndFillsTheDataTable)
 
     // Up to register 781 the replies only fill the image: no beep while its reply is held.
     const int through781 = 2 + 24 + 779;  // identification, A..X, 1..781 without 722 and 727
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= through781; }, 30000));
+    const auto windowAsked = [&] { return int(testsupport::windowCommands(sim.commands()).size()); };
+    ASSERT_TRUE(waitFor([&] { return windowAsked() >= through781; }, 30000));
     EXPECT_EQ(platform::beepCount(), beeps);
-    // Its reply completes the read: the beep comes while the next reply is still held.
-    // Whichever comes first, the beep or the held reply: it is the beep.
-    ASSERT_TRUE(
-        waitFor([&] { return platform::beepCount() > beeps || sim.replyCount() > through781; }, 30000));
-    EXPECT_GT(platform::beepCount(), beeps);
-    EXPECT_EQ(sim.replyCount(), through781);
+    // Its reply completes the read.
+    // The beep comes once the link's next check has proven that reply: within one check's
+    // span of commands after it, long before the upload ends.
+    ASSERT_TRUE(waitFor([&] { return platform::beepCount() > beeps; }, 30000));
+    EXPECT_LE(windowAsked(), through781 + host::AnswerProof::kCheckEvery + 1);
 
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= uploadExchanges() && frame->SendQueueCount() == 0; },
                         60000));
     metersim::MeterSim::pump(50);
     EXPECT_EQ(platform::beepCount(), beeps + 1);
     const QList<QByteArray> expected = QList<QByteArray>{"SR153*", "SR154*"} + initialRead() + programReads();
-    EXPECT_EQ(sim.commands(), expected);
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()), expected);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     EXPECT_EQ(childWindow()->windowTitle(), kModel + "  " + kVersion);
 
@@ -171,7 +173,8 @@ TEST_F(PluginEndToEnd, UploadReadsTheMeterGoesLiveWithABeepAndFillsTheDataTable)
     ASSERT_NE(display, nullptr);
     display->click();
     ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 5; }, 5000));
-    EXPECT_EQ(sim.commands().mid(0, 5), QList<QByteArray>({"SR2*", "SR163*", "SR151*", "SR152*", "SR148*"}));
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()).mid(0, 5),
+              QList<QByteArray>({"SR2*", "SR163*", "SR151*", "SR152*", "SR148*"}));
 }
 
 // Editing a value in place: the user double-clicks the cut-off value of Totalisator 1 on its
@@ -201,7 +204,7 @@ TEST_F(PluginEndToEnd, AValueEditedInPlaceIsWrittenAndReadBack) {
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 2 && frame->SendQueueCount() == 0; }, 5000));
     metersim::MeterSim::pump(50);
     // The shown value has one decimal: so has the value written.
-    EXPECT_EQ(sim.commands(), QList<QByteArray>({"SW763,3.2*", "SR763*"}));
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()), QList<QByteArray>({"SW763,3.2*", "SR763*"}));
     EXPECT_EQ(sim.registerValue(763), "3.2");
     EXPECT_FALSE(editor->isVisible());
     EXPECT_TRUE(value->isVisible());

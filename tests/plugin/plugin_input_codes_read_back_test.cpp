@@ -13,6 +13,7 @@
 
 #include "all_deliverables.h"
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ class PluginInputCodesReadBack : public plugintest::EndToEndTest,
     void choose(platform::ComboBox* combo, int item, const QByteArray& read) {
         sim.clearTraffic();
         combo->userSelect(item);
-        ASSERT_TRUE(waitFor([&] { return sim.commands().contains(read); }, 30000));
+        ASSERT_TRUE(
+            waitFor([&] { return testsupport::windowCommands(sim.commands()).contains(read); }, 30000));
         ASSERT_TRUE(settle(30000));
     }
 };

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class PluginInputPages : public plugintest::EndToEndTest {
     // page) repeats every 500 ms, however long a step takes on a busy machine.
     QList<QByteArray> received() const {
         QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands())
+        for (const QByteArray& c : testsupport::windowCommands(sim.commands()))
             if (c != "SR163*" && c != "SR151*" && c != "SR152*" && c != "SR148*" && c != "SR213*") out << c;
         return out;
     }

@@ -16,6 +16,7 @@
 #include "plugin/pages/linearization_page.h"
 #include "plugin/series/entry_points.h"
 #include "plugin_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -561,7 +562,7 @@ TEST_F(PluginLinearizationEndToEnd, UploadReadsTheTablesTickedInTheDialog) {
         }
         metersim::MeterSim::pump(100);
         EXPECT_EQ(dialogs->modalForms, std::vector<QString>{"TDLGForm"});
-        EXPECT_EQ(sim.commands(), c.commands);
+        EXPECT_EQ(testsupport::windowCommands(sim.commands()), c.commands);
         for (const Shown& s : c.shown) {
             platform::Component* comp = childForm()->FindComponent(s.control);
             ASSERT_NE(comp, nullptr) << s.control;
@@ -611,7 +612,7 @@ TEST_F(PluginLinearizationEndToEnd, EditingTheTablesSendsNothingAndTheLabelsAreW
     EXPECT_EQ(two->Cell(1, 0), "0");
     EXPECT_EQ(two->Cell(2, 31), "31000") << "five display digits";
     metersim::MeterSim::pump(300);
-    EXPECT_EQ(sim.commandCount(), 0) << sim.commands().join(' ').toStdString();
+    EXPECT_EQ(sim.commandCount(), 0) << testsupport::windowCommands(sim.commands()).join(' ').toStdString();
 
     // The date of table 1, edited in place.
     auto* date = control<platform::Label>("Label248");
@@ -624,7 +625,7 @@ TEST_F(PluginLinearizationEndToEnd, EditingTheTablesSendsNothingAndTheLabelsAreW
     childForm()->SelectNext();
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 2 && frame->SendQueueCount() == 0; }, 5000));
     metersim::MeterSim::pump(50);
-    EXPECT_EQ(sim.commands(), QList<QByteArray>({"SW711,2405*", "SR711*"}));
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()), QList<QByteArray>({"SW711,2405*", "SR711*"}));
     EXPECT_EQ(date->Caption(), "2405");
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }

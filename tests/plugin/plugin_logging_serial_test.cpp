@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(PluginLoggingSerial, EachChangeWritesItsRegisterAndTheWindowShowsTheMeter
         for (platform::Answer a : row.answers) dialogs->answers.push_back(a);
         row.act();
         ASSERT_NO_FATAL_FAILURE(settle(int(row.commands.size())));
-        EXPECT_EQ(sim.commands(), row.commands);
+        EXPECT_EQ(testsupport::windowCommands(sim.commands()), row.commands);
         EXPECT_EQ(int(dialogs->messages.size()), row.questions);
         for (const auto& m : dialogs->messages)
             EXPECT_EQ(m.text, "Changing will cause program to terminate.\r\nDo you want to do this ?");
@@ -189,7 +190,9 @@ TEST_F(PluginLoggingSerial, ABaudRateOrParityChangeIsFollowedByTheProgram) {
         row.act();
         // The write answered at the old setting, the read-back at the new one.
         ASSERT_NO_FATAL_FAILURE(settle(2));
-        const std::vector<metersim::Exchange> ex = sim.exchanges();
+        // (The link's own read of the model text, which proves the answers, goes after them.)
+        std::vector<metersim::Exchange> ex = sim.exchanges();
+        std::erase_if(ex, [](const metersim::Exchange& e) { return e.command == "SR153*"; });
         ASSERT_EQ(ex.size(), 2u);
         EXPECT_EQ(ex[0].command, row.write);
         EXPECT_TRUE(ex[0].answered);
@@ -211,7 +214,8 @@ TEST_F(PluginLoggingSerial, ABaudRateOrParityChangeIsFollowedByTheProgram) {
     sim.clearTraffic();
     c.ComboBox89->userSelect(2);
     ASSERT_NO_FATAL_FAILURE(settle(2));
-    const std::vector<metersim::Exchange> ex = sim.exchanges();
+    std::vector<metersim::Exchange> ex = sim.exchanges();
+    std::erase_if(ex, [](const metersim::Exchange& e) { return e.command == "SR153*"; });
     ASSERT_EQ(ex.size(), 2u);
     EXPECT_EQ(ex[0].command, "SW137,220*");
     EXPECT_EQ(ex[1].command, "SR137*");

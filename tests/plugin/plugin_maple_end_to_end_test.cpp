@@ -10,6 +10,7 @@
 
 #include "end_to_end_fixture.h"
 #include "platform/application.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(PluginMapleEndToEnd, TheBarFollowsTheLiveValueAndTheBandsShowTheSetpoints
     // The poll's reads may still come between on a slow machine: the colour's own commands
     // are the write and its read-back.
     QList<QByteArray> colourCommands;
-    for (const QByteArray& cmd : sim.commands())
+    for (const QByteArray& cmd : testsupport::windowCommands(sim.commands()))
         if (cmd.startsWith("SW") || cmd == "SR101*") colourCommands << cmd;
     EXPECT_EQ(colourCommands, QList<QByteArray>({"SW101,23*", "SR101*"}));
     EXPECT_EQ(sim.registerValue(101), "23");
@@ -300,7 +301,7 @@ TEST_P(PluginMapleNominal, TheValueTypedIsWrittenAsTheNearestBarAndShownBack) {
         c->Edit7->typeKey(platform::Key::Return, '\r');
         ASSERT_TRUE(settle());
         QList<QByteArray> writes;
-        for (const QByteArray& command : sim.commands())
+        for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
             if (command.startsWith("SW")) writes << command;
         EXPECT_EQ(writes, QList<QByteArray>({QByteArray("SW220,") + r.bar + "*"}));
         EXPECT_EQ(sim.registerValue(220), QLatin1String(r.bar));

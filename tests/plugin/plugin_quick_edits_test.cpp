@@ -10,6 +10,7 @@
 
 #include "end_to_end_fixture.h"
 #include "plugin_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(PluginQuickEdits, ThreeEditsOfOneWordAllReachTheMeterWhateverTheRepliesTi
         metersim::MeterSim::pump(50);
         sim.clearFaults();
 
-        EXPECT_EQ(sim.commands(), c.received);
+        EXPECT_EQ(testsupport::windowCommands(sim.commands()), c.received);
         EXPECT_EQ(sim.registerValue(c.reg), c.meterWord);
         for (const ShownValue& v : c.shownAfter) EXPECT_EQ(shown(v.control, v.what), v.text) << v.control;
     }

@@ -40,6 +40,7 @@
 #include "all_deliverables.h"
 #include "end_to_end_fixture.h"
 #include "expected_writes.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -453,7 +454,7 @@ class PluginReadBack : public plugintest::EndToEndTest, public ::testing::WithPa
         ASSERT_TRUE(settle(30000)) << what.toStdString() << ": the meter never answered everything";
         // The meter received what the action queued and no more: a read-back writes nothing.
         QStringList writesAfter;
-        for (const QByteArray& command : sim.commands())
+        for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
             if (command.startsWith("SW") && !queued.contains(QString::fromLatin1(command)))
                 writesAfter << QString::fromLatin1(command);
         EXPECT_TRUE(writesAfter.isEmpty())

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "tests/plugin/reconnect_cases.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_P(PluginReconnectNextMeter,
 
     // A meter of this model that the user did not confirm may show its live values; nothing
     // else goes to it. Another model's meter gets nothing but the identification.
-    const QList<QByteArray> received = other.commands();
+    const QList<QByteArray> received = testsupport::windowCommands(other.commands());
     ASSERT_GE(received.size(), 2);
     EXPECT_EQ(received.mid(0, 2), (QList<QByteArray>{"SR153*", "SR154*"}));
     EXPECT_EQ(writesOf(received), QList<QByteArray>()) << "a write reached the next meter";
@@ -146,7 +147,7 @@ TEST_P(PluginReconnectNextMeter,
     frame->Download(nullptr);
     ASSERT_NO_FATAL_FAILURE(settle());
     int writes = 0, wrong = 0;
-    for (const QByteArray& c : writesOf(sim.commands())) {
+    for (const QByteArray& c : writesOf(testsupport::windowCommands(sim.commands()))) {
         const QString command = QString::fromLatin1(c.mid(2, c.size() - 3));
         const qsizetype comma = command.indexOf(',');
         const QString reg = command.left(comma);
@@ -223,7 +224,7 @@ TEST_F(PluginReconnect, DownloadCutOffPartWayGoesOnToTheSameMeterOnceItIsIdentif
 
     QList<QByteArray> expected{"SR153*", "SR154*"};
     for (const QString& c : left) expected << c.toLatin1();
-    const QList<QByteArray> received = sim.commands();
+    const QList<QByteArray> received = testsupport::windowCommands(sim.commands());
     ASSERT_GE(received.size(), expected.size());
     EXPECT_EQ(received.mid(0, expected.size()), expected);
     ASSERT_EQ(dialogs->messages.size(), 1u);

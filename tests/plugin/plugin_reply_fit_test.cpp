@@ -18,6 +18,7 @@
 #include "all_deliverables.h"
 #include "end_to_end_fixture.h"
 #include "host/value_forms.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class WindowAndMeter : public plugintest::EndToEndTest {
     // window keeps its own value of register 160, whose bit 4 brackets the download.
     QStringList cellsNotTheMetersOwn(const std::map<int, QString>& cells, bool afterDownload = false) const {
         QSet<QByteArray> asked;
-        for (const QByteArray& c : sim.commands())
+        for (const QByteArray& c : testsupport::windowCommands(sim.commands()))
             if (c.startsWith("SR") && c != "SR727*") asked << c.mid(2, c.size() - 3);
         QStringList out;
         for (const auto& [index, value] : cells) {
@@ -178,7 +179,7 @@ TEST_P(PluginReplyFit, AnUploadOfTheMetersOwnFormsAsksNoRegisterMoreOftenThanPla
           << std::pair{QStringLiteral("210"), QStringLiteral("003984")};
     const auto timesAsked = [&] {
         std::map<QString, int> n;
-        for (const QByteArray& c : sim.commands())
+        for (const QByteArray& c : testsupport::windowCommands(sim.commands()))
             for (const auto& [reg, value] : forms)
                 if (c == "SR" + reg.toLatin1() + "*") ++n[reg];
         return n;
@@ -315,8 +316,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, PluginPacedLine,
 
 // What proving the answers costs on a paced line: a plain meter's upload asks at most 6 % more
 // than the window's own reads and the identification (2,072 for CedarB with its macro program),
-// checks and texts asked twice together; after one stray line, the next upload on the connection costs at most 5 %
-// more than a plain one, the link having become plain again.
+// checks and texts asked twice together; after one stray line, the next upload on the connection costs at
+// most 5 % more than a plain one, the link having become plain again.
 class PluginLinkCost : public WindowAndMeter {
   protected:
     PluginLinkCost() : WindowAndMeter("CedarB") {}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_F(PluginSetpointResolution, TheGroupsOfSetpointsThreeToSixShowBitSixAndWrit
                  {195, "19"}, {196, "20"}, {197, "84"}, {198, "82"}};
     for (const auto& w : words) sim.setRegister(w.reg, QString::fromLatin1(w.value));
     ASSERT_NO_FATAL_FAILURE(uploadAll());
-    for (const QByteArray& command : sim.commands())
+    for (const QByteArray& command : testsupport::windowCommands(sim.commands()))
         EXPECT_FALSE(command.startsWith("SW")) << "the upload wrote " << command.constData();
 
     const struct {

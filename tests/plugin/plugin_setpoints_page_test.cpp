@@ -11,6 +11,7 @@
 
 #include "end_to_end_fixture.h"
 #include "platform/application.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST_F(PluginSetpointsPage, EachChangeWritesItsWordAndShowsTheReadBack) {
             [&] { return sim.replyCount() >= row.commands.size() && frame->SendQueueCount() == 0; }, 10000))
             << "commands received: " << sim.commandCount();
         metersim::MeterSim::pump(50);
-        EXPECT_EQ(sim.commands(), row.commands);
+        EXPECT_EQ(testsupport::windowCommands(sim.commands()), row.commands);
         EXPECT_EQ(plugintest::readControl(child()->FindComponent(row.control), row.shown), row.value);
     }
 

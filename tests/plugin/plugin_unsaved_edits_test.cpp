@@ -13,6 +13,7 @@
 
 #include "end_to_end_fixture.h"
 #include "platform/application.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ class PluginUnsavedEdits : public EndToEndTest {
 
     // Whether Result Offset's write reached the meter.
     bool sentOffset() const {
-        const auto sent = sim.commands();
+        const auto sent = testsupport::windowCommands(sim.commands());
         return std::any_of(sent.begin(), sent.end(),
                            [](const QByteArray& c) { return c.startsWith("SW27,"); });
     }

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "tests/plugin/deliverable_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class PluginUploadKeys : public plugintest::DeliverableEndToEndTest {
     // The commands the meter received that write a register.
     QList<QByteArray> writes() const {
         QList<QByteArray> out;
-        for (const QByteArray& c : sim.commands())
+        for (const QByteArray& c : testsupport::windowCommands(sim.commands()))
             if (c.startsWith("SW")) out << c;
         return out;
     }

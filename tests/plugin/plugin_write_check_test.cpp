@@ -19,6 +19,7 @@
 
 #include "all_deliverables.h"
 #include "end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace {
 
@@ -178,10 +179,10 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
     std::atomic<bool> printStarted{false};
     dialogs->onMessage = [&](const platform::ScriptedDialogs::Shown& m) -> std::optional<platform::Answer> {
         if (m.text != kPrintQuestion) return std::nullopt;
-        if (++asked == 1) commandsWhenAsked = sim.commands().size();
+        if (++asked == 1) commandsWhenAsked = testsupport::windowCommands(sim.commands()).size();
         if (asked == 2) {
             sim.printEvery(0);
-            commandsWhilePrinting = sim.commands().size();
+            commandsWhilePrinting = testsupport::windowCommands(sim.commands()).size();
         }
         return platform::Answer::Retry;
     };
@@ -221,7 +222,7 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
     // Not one write went out from the first question until the meter stopped printing.
     ASSERT_GE(commandsWhenAsked, 0);
     ASSERT_GE(commandsWhilePrinting, commandsWhenAsked);
-    const QList<QByteArray> commands = sim.commands();
+    const QList<QByteArray> commands = testsupport::windowCommands(sim.commands());
     for (qsizetype i = commandsWhenAsked; i < commandsWhilePrinting; ++i)
         EXPECT_FALSE(commands[i].startsWith("SW")) << commands[i].constData();
     ASSERT_TRUE(wrote("SW160,"));
@@ -235,9 +236,9 @@ TEST_P(PluginPrintMode, IsRecognisedAskedAboutAndNothingIsWrittenWhileItLasts) {
 }
 
 // Lines nobody asked for, behind one answer of an upload: eight of them, and twelve, which make
-// the meter's print mode recognised; the user retries and the upload ends with the meter's values. What the meter
-// printed is forgotten with its print mode: a restore of the saved file onto another meter of
-// the model writes every register a plain Download writes, whatever its value.
+// the meter's print mode recognised; the user retries and the upload ends with the meter's values. What the
+// meter printed is forgotten with its print mode: a restore of the saved file onto another meter of the model
+// writes every register a plain Download writes, whatever its value.
 class PluginPrintedBurst : public WriteCheckTest, public ::testing::WithParamInterface<int> {
   protected:
     PluginPrintedBurst() { useWindow("CedarB"); }
@@ -245,7 +246,7 @@ class PluginPrintedBurst : public WriteCheckTest, public ::testing::WithParamInt
     // The registers a Download writes, each with the last value written.
     std::map<QString, QString> downloaded() const {
         std::map<QString, QString> out;
-        for (const QByteArray& c : sim.commands()) {
+        for (const QByteArray& c : testsupport::windowCommands(sim.commands())) {
             if (!c.startsWith("SW")) continue;
             const QString text = QString::fromLatin1(c.mid(2, c.size() - 3));
             out[text.section(',', 0, 0)] = text.section(',', 1);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/plugin/end_to_end_fixture.h"
+#include "tests/support/window_commands.h"
 
 namespace plugintest {
 
@@ -45,7 +46,7 @@ class PluginReconnect : public plugintest::EndToEndTest {
         [&] {
             ASSERT_TRUE(waitFor(
                 [&] {
-                    return writesOf(sim.commands()).size() >= 150 &&
+                    return writesOf(testsupport::windowCommands(sim.commands())).size() >= 150 &&
                            (!pagesLocked || !child()->PageControl1->Enabled());
                 },
                 60000));
@@ -108,7 +109,8 @@ class PluginReconnectLiveValues : public PluginReconnect, public ::testing::With
         box->setChecked(false);
         box->Click();
         ASSERT_TRUE(box->Checked());
-        ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= 2; }, 30000));
+        ASSERT_TRUE(waitFor([&] { return countOf(testsupport::windowCommands(sim.commands()), "SR2*") >= 2; },
+                            30000));
         ASSERT_TRUE(waitFor([&] { return label->Caption() != QStringLiteral("-----"); }, 30000));
         *shown = label->Caption();
     }
@@ -149,13 +151,16 @@ TEST_P(PluginReconnectLiveValues, TickedValueKeepsUpdatingAfterTheMeterIsConnect
     // Upload with the window still up.
     platform::Timer::setTimeScale(1.0);
     ASSERT_NO_FATAL_FAILURE(uploadRead());
-    const int readsAfterUpload = countOf(sim.commands(), "SR2*");
-    ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= readsAfterUpload + 3; }, 30000))
-        << "the ticked value was read " << countOf(sim.commands(), "SR2*") - readsAfterUpload
+    const int readsAfterUpload = countOf(testsupport::windowCommands(sim.commands()), "SR2*");
+    ASSERT_TRUE(waitFor(
+        [&] { return countOf(testsupport::windowCommands(sim.commands()), "SR2*") >= readsAfterUpload + 3; },
+        30000))
+        << "the ticked value was read "
+        << countOf(testsupport::windowCommands(sim.commands()), "SR2*") - readsAfterUpload
         << " times after the upload";
     EXPECT_TRUE(waitFor([&] { return label->Caption() != before; }, 30000)) << qPrintable(label->Caption());
-    EXPECT_EQ(sim.commands().mid(0, 2), (QList<QByteArray>{"SR153*", "SR154*"}));
-    EXPECT_EQ(writesOf(sim.commands()), QList<QByteArray>());
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()).mid(0, 2), (QList<QByteArray>{"SR153*", "SR154*"}));
+    EXPECT_EQ(writesOf(testsupport::windowCommands(sim.commands())), QList<QByteArray>());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
@@ -167,17 +172,22 @@ TEST_P(PluginReconnectLiveValues, TickedValueIsReadAgainOnceTheSameMeterIsIdenti
     auto* label = control<platform::Label>(QStringLiteral("Label107"));
     ASSERT_TRUE(waitFor([&] { return frame->MeterLive; }, 60000));
     platform::Timer::setTimeScale(1.0);
-    ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= 3; }, 30000))
-        << "the ticked value was read " << countOf(sim.commands(), "SR2*") << " times after Connect";
+    ASSERT_TRUE(
+        waitFor([&] { return countOf(testsupport::windowCommands(sim.commands()), "SR2*") >= 3; }, 30000))
+        << "the ticked value was read " << countOf(testsupport::windowCommands(sim.commands()), "SR2*")
+        << " times after Connect";
     EXPECT_TRUE(waitFor([&] { return label->Caption() != before; }, 30000)) << qPrintable(label->Caption());
-    EXPECT_EQ(sim.commands().mid(0, 2), (QList<QByteArray>{"SR153*", "SR154*"}));
+    EXPECT_EQ(testsupport::windowCommands(sim.commands()).mid(0, 2), (QList<QByteArray>{"SR153*", "SR154*"}));
     // The meter's display moves on once more: the polling, not a read left from before the
     // disconnect, brings it to the window.
     const QString reconnected = label->Caption();
-    const int readsSoFar = countOf(sim.commands(), "SR2*");
+    const int readsSoFar = countOf(testsupport::windowCommands(sim.commands()), "SR2*");
     sim.setRegister(2, QStringLiteral("2468"));
     EXPECT_TRUE(waitFor(
-        [&] { return countOf(sim.commands(), "SR2*") > readsSoFar && label->Caption() != reconnected; },
+        [&] {
+            return countOf(testsupport::windowCommands(sim.commands()), "SR2*") > readsSoFar &&
+                   label->Caption() != reconnected;
+        },
         30000))
         << qPrintable(label->Caption());
     EXPECT_TRUE(dialogs->messages.empty());
@@ -207,11 +217,12 @@ TEST_P(PluginReconnectLiveValues, LiveReadsDoNotPileUpWhileTheMeterIsSilent) {
     box->setChecked(false);
     box->Click();
     ASSERT_TRUE(box->Checked());
-    ASSERT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= 3; }, 30000));
+    ASSERT_TRUE(
+        waitFor([&] { return countOf(testsupport::windowCommands(sim.commands()), "SR2*") >= 3; }, 30000));
     // One poll's reads: the ticked value's and the page's own, from one read of the ticked
     // value to the next.
     const int perPoll = [&] {
-        const QList<QByteArray> all = sim.commands();
+        const QList<QByteArray> all = testsupport::windowCommands(sim.commands());
         const qsizetype last = all.lastIndexOf("SR2*");
         return int(last - all.lastIndexOf("SR2*", last - 1));
     }();
@@ -247,10 +258,11 @@ TEST_P(PluginReconnectLiveValues, LiveReadsDoNotPileUpWhileTheMeterIsSilent) {
     sim.clearTraffic();
     const int ticksBack = *ticks;
     ASSERT_TRUE(waitFor([&] { return frame->SendQueueCount() == 0 && sim.replyCount() > 0; }, 60000));
-    const int reads = countOf(sim.commands(), "SR2*");
+    const int reads = countOf(testsupport::windowCommands(sim.commands()), "SR2*");
     EXPECT_LE(reads, 1 + (*ticks - ticksBack)) << "a burst of live reads reached the meter once it answered";
     // Polling goes on at its pace.
-    EXPECT_TRUE(waitFor([&] { return countOf(sim.commands(), "SR2*") >= reads + 3; }, 60000));
+    EXPECT_TRUE(waitFor(
+        [&] { return countOf(testsupport::windowCommands(sim.commands()), "SR2*") >= reads + 3; }, 60000));
     pollTimer->OnTimer = poll;
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
