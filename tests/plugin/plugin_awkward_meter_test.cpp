@@ -74,7 +74,8 @@ class AwkwardUploadTest : public plugintest::EndToEndTest {
         ASSERT_TRUE(frame->PluginLoaded);
         ASSERT_NO_FATAL_FAILURE(expectWindowOpened());
         ASSERT_TRUE(sim.waitWhileTalking([&] {
-            return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0;
+            return testsupport::windowCommands(sim.commands()).size() >= expected.size() &&
+                   frame->SendQueueCount() == 0;
         })) << sim.commandCount()
             << " of " << expected.size() << " commands; shown: " << qPrintable(boxes().join('\n'));
         metersim::MeterSim::pump(100);

@@ -114,7 +114,7 @@ TEST_F(PluginBusyMeterIdentification, ALateModelAnswerAfterConnectIsNotTakenForT
     ASSERT_TRUE(waitFor([&] { return sim.replyCount() >= 3 && frame->SendQueueCount() == 0; }, 30000));
     ASSERT_NO_FATAL_FAILURE(settle());
 
-    EXPECT_GE(testsupport::windowCommands(sim.commands()).count("SR153*"), 2);
+    EXPECT_GE(sim.commands().count("SR153*"), 2);
     EXPECT_EQ(frame->MeterModel, kModel);
     EXPECT_EQ(frame->MeterVersion, kVersion);
     EXPECT_TRUE(frame->MeterLive);
