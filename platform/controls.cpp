@@ -519,6 +519,14 @@ void Control::setParent(Container* parent) {
 }
 
 void Control::setEnabled(bool e) {
+    // The window's focus in a control being disabled is taken away (Qt clears it): the form
+    // forgets its active control then, as for a hidden one, and a key that finds no focus
+    // later goes on from it. Where the window's focus is elsewhere (a window not shown, or
+    // not focused on this control) the form's active control stays.
+    if (!e)
+        if (QWidget* focused = widget_->window()->focusWidget();
+            focused && (focused == widget_ || widget_->isAncestorOf(focused)))
+            dropFocusWithin();
     enabled_ = e;
     widget_->setEnabled(e);
 }
