@@ -50,6 +50,13 @@ bool FormEvents::eventFilter(QObject* obj, QEvent* ev) {
         case QEvent::Resize:
             if (obj == form_->frame_ && form_->loaded_) fireEvent(form_->OnResize, form_);
             break;
+        case QEvent::Show:
+            // A dialog is worked with the keys: its boxes and buttons mark the focus from the
+            // start, not only once a key has moved it. Qt forgets the mark each time a window
+            // is shown, so it is set again here, after that.
+            if (obj == form_->frame_ && form_->style_ == Form::Style::Dialog)
+                form_->frame_->setAttribute(Qt::WA_KeyboardFocusChange);
+            break;
         case QEvent::Close:
             if (obj == form_->frame_) {
                 if (form_->inModal_ && form_->modalResult_ == 0)
