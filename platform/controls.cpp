@@ -856,6 +856,8 @@ void Label::adjustSize() {
     const QStringList lines = captionText(caption_).split(QLatin1Char('\n'));
     int w = 0;
     for (const QString& line : lines) w = std::max(w, fm.horizontalAdvance(line));
+    // The label's own measure of its text: a glyph may reach past its advance.
+    if (!caption_.isEmpty()) w = std::max(w, widget_->sizeHint().width());
     const int h = fm.height() * int(lines.size());
     // A right-justified label keeps its right edge, the others their left edge.
     const int left = alignment_ == Alignment::Right ? Left() + Width() - w : Left();
