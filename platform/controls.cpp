@@ -855,9 +855,9 @@ void Label::adjustSize() {
     const QFontMetrics fm(widget_->font());
     const QStringList lines = captionText(caption_).split(QLatin1Char('\n'));
     int w = 0;
-    for (const QString& line : lines) w = std::max(w, fm.horizontalAdvance(line));
-    // The label's own measure of its text: a glyph may reach past its advance.
-    if (!caption_.isEmpty()) w = std::max(w, widget_->sizeHint().width());
+    // The text's extent as the label draws it: a glyph may reach a pixel past its advance.
+    for (const QString& line : lines)
+        w = std::max({w, fm.horizontalAdvance(line), fm.boundingRect(QRect(), Qt::AlignLeft, line).width()});
     const int h = fm.height() * int(lines.size());
     // A right-justified label keeps its right edge, the others their left edge.
     const int left = alignment_ == Alignment::Right ? Left() + Width() - w : Left();
