@@ -519,6 +519,14 @@ void Control::setParent(Container* parent) {
 }
 
 void Control::setEnabled(bool e) {
+    // The window's focus in a control being disabled is taken away (Qt clears it): the form
+    // forgets its active control then, as for a hidden one, and a key that finds no focus
+    // later goes on from it. Where the window's focus is elsewhere (a window not shown, or
+    // not focused on this control) the form's active control stays.
+    if (!e)
+        if (QWidget* focused = widget_->window()->focusWidget();
+            focused && (focused == widget_ || widget_->isAncestorOf(focused)))
+            dropFocusWithin();
     enabled_ = e;
     widget_->setEnabled(e);
 }
@@ -847,7 +855,9 @@ void Label::adjustSize() {
     const QFontMetrics fm(widget_->font());
     const QStringList lines = captionText(caption_).split(QLatin1Char('\n'));
     int w = 0;
-    for (const QString& line : lines) w = std::max(w, fm.horizontalAdvance(line));
+    // The text's extent as the label draws it: a glyph may reach a pixel past its advance.
+    for (const QString& line : lines)
+        w = std::max({w, fm.horizontalAdvance(line), fm.boundingRect(QRect(), Qt::AlignLeft, line).width()});
     const int h = fm.height() * int(lines.size());
     // A right-justified label keeps its right edge, the others their left edge.
     const int left = alignment_ == Alignment::Right ? Left() + Width() - w : Left();

@@ -171,9 +171,7 @@ void Form::setFormStyle(Style s) {
         case Style::Dialog:
             frame_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowCloseButtonHint);
-            // A dialog is worked with the keys: its boxes and buttons mark the focus from the
-            // start, not only once a key has moved it.
-            frame_->setAttribute(Qt::WA_KeyboardFocusChange);
+            // A dialog marks its focused control from the start (see the window events).
             break;
         case Style::MdiChild:
         case Style::Normal:

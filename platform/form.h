@@ -105,7 +105,7 @@ class Form : public Container, public FormSite {
     //    goes on from the active control, from the control whose exit is running, or from
     //    the control dropped last.
     //  - dropFocus forgets the active control (or the active control inside c) without any
-    //    event: hiding, moving or re-parenting the focused editor does this.
+    //    event: hiding, disabling, moving or re-parenting the focused editor does this.
     //  - SelectNextPage(pages, forward) is the user's keyboard step to the next (previous)
     //    page of a page control whose tab is shown, round from the last to the first: the
     //    page control takes the focus (the old control's exit runs first, as when the user
@@ -129,7 +129,9 @@ class Form : public Container, public FormSite {
     // widget that has it now is returned; nullptr where this form is not the one to take it
     // (a form that is a window of its own, a hidden form, an MDI child other than the active
     // one, a key that reached a control).
-    QWidget* regainFocus(QWidget* to);
+    // `placed` tells whether no control had the focus before, so that the form's first
+    // control took it: a Tab or Shift+Tab that brought the focus back ends there.
+    QWidget* regainFocus(QWidget* to, bool* placed = nullptr);
     void dropFocus(WinControl* c) override;
 
     // Window events.

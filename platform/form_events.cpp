@@ -50,6 +50,13 @@ bool FormEvents::eventFilter(QObject* obj, QEvent* ev) {
         case QEvent::Resize:
             if (obj == form_->frame_ && form_->loaded_) fireEvent(form_->OnResize, form_);
             break;
+        case QEvent::Show:
+            // A dialog is worked with the keys: its boxes and buttons mark the focus from the
+            // start, not only once a key has moved it. Qt forgets the mark each time a window
+            // is shown, so it is set again here, after that.
+            if (obj == form_->frame_ && form_->style_ == Form::Style::Dialog)
+                form_->frame_->setAttribute(Qt::WA_KeyboardFocusChange);
+            break;
         case QEvent::Close:
             if (obj == form_->frame_) {
                 if (form_->inModal_ && form_->modalResult_ == 0)
@@ -74,8 +81,16 @@ bool FormEvents::eventFilter(QObject* obj, QEvent* ev) {
             // as the pages are while an upload's reads wait), or where a box, dialog or menu
             // that closed left the focus (the main window, the MDI area, the form's own
             // window). The form takes the focus back and the key acts there.
-            if (w && movesFocus(key))
-                if (QWidget* back = form_->regainFocus(w)) w = back;
+            // Where no control had the focus at all, a Tab or Shift+Tab only brings it to the
+            // form's first control: Shift+Tab would otherwise wrap from the tab bar round to
+            // the last control of the page, where the arrows change a setting.
+            if (w && movesFocus(key)) {
+                bool placed = false;
+                if (QWidget* back = form_->regainFocus(w, &placed)) {
+                    w = back;
+                    if (placed && !pageStep(key)) return true;
+                }
+            }
             if (int step = pageStep(key); step && w && form_->frameGuard_ && form_->frame_->isAncestorOf(w)) {
                 // The page control around the focused control (the innermost, where one
                 // sits on a page of another) turns its page.

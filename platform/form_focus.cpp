@@ -145,7 +145,8 @@ void Form::SelectNext(bool forward) {
     }
 }
 
-QWidget* Form::regainFocus(QWidget* to) {
+QWidget* Form::regainFocus(QWidget* to, bool* placed) {
+    if (placed) *placed = false;
     if (!frameGuard_ || !to || !frame_->isVisible()) return nullptr;
     // Only a form shown inside another window: a window's own form keeps Qt's handling.
     QWidget* window = frame_->window();
@@ -162,12 +163,15 @@ QWidget* Form::regainFocus(QWidget* to) {
         }
     // The control that had the focus takes it again where it can: the active one, else the
     // one that lost it when it was disabled or hidden (the key then moves on from there, as it
-    // would have before); else the next one that can.
+    // would have before); else the next one that can. Where no control had it (a window that
+    // was disabled from the start of an upload or an open), the form's first control takes it
+    // (the tab bar of its pages), and the key has placed the focus there.
     if (active_ && canTakeFocus(this, active_)) {
         if (QWidget* w = active_->widget(); w && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
     } else if (!active_ && dropped_ && canTakeFocus(this, dropped_)) {
         setActiveControl(dropped_);
     } else {
+        if (placed) *placed = !active_ && !dropped_;
         SelectNext(true);
     }
     QWidget* focused = QApplication::focusWidget();

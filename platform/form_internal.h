@@ -138,6 +138,9 @@ class FormLoader {
     QMargins margins(Container* k) const;
     void layout(Container* k, int w, int h);
     QSize arrange(Container* k, int w);
+    QSize place(Container* k, int w);
+    static bool showsCaption(const Control* c);
+    void widenCaptions(Container* k, const std::vector<Control*>& placed, int w);
     QSize fitSize(Container* k, int w);
 
     Form& form_;

@@ -14,9 +14,14 @@ QSize FormLoader::naturalSize(Control* c) const {
     const QFontMetrics fm(c->Font());
     const int textH = fm.height();
     auto textW = [&](const QString& caption) { return fm.horizontalAdvance(captionText(caption)); };
-    if (auto* x = dynamic_cast<Label*>(c)) return {std::max(8, textW(x->Caption()) + 4), textH + 2};
-    if (auto* x = dynamic_cast<CheckBox*>(c)) return {textW(x->Caption()) + 24, std::max(17, textH + 4)};
-    if (auto* x = dynamic_cast<RadioButton*>(c)) return {textW(x->Caption()) + 24, std::max(17, textH + 4)};
+    // A caption is as wide as the widget that shows it needs for its text at its font (the
+    // style's box or circle and its spacing included), never narrower: else it is cut.
+    const int hintW = c->widget() ? c->widget()->sizeHint().width() : 0;
+    if (auto* x = dynamic_cast<Label*>(c)) return {std::max({8, textW(x->Caption()) + 4, hintW}), textH + 2};
+    if (auto* x = dynamic_cast<CheckBox*>(c))
+        return {std::max(textW(x->Caption()) + 24, hintW), std::max(17, textH + 4)};
+    if (auto* x = dynamic_cast<RadioButton*>(c))
+        return {std::max(textW(x->Caption()) + 24, hintW), std::max(17, textH + 4)};
     if (auto* x = dynamic_cast<Button*>(c)) return {std::max(75, textW(x->Caption()) + 20), 25};
     if (dynamic_cast<ComboBox*>(c)) return {145, std::max(21, textH + 8)};
     if (dynamic_cast<Edit*>(c)) return {121, std::max(21, textH + 8)};
@@ -35,7 +40,7 @@ QSize FormLoader::naturalSize(Control* c) const {
         int rows = (int(x->Items().size()) + cols - 1) / cols;
         int widest = 0;
         for (const QString& item : x->Items()) widest = std::max(widest, textW(item));
-        return {std::max(185, std::max(textW(x->Caption()) + 24, cols * (widest + 32) + 16)),
+        return {std::max({185, textW(x->Caption()) + 24, cols * (widest + 32) + 16, hintW}),
                 20 + std::max(1, rows) * std::max(20, textH + 6) + 6};
     }
     if (auto* x = dynamic_cast<ToolButton*>(c)) return x->Separator() ? QSize(8, 22) : QSize(23, 22);
@@ -57,8 +62,44 @@ QMargins FormLoader::margins(Container* k) const {
     return QMargins(m, m, m, m);
 }
 
+// The controls whose caption is their text beside a box or circle, or in their items.
+bool FormLoader::showsCaption(const Control* c) {
+    return dynamic_cast<const CheckBox*>(c) || dynamic_cast<const RadioButton*>(c) ||
+           dynamic_cast<const RadioGroup*>(c);
+}
+
+// A caption the description places and gives a width too small for its text at the font
+// shown widens to its text where the space to its right is free: no other control of the
+// container there, and inside a container of given width w.
+void FormLoader::widenCaptions(Container* k, const std::vector<Control*>& placed, int w) {
+    for (Control* ch : placed) {
+        if (!showsCaption(ch) || !place_[ch].width) continue;
+        const int needs = naturalSize(ch).width();
+        if (needs <= ch->Width()) continue;
+        const QRect strip(ch->Left() + ch->Width(), ch->Top(), needs - ch->Width(), ch->Height());
+        if (w > 0 && strip.right() >= w) continue;
+        bool free = true;
+        for (Control* other : k->Controls())
+            if (other != ch && !dynamic_cast<TabSheet*>(other) &&
+                strip.intersects(QRect(other->Left(), other->Top(), other->Width(), other->Height())))
+                free = false;
+        if (free) ch->setWidth(needs);
+    }
+}
+
 // Places the children of k that are not docked, and returns the extent they need.
 QSize FormLoader::arrange(Container* k, int w) {
+    QSize ext = place(k, w);
+    std::vector<Control*> free;
+    for (Control* ch : k->Controls())
+        if (ch->getAlign() == Align::None && !dynamic_cast<TabSheet*>(ch)) free.push_back(ch);
+    widenCaptions(k, free, w);
+    const QMargins m = margins(k);
+    for (Control* ch : free) ext.setWidth(std::max(ext.width(), ch->Left() + ch->Width() + m.right()));
+    return ext;
+}
+
+QSize FormLoader::place(Container* k, int w) {
     const auto specIt = specs_.find(k);
     LayoutSpec spec = specIt != specs_.end() ? specIt->second : LayoutSpec{};
     const QMargins m = margins(k);
@@ -79,6 +120,10 @@ QSize FormLoader::arrange(Container* k, int w) {
             QSize n = naturalSize(ch);
             if (!p.width) ch->setWidth(n.width());
             if (!p.height) ch->setHeight(n.height());
+            // A caption the layout places is as wide as its text needs: the controls after
+            // it make room.
+            const bool flows = spec.mode != Mode::None && !(p.left && p.top);
+            if (p.width && flows && showsCaption(ch)) ch->setWidth(std::max(ch->Width(), n.width()));
         }
         if (sub) layout(sub, ch->Width(), ch->Height());
     }
@@ -147,9 +192,22 @@ QSize FormLoader::arrange(Container* k, int w) {
             for (int i = 0; i < cell.span; ++i) have += colW[size_t(cell.col + i)];
             if (have < cell.c->Width()) colW[size_t(cell.col + cell.span - 1)] += cell.c->Width() - have;
         }
+        // Columns wider than a container of given width allows take from its right margin,
+        // then from the space between them, down to a frame's width each, before any control
+        // reaches beyond the container.
+        int hspace = spec.hspace;
+        if (w > 0 && maxCol > 0) {
+            int need = m.left() + m.right() + hspace * (maxCol - 1);
+            for (int cw : colW) need += cw;
+            int over = need - w;
+            over -= std::clamp(over, 0, std::max(0, m.right() - 2));
+            if (over > 0 && maxCol > 1) {
+                const int spare = std::max(0, hspace - 2);
+                hspace -= std::min(spare, (over + maxCol - 2) / (maxCol - 1));
+            }
+        }
         std::vector<int> colX(size_t(maxCol) + 1, m.left()), rowY(size_t(maxRow) + 1, m.top());
-        for (int i = 0; i < maxCol; ++i)
-            colX[size_t(i) + 1] = colX[size_t(i)] + colW[size_t(i)] + spec.hspace;
+        for (int i = 0; i < maxCol; ++i) colX[size_t(i) + 1] = colX[size_t(i)] + colW[size_t(i)] + hspace;
         for (int i = 0; i < maxRow; ++i)
             rowY[size_t(i) + 1] = rowY[size_t(i)] + rowH[size_t(i)] + spec.vspace;
         for (const Cell& cell : cells) {

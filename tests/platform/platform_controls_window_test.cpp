@@ -398,16 +398,16 @@ TEST(ControlsLabel, AutoSizeAlignmentAndTransparency) {
     label.setAlignment(Alignment::Right);
     label.setBounds(100, 10, 60, 16);
     label.setCaption("12345.6");
-    const QFontMetrics fm(label.Font());
-    const int w = fm.horizontalAdvance("12345.6");
-    EXPECT_EQ(label.Width(), w);
+    // As wide as the label needs to show its text whole.
+    const auto needs = [&] { return label.widget()->sizeHint().width(); };
+    EXPECT_EQ(label.Width(), needs());
     EXPECT_EQ(label.Left() + label.Width(), 160);  // right-justified: the right edge stays
     label.setCaption("1");
     EXPECT_EQ(label.Left() + label.Width(), 160);
-    EXPECT_EQ(label.Width(), fm.horizontalAdvance("1"));
+    EXPECT_EQ(label.Width(), needs());
     font.setPixelSize(26);
     label.setFont(font);  // the width follows the font
-    EXPECT_EQ(label.Width(), QFontMetrics(font).horizontalAdvance("1"));
+    EXPECT_EQ(label.Width(), needs());
     EXPECT_TRUE(static_cast<QLabel*>(label.widget())->alignment() & Qt::AlignRight);
 
     Label fixed;

@@ -341,7 +341,7 @@ TEST(FormsPageKeys, WhereAClosedBoxLeftTheFocusThePageKeysTurnTheChildsPages) {
 // The page's first control lost the focus while the pages were disabled (as they are while
 // an upload's reads wait): once they are enabled again, Shift+Tab goes from that control to
 // the tab bar, where the arrows turn the pages, and Tab to the control after it.
-TEST(FormsPageKeys, DISABLED_ShiftTabFromTheControlThatLostTheFocusReachesTheTabBar) {
+TEST(FormsPageKeys, ShiftTabFromTheControlThatLostTheFocusReachesTheTabBar) {
     for (const bool forward : {false, true}) {
         SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
         FrameForm frame;
@@ -364,5 +364,31 @@ TEST(FormsPageKeys, DISABLED_ShiftTabFromTheControlThatLostTheFocusReachesTheTab
         EXPECT_EQ(QApplication::focusWidget(), child.tabsOf(child.Pages));
         pressInFrame(frame, Qt::Key_Right);
         EXPECT_EQ(child.page(), "B");
+    }
+}
+
+// No control of the child ever had the focus (a window built and disabled at once by an
+// upload or an open): Tab or Shift+Tab brings the focus to the tab bar and no further, and
+// the arrows turn the pages there.
+TEST(FormsPageKeys, WhereNoControlHadTheFocusTabAndShiftTabBringItToTheTabBar) {
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier}, {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        FrameForm frame;
+        PagedForm child;
+        frame.addMdiChild(&child);
+        QApplication::processEvents();
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        ASSERT_EQ(child.active(), "none");
+        pressInFrame(frame, k.key, k.mods);
+        EXPECT_EQ(child.active(), "Pages");
+        EXPECT_EQ(QApplication::focusWidget(), child.tabsOf(child.Pages));
+        pressInFrame(frame, Qt::Key_Right);
+        EXPECT_EQ(child.page(), "B");
+        EXPECT_EQ(child.log, (std::vector<QString>{"changing Pages", "show B", "change Pages"}));
     }
 }

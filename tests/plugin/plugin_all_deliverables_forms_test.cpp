@@ -280,7 +280,7 @@ TEST_P(PluginAllDeliverablesForms, CtrlTabReachesEveryPageAndShiftTabReachesTheT
 
 // Every caption of every page shows its whole text, apart from the others (shown_captions.h),
 // those the window gives while it runs included.
-TEST_P(PluginAllDeliverablesForms, DISABLED_EveryCaptionOfEveryPageIsShownWholeAndApartFromTheOthers) {
+TEST_P(PluginAllDeliverablesForms, EveryCaptionOfEveryPageIsShownWholeAndApartFromTheOthers) {
     ASSERT_NO_FATAL_FAILURE(loadModule());
     const auto receive = module.lookup<ReceiveData>("_ReceiveData");
     ASSERT_NE(receive, nullptr);
@@ -312,6 +312,31 @@ TEST_P(PluginAllDeliverablesForms, DISABLED_EveryCaptionOfEveryPageIsShownWholeA
             EXPECT_LE(box->widget()->sizeHint().width(), box->widget()->width())
                 << later.control << " \"" << later.caption << "\" is cut";
         }
+}
+
+// The summary of setpoints shows each setpoint's source in a column of its own: the longest
+// source a meter gives ("Primary Display") in every column covers none of its neighbours.
+TEST_P(PluginAllDeliverablesForms, TheSummarysLongestSourcesCoverNoNeighbour) {
+    ASSERT_NO_FATAL_FAILURE(loadModule());
+    QWidget* window = windowShownAt(800, 600);
+    ASSERT_NE(window, nullptr) << qPrintable(errors.join('\n'));
+    platform::PageControl* pages = windowPages(window);
+    ASSERT_NE(pages, nullptr);
+    platform::Form* form = pages->form();
+    ASSERT_NE(form, nullptr);
+    const char* sources[] = {"Label1064", "Label1101", "Label1142", "Label1157", "Label1194", "Label1235"};
+    platform::TabSheet* sheet = nullptr;
+    for (const char* name : sources)
+        if (auto* label = dynamic_cast<platform::Label*>(form->FindComponent(QLatin1String(name)))) {
+            label->setCaption(QStringLiteral("Primary Display"));
+            for (platform::Control* c = label; c && !sheet; c = c->Parent())
+                sheet = dynamic_cast<platform::TabSheet*>(c);
+        }
+    if (!sheet) return;  // a window without the summary
+    for (int i = 0; i < pages->PageCount(); ++i)
+        if (pages->Pages(i) == sheet) pages->userSelect(i);
+    QApplication::processEvents();
+    EXPECT_EQ(plugintest::captionFaults(sheet->widget()), QStringList());
 }
 
 // Print puts the page in view on paper whole, as large as its controls reach, also when the

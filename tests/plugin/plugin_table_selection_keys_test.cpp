@@ -57,7 +57,7 @@ TEST(PluginTableSelectionKeys, ReturnOnTheFocusedOkChoosesTheTickedTables) {
     }
 }
 
-TEST(PluginTableSelectionKeys, DISABLED_TheFocusedBoxOrButtonIsMarked) {
+TEST(PluginTableSelectionKeys, TheFocusedBoxOrButtonIsMarked) {
     plugin::TDLGForm dialog(nullptr, true);
     showActive(dialog);
     const std::vector<platform::WinControl*> controls = {dialog.CheckBox1, dialog.CheckBox3, dialog.Button1};

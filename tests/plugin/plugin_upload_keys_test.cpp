@@ -133,7 +133,7 @@ TEST_P(PluginUploadKeys, AfterABoxThePageKeysStillTurnThePages) {
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
 }
 
-TEST_P(PluginUploadKeys, DISABLED_RightAfterAnUploadShiftTabReachesTheTabBarAndTheArrowsWriteNothing) {
+TEST_P(PluginUploadKeys, RightAfterAnUploadShiftTabReachesTheTabBarAndTheArrowsWriteNothing) {
     ASSERT_NO_FATAL_FAILURE(uploadStartUpRead());
     ASSERT_NE(pages(), nullptr);
     ASSERT_TRUE(waitFor([&] { return pages()->EnabledToForm(); }, 10000)) << "the pages stay disabled";
