@@ -67,8 +67,10 @@ class AwkwardUploadTest : public plugintest::EndToEndTest {
     }
 
     // Connect and Upload, waited out: the meter has received at least the upload's reads and
-    // the window has nothing more to send.
+    // the window has nothing more to send. The upload counts every command: a loaded machine's late reply
+    // must not be resent.
     void uploadAwaiting(const QList<QByteArray>& expected) {
+        const plugintest::SlowTimers slow;
         ASSERT_NO_FATAL_FAILURE(connect());
         frame->UpLoad(nullptr);
         ASSERT_TRUE(frame->PluginLoaded);

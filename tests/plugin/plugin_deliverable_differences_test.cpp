@@ -123,7 +123,9 @@ class PluginDeliverableDifferences : public plugintest::EndToEndTest,
 
     // Connects unless connected, uploads and waits until the meter has answered everything
     // the window asked: the initial read and whatever reads follow it.
+    // The upload counts every command: a loaded machine's late reply must not be resent.
     void upload() {
+        const plugintest::SlowTimers slow;
         if (!frame->PortOpen()) {
             ASSERT_NO_FATAL_FAILURE(connect());
         }
@@ -133,8 +135,8 @@ class PluginDeliverableDifferences : public plugintest::EndToEndTest,
             << qPrintable(frame->LoadedPackage);
         ASSERT_NE(child(), nullptr);
         const int commands = 2 + readCommands(GetParam().read);
-        ASSERT_TRUE(
-            waitFor([&] { return sim.commandCount() >= commands && frame->SendQueueCount() == 0; }, 60000))
+        const auto windowAsked = [&] { return int(testsupport::windowCommands(sim.commands()).size()); };
+        ASSERT_TRUE(waitFor([&] { return windowAsked() >= commands && frame->SendQueueCount() == 0; }, 60000))
             << sim.commandCount() << " of " << commands << " commands";
         ASSERT_NO_FATAL_FAILURE(settle());
     }

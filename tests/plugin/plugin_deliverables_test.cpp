@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -87,7 +88,10 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
     ASSERT_FALSE(version.isEmpty());
     const plugin::ModelProfile profile = plugin::loadModelProfile(sourcePath(d.profile));
 
-    // Connect and Upload: the host identifies the meter and loads the deliverable's module.
+    // Connect and Upload: the host identifies the meter and loads the deliverable's module. The
+    // upload counts every command: a loaded machine's late reply must not be resent.
+    std::optional<plugintest::SlowTimers> slow;
+    slow.emplace();
     ASSERT_NO_FATAL_FAILURE(connect());
     frame->UpLoad(nullptr);
     ASSERT_TRUE(frame->PluginLoaded);
@@ -101,9 +105,14 @@ TEST_P(PluginDeliverables, UploadsPollsWithoutWritingAndRendersEveryPage) {
     QList<QByteArray> expected{"SR153*", "SR154*"};
     for (const QString& read : profile.initialReadCommands()) expected << read.toLatin1() + '*';
     ASSERT_TRUE(metersim::MeterSim::waitUntil(
-        [&] { return sim.commandCount() >= expected.size() && frame->SendQueueCount() == 0; }, 60000))
+        [&] {
+            return testsupport::windowCommands(sim.commands()).size() >= expected.size() &&
+                   frame->SendQueueCount() == 0;
+        },
+        60000))
         << sim.commandCount() << " of " << expected.size() << " commands";
     metersim::MeterSim::pump(50);
+    slow.reset();
     // A meter with the custom programming option fitted is then asked for its macro program:
     // reads of the macro areas only (and Maple's reads of its bar's nominal point).
     const QList<QByteArray> received = testsupport::windowCommands(sim.commands());
