@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "plugin/core/profile.h"
+#include "tests/support/window_commands.h"
 
 namespace bench {
 
@@ -44,10 +45,11 @@ inline QList<QByteArray> cedarBInitialRead(QString& why) {
 // given commands in order (what follows them, such as a macro program read, may differ).
 template <class Exchanges>
 bool beginsWith(const Exchanges& exchanges, qsizetype skip, const QList<QByteArray>& commands) {
-    if (qsizetype(exchanges.size()) < skip + commands.size()) return false;
-    for (qsizetype i = 0; i < commands.size(); ++i)
-        if (exchanges[size_t(skip + i)].command != commands[i]) return false;
-    return true;
+    // The window's own commands: the link's checks and second askings are set aside.
+    QList<QByteArray> received;
+    for (const auto& e : exchanges) received << e.command;
+    const QList<QByteArray> asked = testsupport::windowCommands(received);
+    return asked.mid(skip, commands.size()) == commands;
 }
 
 // The settings the program reads: the plug-in folder is this program's own, and the

@@ -85,7 +85,8 @@ double measureWireSeconds(metersim::MeterSim& sim, QString& error) {
     // The initial read's exchanges, whatever the upload reads after them (a fitted macro
     // program is read next).
     const int exchanges = kIdentification + int(read.size());
-    if (!bench::runUntil([&] { return sim.replyCount() >= exchanges; }, 120000) ||
+    if (!bench::runUntil([&] { return testsupport::windowCommands(sim.commands()).size() >= exchanges; },
+                         120000) ||
         !bench::beginsWith(sim.exchanges(), kIdentification, read)) {
         error = QStringLiteral("the initial read did not complete");
         return 0;

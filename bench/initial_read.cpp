@@ -137,12 +137,16 @@ void CedarBInitialRead(benchmark::State& state) {
         const qint64 readStartNs = timer.nsecsElapsed();
         const double cpuStart = bench::threadCpuSeconds();
         const bool done = bench::runUntil(
-            [&] { return sim.replyCount() >= kExchanges && frame->SendQueueCount() == 0; }, 120000);
+            [&] {
+                return testsupport::windowCommands(sim.commands()).size() >= kExchanges &&
+                       frame->SendQueueCount() == 0;
+            },
+            120000);
         const qint64 endNs = timer.nsecsElapsed();
         const double cpu = bench::threadCpuSeconds() - cpuStart;
         const double elapsed = (endNs - readStartNs) / 1e9;
         if (!done || !frame->PluginLoaded || !errors.isEmpty() ||
-            sim.exchanges().size() != size_t(kExchanges) ||
+            testsupport::windowCommands(sim.commands()).size() != kExchanges ||
             !bench::beginsWith(sim.exchanges(), kIdentification, read)) {
             state.SkipWithError(errors.isEmpty() ? "the initial read did not complete"
                                                  : qPrintable(errors.join("; ")));
