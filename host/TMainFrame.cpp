@@ -44,9 +44,6 @@ namespace {
 const QString kSettingsKey = QStringLiteral("Software\\Quarnel\\Corvane");
 const QString kIdleStatus = QStringLiteral("Open configuration file or Upload data");
 const QString kPortError = QStringLiteral("Error using COM port,   Error using COM port");
-const QString kLogDump = QStringLiteral("SR727*");
-const QString kLogEnd = QStringLiteral("End Of Log Data\n");
-const QString kResync = QStringLiteral("\x1b\n\r");
 const QString kOpenFailed =
     QStringLiteral("Can't perform one of the following file operations: Open, Seek, Read, Close.");
 const QString kSaveFailed =
@@ -206,7 +203,6 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
 
     // The serial port and its packet collector are made in code.
     ApdComPort = std::make_unique<platform::ComPort>();
-    ApdComPort->setTag(1);
     ApdComPort->setBaud(9600);
     ApdComPort->setRs485(true);
     ApdComPort->setLogging(true);
@@ -225,23 +221,6 @@ TMainFrame::TMainFrame(const QStringList& arguments) : Form(QStringLiteral("TMai
             platform::guarded([&] { platform::showMessage(settingRefused(device, setting)); });
         },
         Qt::QueuedConnection);
-
-    LogDumpTimer = std::make_unique<platform::Timer>();
-    LogDumpTimer->setEnabled(false);
-    LogDumpTimer->setInterval(kLogDumpSilence);
-    LogDumpTimer->OnTimer = [this](platform::Component* s) { LogDumpSilent(s); };
-
-    SettleTimer = std::make_unique<QTimer>();
-    SettleTimer->setSingleShot(true);
-    QObject::connect(SettleTimer.get(), &QTimer::timeout,
-                     [this] { platform::guarded([this] { Settled(); }); });
-    // While the meter prints nothing is in flight: the head goes again once it is quiet.
-    printWatch_.onRecognised = [this] { printModeRecognised(); };
-    printWatch_.onQuiet = [this] {
-        ReadyToSend = true;
-        if (ApdComPort->isOpen() && SendQueue->OnChange) SendNext();
-    };
-    printWatch_.onGiveUp = [this](platform::Answer answer) { giveUpLink(answer); };
 
     OpenDialog1.title = QStringLiteral("Open Quarnel Data File");
     OpenDialog1.defaultExt = QStringLiteral("csv");
@@ -293,23 +272,19 @@ void TMainFrame::FormCreate(platform::Component*) {
     Image1->setPicture(platform::loadJpeg(QStringLiteral(":/host/images/logo.jpg")));
     Panel1->setAutoSize(true);
 
-    Timer2->setInterval(kReplyTimeout);
     ApdDataPacket->setEndString(QStringLiteral("\r\n"));
-    setPacketRoute(PacketRoute::Identify);
-    ApdComPort->setTag(1);
+    link_ =
+        std::make_unique<SerialLink>(static_cast<LinkOwner&>(*this), *ApdComPort, *ApdDataPacket, *Timer2);
+    SendQueue = &link_->queue();
 
     ReceiveQueue = std::make_unique<platform::StringList>();
-    SendQueue = std::make_unique<platform::StringList>();
     ReceiveQueue->OnChange = [this](platform::StringList*) { DeliverReceived(); };
 
     AppRegistry = std::make_unique<platform::SettingsStore>();
     StatusText = kIdleStatus;
     StatusBar1->setPanelText(0, StatusText);
 
-    ReadyToSend = true;
     PluginLoaded = false;
-    PendingBaud = 0;
-    PendingParity = 0;
     LoadedPackage = QStringLiteral("0");
     PackageHandle.reset();
 
@@ -318,10 +293,7 @@ void TMainFrame::FormCreate(platform::Component*) {
 }
 
 void TMainFrame::FormDestroy(platform::Component*) {
-    if (Timer2) Timer2->setEnabled(false);
-    if (LogDumpTimer) LogDumpTimer->setEnabled(false);
-    if (SettleTimer) SettleTimer->stop();
-    if (ApdDataPacket) ApdDataPacket->OnString = nullptr;
+    if (link_) link_->stopTimers();
     if (ApdComPort) {
         try {
             ApdComPort->close();
@@ -330,9 +302,9 @@ void TMainFrame::FormDestroy(platform::Component*) {
     }
     AppRegistry.reset();
     if (ReceiveQueue) ReceiveQueue->OnChange = nullptr;
-    if (SendQueue) SendQueue->OnChange = nullptr;
     ReceiveQueue.reset();
-    SendQueue.reset();
+    SendQueue = nullptr;
+    link_.reset();
     if (PluginLoaded || (PackageHandle && PackageHandle->isLoaded())) {
         PluginLoaded = false;
         try {
@@ -358,7 +330,7 @@ void TMainFrame::UpdateControls() {
     Download1->setEnabled(Upload1->Enabled() && PluginLoaded);
     ToolButton8->setEnabled(Download1->Enabled());
     if (ApdComPort->isOpen()) {
-        if (SendQueue) SendQueue->OnChange = [this](platform::StringList*) { SendNext(); };
+        if (link_) link_->open();
         ToolButton2->setImageIndex(7);
         ToolButton2->setHint(QStringLiteral("Connected... Click to disconnect"));
         Connect1->setCaption(QStringLiteral("Disco&nnect"));
@@ -366,7 +338,7 @@ void TMainFrame::UpdateControls() {
         StatusBar1->setPanelText(1, portStatus());
     } else {
         MeterLive = false;
-        if (SendQueue) SendQueue->OnChange = nullptr;
+        if (link_) link_->close();
         ToolButton2->setImageIndex(8);
         ToolButton2->setHint(QStringLiteral("Disconnected... Click to connect"));
         Connect1->setCaption(QStringLiteral("Co&nnect"));
@@ -381,17 +353,7 @@ void TMainFrame::UpdateControls() {
 void TMainFrame::ToogleConnection(platform::Component*) {
     const bool wasOpen = ApdComPort->isOpen();
     if (wasOpen) {
-        // Nothing is in flight on a closed port: its reply timeout must not run on.
-        Timer2->setEnabled(false);
-        LogDumpTimer->setEnabled(false);
-        stopSettling();
-        printWatch_.end();
-        foreignMeter_ = false;
-        // What was answered but not yet proven waits again, at the head of the queue: it is
-        // part of what the closed port leaves undone.
-        insertQuietly(0, proof_.askAgain());
-    }
-    if (wasOpen) {
+        link_->portClosing();
         try {
             ApdComPort->close();
         } catch (...) {
@@ -400,7 +362,7 @@ void TMainFrame::ToogleConnection(platform::Component*) {
         openChosenPort();
     }
     if (!ApdComPort->isOpen()) {
-        Timer2->setInterval(kReplyTimeoutAfterDisconnect);
+        link_->setReplyTimeout(kReplyTimeoutAfterDisconnect);
         ApdComPort->setPort(QString());
     }
     UpdateControls();
@@ -444,17 +406,12 @@ QString TMainFrame::portFailure(const QString& systemText, const QString& reason
 // is identified before anything goes to it (ReidentifyMeter); otherwise the commands that
 // were waiting when the port closed (an identification cut short) go out again.
 void TMainFrame::restartLink() {
-    stopSettling();
-    alignment_.reset();
-    // What was answered but not yet proven when the port closed waits at the head already.
-    insertQuietly(0, proof_.askAgain());
-    oddAnswers_.clear();
-    ReadyToSend = true;
+    link_->restart();
     if (PluginLoaded) {
         ReidentifyMeter();
         return;
     }
-    if (!SendQueue->IsEmpty()) SendNext();
+    if (!SendQueue->IsEmpty()) link_->sendNext();
 }
 
 bool TMainFrame::servesMeter() {
@@ -466,49 +423,30 @@ bool TMainFrame::servesMeter() {
 void TMainFrame::ReidentifyMeter() {
     // What waits in the queue was made for the meter that was on the port before it closed
     // (or before the meter was lost), and so is what the plug-in queues until the meter now
-    // there has been identified: both are held aside meanwhile.
-    const auto quietly = [this](const std::function<void()>& change) {
-        auto onChange = std::exchange(SendQueue->OnChange, nullptr);
-        change();
-        SendQueue->OnChange = onChange;
-    };
+    // there has been identified: both are held aside meanwhile. A baud and parity change
+    // waiting with the writes belongs to one of them: it is not applied to the port while the
+    // meter is identified, and goes only where they go.
     const auto writesIn = [](const QStringList& commands) {
         return int(std::count_if(commands.begin(), commands.end(),
                                  [](const QString& c) { return Command(c).isWrite(); }));
     };
-    heldCommands_ += SendQueue->list();
-    quietly([this] { SendQueue->Clear(); });
-    linkQueued_ = 0;
-    // A baud and parity change waiting with the writes belongs to one of them: it is not
-    // applied to the port while the meter is identified, and goes only where they go.
-    const bool writesHeld = writesIn(heldCommands_) > 0;
-    const int heldBaud = writesHeld ? std::exchange(PendingBaud, 0) : 0;
-    const unsigned char heldParity = writesHeld ? std::exchange(PendingParity, 0) : 0;
-    const auto restorePending = [&] {
-        if (heldBaud == 0 || PendingBaud != 0) return;
-        PendingBaud = heldBaud;
-        PendingParity = heldParity;
-    };
-    holdingCommands_ = true;
+    link_->holdWaiting();
+    const std::pair<int, unsigned char> heldSetting = link_->takePending();
     const bool identified = IdentifyMeter();
-    holdingCommands_ = false;
-    QStringList waiting = std::exchange(heldCommands_, QStringList());
+    QStringList waiting = link_->releaseHeld();
     if (platform::terminated() || !PluginLoaded) return;
     if (!identified) {
         // Not identified (the port closed again, the hunt given up): the commands wait for
         // the next time the port opens, and the identification starts afresh then.
-        quietly([&] {
-            SendQueue->Clear();
-            for (const QString& command : waiting) SendQueue->Add(command);
-        });
-        restorePending();
+        link_->requeue(waiting);
+        link_->restorePending(heldSetting);
         return;
     }
     if (!servesMeter()) {
         // Nothing of this window goes to a meter it was not made for: not the writes, nor
         // the reads, whose replies would show that meter's values in the window, nor the
         // live values.
-        foreignMeter_ = true;
+        link_->setForeignMeter(true);
         MeterLive = false;
         const int writes = writesIn(waiting);
         const int dropped = int(waiting.size());
@@ -532,7 +470,7 @@ void TMainFrame::ReidentifyMeter() {
         if (!platform::terminated() && PluginLoaded) UpdateControls();
         return;
     }
-    foreignMeter_ = false;
+    link_->setForeignMeter(false);
     MeterLive = ApdComPort->isOpen();
     const int writes = writesIn(waiting);
     if (writes > 0 && !SendWaitingWrites(writes)) {
@@ -540,7 +478,7 @@ void TMainFrame::ReidentifyMeter() {
         // writes neither.
         waiting.clear();
     } else {
-        restorePending();
+        link_->restorePending(heldSetting);
     }
     if (platform::terminated() || !PluginLoaded || !ApdComPort->isOpen()) return;
     for (const QString& command : waiting) SendQueue->Add(command);
@@ -583,252 +521,82 @@ QString TMainFrame::portStatus() const {
 // ---------------------------------------------------------------------------------------
 // Serial link
 
-void TMainFrame::setPacketRoute(PacketRoute route) {
-    if (route == PacketRoute::Identify)
-        ApdDataPacket->OnString = [this](platform::DataPacket* p, const QString& t) { IdentifyReply(p, t); };
-    else
-        ApdDataPacket->OnString = [this](platform::DataPacket* p, const QString& t) { ForwardReply(p, t); };
+void TMainFrame::TimeOut(platform::Component*) {
+    if (link_) link_->timeOut();
 }
 
-void TMainFrame::putOnWire(const QString& text) {
-    ApdDataPacket->setEnabled(true);
-    // A port that closed under us (the device failed or went away) is a port failure, not
-    // a full output buffer: the caller reports it.
-    if (!ApdComPort->isOpen())
-        throw platform::Error(ApdComPort->lastError().isEmpty()
-                                  ? QStringLiteral("The serial port is not open.")
-                                  : ApdComPort->lastError());
-    if (ApdComPort->outBuffFree() < text.size()) return;
-    // Every byte received before this write, handed on or not, came before it.
-    alignment_.wrote(text, ApdDataPacket->pending().size() + ApdComPort->bytesNotHandedOn());
-    ApdComPort->putString(text);
-    printWatch_.sent(text, alignment_.answersTwice() ? 2 : 1);
+void TMainFrame::linkReceived(const QString& line) {
+    if (ReceiveQueue) ReceiveQueue->Add(line);
 }
 
-void TMainFrame::SendNext() {
-    if (!ApdComPort->isOpen()) {
-        try {
-            ApdComPort->open();
-        } catch (...) {
-            // The device is named with the system's reason, and is not opened again
-            // without the user choosing it.
-            const QString text = portFailure(kPortError, ApdComPort->lastError());
-            ApdComPort->setPort(QString());
-            platform::showMessage(text);
-            try {
-                ApdComPort->close();
-            } catch (...) {
-            }
-            MayDropEdits(QStringLiteral("the window closes"), false);
-            CloseChild(this);
-        }
-    }
-    if (!ReadyToSend || printWatch_.active()) return;  // nothing goes while the meter prints
-    // The meter answered the write that changes its baud rate and parity, and listens only at
-    // the new setting from now on: the port follows it before anything more is sent.
-    if (PendingBaud != 0 && !serialChangeWaits(0)) applyPendingSetting();
-    insertCheckIfDue();
-    if (SendQueue->IsEmpty()) {
-        ProgressBar1->setPosition(0);
-        ProgressBar1->setMax(10);
-        UpdateControls();
-        tellWritesWhenDone();
-        return;
-    }
-    LastCommand = (*SendQueue)[0];
-    resent_ = false;
-    sends_ = 1;
-    linesJudged_ = 0;
-    echoLines_ = 0;
-    hasOddLine_ = false;
-    // The command goes out first: the meter works on it while the window shows it.
-    bool failed = false;
-    QString failure;
-    try {
-        putOnWire(LastCommand);
-    } catch (...) {
-        failed = true;
-        failure = ApdComPort->lastError();
-    }
+void TMainFrame::linkWriteAnswered(const QString& command) {
+    noteWriteAnswered(command);
+}
 
-    const int count = SendQueue->Count();
-    if (count > ProgressBar1->Max()) ProgressBar1->setMax(count);
-    ProgressBar1->setPosition(count);
-    StatusBar1->setPanelText(1, portStatus() + QStringLiteral("  ") + LastCommand);
-
-    ReadyToSend = false;
-    Timer2->setTag(5);
-    if (LastCommand == kLogDump) {
-        // The log dump runs without a reply timeout; only a long silence ends it.
-        LogDumpTimer->setEnabled(true);
-    } else {
-        Timer2->setEnabled(true);
-    }
-
+void TMainFrame::linkSent(const QString& command, int waiting) {
+    if (waiting > ProgressBar1->Max()) ProgressBar1->setMax(waiting);
+    ProgressBar1->setPosition(waiting);
+    StatusBar1->setPanelText(1, portStatus() + QStringLiteral("  ") + command);
     ToolBar2->setEnabled(false);
     Open1->setEnabled(false);
     Save1->setEnabled(false);
     Close1->setEnabled(false);
     Upload1->setEnabled(false);
     Download1->setEnabled(false);
-
-    if (failed) {
-        // The program ends on this failure: a close of the port on the same failure while
-        // the message is up is not reported again.
-        reportingPortFailure_ = true;
-        platform::showMessage(
-            portFailure(QStringLiteral("Error using COM port,   Quitting application...."), failure));
-        // About 20 ticks of 55 ms, as the serial component's delay counts them.
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.start(std::max(1, int(20 * 55 * platform::Timer::timeScale())));
-        while (pause.isActive() && !platform::terminated()) platform::processMessages();
-        MayDropEdits(QStringLiteral("the program ends"), false);
-        platform::terminate();
-        reportingPortFailure_ = false;
-    }
 }
 
-void TMainFrame::IdentifyReply(platform::DataPacket*, const QString& Line) {
-    if (printModeLine(Line)) return;
-    QString Data = Line;
-    if (!freshLine(&Data) || dropWhileSettling(Data) || lateCopyOfModel(Data)) return;
-    if (!SendQueue->IsEmpty() && !takeReply(Data)) return;
-    Timer2->setEnabled(false);
-    LogDumpTimer->setEnabled(false);
-    ReadyToSend = true;
-    if (SendQueue->IsEmpty()) return;
-    ReplyCommand = (*SendQueue)[0];
-    alignment_.answered(Data);
-    settleIfResent();
-    quietGapIfCareful();
-    removeHead();
-    // Only a read's answer is the register's value.
-    const Command answered(ReplyCommand);
-    const QString reg = answered.isRead() ? answered.registerText() : QString();
-    if (reg == QStringLiteral("153")) modelAnswered_ = true;
-    if (reg == QStringLiteral("153") || reg == QStringLiteral("154")) identAnswers_ << Data;
+void TMainFrame::linkDone() {
+    ProgressBar1->setPosition(0);
+    ProgressBar1->setMax(10);
+    UpdateControls();
 }
 
-void TMainFrame::ForwardReply(platform::DataPacket*, const QString& Line) {
-    if (printModeLine(Line)) return;
-    QString Data = Line;
-    if (!freshLine(&Data) || dropWhileSettling(Data)) return;
-
-    const qsizetype lf = Data.indexOf(QLatin1Char('\n'));
-    const bool endLine = (lf >= 0 ? Data.left(lf + 1) : Data) == kLogEnd;
-    // The lines of the log dump are the dump's own; any other line is taken only when it can
-    // be the answer to the command in flight.
-    const bool dumpLine = LastCommand == kLogDump || (!SendQueue->IsEmpty() && (*SendQueue)[0] == kLogDump);
-    if (!dumpLine && !SendQueue->IsEmpty() && !takeReply(Data)) return;
-    Timer2->setEnabled(false);
-    ReadyToSend = true;
-    if (LastCommand == kLogDump && !endLine) {
-        // A log line. While the dump is still at the head of the queue nothing else goes
-        // out; a stray line after the dump has ended is passed on but holds nothing up.
-        const bool dumpRunning = !SendQueue->IsEmpty() && (*SendQueue)[0] == kLogDump;
-        ReadyToSend = !dumpRunning;
-        ApdDataPacket->setEnabled(true);
-        if (dumpRunning) LogDumpTimer->setEnabled(true);  // restarts the silence limit
-        ReceiveQueue->Add(QStringLiteral("759*") + Data);
-        return;
-    }
-
-    LogDumpTimer->setEnabled(false);
-    if (SendQueue->IsEmpty()) {
-        if (LastCommand != kLogDump) lineWithNothingInFlight();
-        return;
-    }
-    ReplyCommand = (*SendQueue)[0];
-    alignment_.answered(Data);
-    settleIfResent();
-    quietGapIfCareful();
-    if (checkAnswered(Data)) return;
-    if (ReplyCommand == kLogDump) {
-        // The dump's end line follows the dump's lines, which went to the plug-in as they came.
-        removeHead();
-        ReceiveQueue->Add(QStringLiteral("759*") + Data);
-        return;
-    }
-    // A text is held once two askings in a row agree: the second goes at once.
-    const Command answered(ReplyCommand);
-    const bool textRead = answered.isRead() && registerKinds_.holdsText(answered.registerText());
-    if (textRead && !proof_.holdText(ReplyCommand, Data)) {
-        SendNext();
-        return;
-    }
-    if (!textRead) proof_.hold(ReplyCommand, Data);
-    // With no model text to check against (a window that identified no meter), what was taken
-    // goes on at once.
-    const std::vector<AnswerProof::Held> unchecked =
-        MeterModel.isEmpty() ? proof_.proven() : std::vector<AnswerProof::Held>();
-    removeHead();
-    deliverProven(unchecked);
+void TMainFrame::linkSendFailed(const QString& reason) {
+    // The program ends on this failure: a close of the port on the same failure while the
+    // message is up is not reported again.
+    reportingPortFailure_ = true;
+    platform::showMessage(
+        portFailure(QStringLiteral("Error using COM port,   Quitting application...."), reason));
+    // About 20 ticks of 55 ms, as the serial component's delay counts them.
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.start(std::max(1, int(20 * 55 * platform::Timer::timeScale())));
+    while (pause.isActive() && !platform::terminated()) platform::processMessages();
+    MayDropEdits(QStringLiteral("the program ends"), false);
+    platform::terminate();
+    reportingPortFailure_ = false;
 }
 
-bool TMainFrame::takeReply(const QString& Data) {
-    const QString head = (*SendQueue)[0];
-    ++linesJudged_;
-    const ReplyFit fit = fitReply(head, Data, registerKinds_, &echoLines_);
-    if (fit == ReplyFit::EchoPart) return false;  // the reply timeout runs on for the rest of the echo
-    if (hasOddLine_ && Data != oddLine_) {
-        // Two lines that differ where one answer was due: one of them answered no command of
-        // this one's, and the answers taken before may each be a line off too.
-        hasOddLine_ = false;
-        readAgainSuspect();
-        return false;
-    }
-    if (fit == ReplyFit::Answer) return true;
-    echoLines_ = 0;
-    return oddAnswer(head, Data);
-}
-
-bool TMainFrame::oddAnswer(const QString& head, const QString& Data) {
-    // An empty answer to a numeric read is the meter's own (an empty register) when nothing
-    // came behind it: an empty line of noise comes with more.
-    const bool emptyRegister = Data.isEmpty() && ApdDataPacket->pending().isEmpty();
-    // The same answer twice is the meter's own, but for another command's answer: the model
-    // text where a number belongs comes from a read of the model text (another program on the
-    // port, a late copy), never from this register.
-    if (!othersAnswer(head, Data) && (emptyRegister || hasOddLine_)) {
-        // When every line came for one sending, nothing more is owed and the next command goes
-        // at once.
-        hasOddLine_ = false;
-        if (sends_ == linesJudged_) resent_ = false;
-        return true;
-    }
-    hasOddLine_ = true;
-    oddLine_ = Data;
-    // Asked again at once; the answer that the first asking still owes is dropped by the
-    // settle after the answer taken. A meter that answers something else each time is still
-    // answering: after the last sending its latest answer is taken (and another command's
-    // answer is then no value of the register's), and the plug-in shows what it makes of it.
-    constexpr int kMostSends = 6;
-    QStringList& odd = oddAnswers_[head];
-    odd << Data;
-    if (sends_ >= kMostSends || odd.size() >= kMostSends) return true;
-    ++sends_;
-    resent_ = true;
-    LastCommand = head;
+void TMainFrame::linkPortFailed() {
+    // The device is named with the system's reason, and is not opened again without the user
+    // choosing it.
+    const QString text = portFailure(kPortError, ApdComPort->lastError());
+    ApdComPort->setPort(QString());
+    reportingPortFailure_ = true;
+    platform::showMessage(text);
+    reportingPortFailure_ = false;
     try {
-        putOnWire(head);
-        Timer2->setEnabled(true);
+        ApdComPort->close();
     } catch (...) {
-        // The port is gone: its failure is reported where the port tells it.
     }
-    return false;
+    MayDropEdits(QStringLiteral("the window closes"), false);
+    CloseChild(this);
 }
 
-bool TMainFrame::othersAnswer(const QString& command, const QString& answer) const {
-    const Command asked(command);
-    return !MeterModel.isEmpty() && answer == MeterModel && asked.isRead() &&
-           !registerKinds_.holdsText(asked.registerText());
+void TMainFrame::linkStatus(const QString& text) {
+    StatusBar1->setPanelText(1, text);
 }
 
-bool TMainFrame::printModeLine(const QString& Data) {
-    if (!printWatch_.line(Data)) return false;
-    ApdDataPacket->setEnabled(true);
+bool TMainFrame::linkRetryIdentifies() {
+    // The meter was lost: whatever answers now may be another one (the cable moved to it
+    // meanwhile). With a plug-in up it is identified before the commands left go on.
+    if (!PluginLoaded) return false;
+    ReidentifyMeter();
     return true;
+}
+
+void TMainFrame::linkGivenUp(platform::Answer answer) {
+    giveUpLink(answer);
 }
 
 void TMainFrame::giveUpLink(platform::Answer answer) {
@@ -843,95 +611,15 @@ void TMainFrame::giveUpLink(platform::Answer answer) {
     UpdateControls();
 }
 
-void TMainFrame::LogDumpSilent(platform::Component*) {
-    LogDumpTimer->setEnabled(false);
-    if (LastCommand != kLogDump || SendQueue->IsEmpty() || (*SendQueue)[0] != kLogDump) return;
-    // The end line never came: the dump is over, the next command goes.
-    ReadyToSend = true;
-    ReplyCommand = kLogDump;
-    removeHead();
-}
-
-void TMainFrame::settleIfResent() {
-    if (!resent_) return;
-    resent_ = false;
-    settling_ = true;
-    quietGap_ = false;
-    // Nothing goes out until the wait is over: the head's removal sends nothing now.
-    ReadyToSend = false;
-    const double scale = std::min(1.0, platform::Timer::timeScale());
-    SettleTimer->start(std::max(1, int(Timer2->Interval() * scale)));
-    settleStarted_.start();
-}
-
-void TMainFrame::stopSettling() {
-    SettleTimer->stop();
-    if (settling_) ReadyToSend = true;
-    settling_ = false;
-    quietGap_ = false;
-    resent_ = false;
-}
-
-void TMainFrame::Settled() {
-    if (!settling_ || quietGapEnded()) return;
-    settling_ = false;
-    quietGap_ = false;
-    ReadyToSend = true;
-    // A closed port is not opened again by the wait's end: the next command goes when the
-    // port is open again.
-    if (ApdComPort->isOpen() && SendQueue->OnChange) SendNext();
-}
-
-void TMainFrame::dropWaiting() {
-    if (SendQueue) {
-        auto onChange = std::exchange(SendQueue->OnChange, nullptr);
-        SendQueue->Clear();
-        SendQueue->OnChange = onChange;
-    }
-    heldCommands_.clear();
-    writeCheck_.clear();
-    proof_.reset();
-    linkQueued_ = 0;
-    oddAnswers_.clear();
-    PendingBaud = 0;
-    PendingParity = 0;
-    pendingWrite_.clear();
-}
-
-bool TMainFrame::serialChangeWaits(int from) const {
-    if (pendingWrite_.isEmpty()) return false;
-    if (heldCommands_.contains(pendingWrite_)) return true;
-    if (!SendQueue) return false;
-    const QStringList& waiting = SendQueue->list();
-    for (qsizetype i = from; i < waiting.size(); ++i)
-        if (waiting[i] == pendingWrite_) return true;
-    return false;
-}
-
-void TMainFrame::applyPendingSetting() {
-    if (PendingBaud == 0) return;
-    // The baud rate and the parity go on the line together, both set even where the port
-    // already names one of them: the line then holds the meter's setting whole, whatever a
-    // change of the other did to it.
-    ApdComPort->setBaud(PendingBaud);
-    ApdComPort->setParity(PendingParity <= 2 ? platform::Parity(PendingParity) : platform::Parity::None);
-    PendingBaud = 0;
-    PendingParity = 0;
-    pendingWrite_.clear();
-}
-
 void TMainFrame::PortClosedOnError(const QString& reason) {
     if (reportingPortFailure_ || platform::terminated()) return;  // told already
     // Nothing is in flight on a closed port, and nothing may be sent while the box is up:
-    // a queued command would open the gone device again and report a second failure.
-    Timer2->setEnabled(false);
-    LogDumpTimer->setEnabled(false);
-    stopSettling();
-    printWatch_.end();
-    if (SendQueue) SendQueue->OnChange = nullptr;
-    // The window closes on this failure and nothing that waits is sent: it is dropped now,
-    // so that nothing shown while the box is up counts on it.
-    dropWaiting();
+    // a queued command would open the gone device again and report a second failure. The
+    // window closes on this failure and nothing that waits is sent: it is dropped now, so
+    // that nothing shown while the box is up counts on it.
+    link_->portClosing();
+    link_->close();
+    link_->dropWaiting();
     // The device that failed or went away is not opened again without the user choosing it:
     // the next Connect brings the port chooser. The box says so once, under one caption.
     const QString text = portFailure(QStringLiteral("Error using COM port"), reason);
@@ -974,100 +662,6 @@ void TMainFrame::DeliverReceived() {
     delivering_ = false;
 }
 
-void TMainFrame::TimeOut(platform::Component*) {
-    Timer2->setEnabled(false);
-    if (SendQueue->IsEmpty()) return;
-    platform::setScreenCursor(platform::Cursor::Hourglass);
-
-    // The meter may have taken the write that changes its setting and answered it at the new
-    // one: the port follows it now. A change whose write still waits behind the command in
-    // flight is not the meter's yet.
-    if (PendingBaud != 0 && !serialChangeWaits(1)) applyPendingSetting();
-
-    if (Timer2->Tag() != 0) {
-        Timer2->setTag(Timer2->Tag() - 1);
-        const bool resend = Timer2->Tag() % 2 == 1;
-        LastCommand = resend ? (*SendQueue)[0] : kResync;
-        if (resend) {
-            resent_ = true;
-            ++sends_;
-            echoLines_ = 0;
-        }
-        try {
-            putOnWire(LastCommand);
-            Timer2->setEnabled(true);
-        } catch (...) {
-            // The window closes on this failure: nothing that waits is promised to anyone.
-            dropWaiting();
-            const QString text = portFailure(kPortError, ApdComPort->lastError());
-            ApdComPort->setPort(QString());
-            reportingPortFailure_ = true;
-            platform::showMessage(text);
-            reportingPortFailure_ = false;
-            try {
-                ApdComPort->close();
-            } catch (...) {
-            }
-            MayDropEdits(QStringLiteral("the window closes"), false);
-            CloseChild(this);
-        }
-        return;
-    }
-
-    // Hunt: the next parity, then the next lower baud rate. A setting the port does not take
-    // is passed over at once: no resends are spent on a line that cannot be at it.
-    int baud = ApdComPort->baud();
-    platform::Parity parity = ApdComPort->parity();
-    bool taken = false;
-    do {
-        switch (parity) {
-            case platform::Parity::None:
-                parity = platform::Parity::Odd;
-                StatusBar1->setPanelText(
-                    1, QStringLiteral("....") + QString::number(baud) + QStringLiteral(" Baud..."));
-                break;
-            case platform::Parity::Odd:
-                parity = platform::Parity::Even;
-                StatusBar1->setPanelText(1, QStringLiteral("Communication lost... Looking for meter"));
-                break;
-            default:
-                baud /= 2;
-                parity = platform::Parity::None;
-                break;
-        }
-        if (ApdComPort->Tag() != 0) {
-            baud = 38400;
-            parity = platform::Parity::None;
-            ApdComPort->setTag(0);
-        }
-        taken = (baud == ApdComPort->baud() || ApdComPort->setBaud(baud)) && ApdComPort->setParity(parity);
-    } while (!taken && baud > 300);
-    Timer2->setTag(4);
-    Timer2->setEnabled(true);
-    if (baud > 300) return;
-
-    Timer2->setEnabled(false);
-    StatusBar1->setPanelText(1, QStringLiteral("Meter Not Found."));
-    platform::setScreenCursor(platform::Cursor::Default);
-    const platform::Answer answer = askCannotContact();
-    if (answer == platform::Answer::Retry) {
-        ApdComPort->setTag(1);
-        ApdComPort->setBaud(38400);
-        ApdComPort->setParity(platform::Parity::None);
-        // The meter was lost: whatever answers now may be another one (the cable moved to
-        // it meanwhile). With a plug-in up it is identified before the commands left go on;
-        // an identification in progress identifies it anyway.
-        if (PluginLoaded && !identifying_ && ApdComPort->isOpen()) {
-            ReadyToSend = true;
-            ReidentifyMeter();
-            return;
-        }
-        TimeOut(this);
-    } else {
-        giveUpLink(answer);
-    }
-}
-
 // ---------------------------------------------------------------------------------------
 // Identification and plug-ins
 
@@ -1097,7 +691,7 @@ void TMainFrame::unloadPackage() {
     if (PackageHandle) PackageHandle->unload();
     PackageHandle.reset();
     LoadedPackage = QStringLiteral("0");
-    registerKinds_ = RegisterKinds();
+    if (link_) link_->resetRegisterKinds();
     _ShowChild = nullptr;
     _ReceiveData = nullptr;
     _LoadData = nullptr;
@@ -1153,12 +747,11 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                     // The old plug-in goes with whatever it still had queued: nothing of it
                     // reaches the meter or the new plug-in later.
                     PluginLoaded = false;
-                    dropWaiting();
+                    link_->dropWaiting();
                     ReceiveQueue->Clear();
-                    Timer2->setEnabled(false);
-                    LogDumpTimer->setEnabled(false);
+                    link_->stopReplyTimers();
                     // A second answer to a resent command is still waited out.
-                    if (!settling_) ReadyToSend = true;
+                    link_->freeUnlessSettling();
                     try {
                         if (_KillChild) _KillChild();
                     } catch (...) {
@@ -1171,9 +764,8 @@ bool TMainFrame::LoadPlugin(const QString& Path) {
                     showLogo(true);
                 } else {
                     ReceiveQueue->Clear();
-                    dropWaiting();
-                    Timer2->setEnabled(false);
-                    LogDumpTimer->setEnabled(false);
+                    link_->dropWaiting();
+                    link_->stopReplyTimers();
                     try {
                         ApdComPort->close();
                     } catch (...) {
@@ -1235,54 +827,18 @@ void TMainFrame::ShowLibraryError(const QString& Text) {
 }
 
 bool TMainFrame::IdentifyMeter() {
-    // Asks the meter for its model and version through the normal queue, retries and
-    // hunt, and waits for the answers while the window keeps running. Model and version are
-    // asked twice: they are taken only when both askings agree, so that a stray or printed
-    // line taken for one of them (and every answer behind it a line late) identifies nothing.
-    setPacketRoute(PacketRoute::Identify);
-    foreignMeter_ = false;
+    // Asks the meter for its model and version through the link, and waits for the answers
+    // while the window keeps running.
+    link_->setForeignMeter(false);
     MeterLive = false;
-    identifying_ = true;
-    printedWhileIdentifying_ = false;
-    bool answered = false;
-    for (int round = 0; round < kIdentifyRounds && !answered; ++round) {
-        modelAnswered_ = false;
-        identAnswers_.clear();
-        // Another round starts once the line is quiet: what the last one still owes is dropped.
-        if (round > 0 && !settling_) startQuietGap(alignment_.quietGapMs());
-        for (int i = 0; i < 2; ++i) {
-            SendQueue->Add(QStringLiteral("SR153*"));
-            SendQueue->Add(QStringLiteral("SR154*"));
-        }
-        // A queue emptied otherwise (Close) identifies nothing.
-        if (!WaitForIdentification()) break;
-        // Answers taken while the meter printed may have been printed lines: the meter is
-        // identified again now that it is quiet.
-        if (std::exchange(printedWhileIdentifying_, false)) continue;
-        if (identAnswers_.size() == 4 && identAnswers_[0] == identAnswers_[2] &&
-            identAnswers_[1] == identAnswers_[3]) {
-            MeterModel = identAnswers_[0];
-            MeterVersion = identAnswers_[1];
-            answered = true;
-        }
+    const std::optional<std::pair<QString, QString>> identified = link_->identify();
+    if (identified) {
+        MeterModel = identified->first;
+        MeterVersion = identified->second;
     }
-    identifying_ = false;
-    setPacketRoute(PacketRoute::Forward);
     // Without both answers (the port closed, or the program is ending) nothing is looked up.
-    if (!answered && !platform::terminated()) UpdateControls();
-    return answered;
-}
-
-bool TMainFrame::WaitForIdentification() {
-    // The heartbeat keeps the wait from sleeping through a change made outside an event.
-    QTimer heartbeat;
-    heartbeat.start(50);
-    while (!SendQueue->IsEmpty() && ApdComPort->isOpen() && !platform::terminated()) {
-        platform::processMessages();
-        if (!SendQueue->IsEmpty() && ApdComPort->isOpen() && !platform::terminated())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return SendQueue->IsEmpty() && ApdComPort->isOpen() && !platform::terminated();
+    if (!identified && !platform::terminated()) UpdateControls();
+    return identified.has_value();
 }
 
 void TMainFrame::UpLoad(platform::Component*) {
@@ -1307,8 +863,8 @@ void TMainFrame::UpLoad(platform::Component*) {
     } else {
         MeterLive = false;
         // A second answer to a resent command is still waited out.
-        if (!settling_) ReadyToSend = true;
-        Timer2->setInterval(kReplyTimeout);
+        link_->freeUnlessSettling();
+        link_->setReplyTimeout(kReplyTimeout);
         if (!IdentifyMeter()) return;
         LoadPlugin(FindPackage(MeterModel, MeterVersion));
     }
@@ -1319,7 +875,7 @@ void TMainFrame::Download(platform::Component*) {
     if (!IdentifyMeter()) return;
     if (FindPackage(MeterModel, MeterVersion) != LoadedPackage) {
         // Nothing of this window goes to that meter afterwards either.
-        foreignMeter_ = true;
+        link_->setForeignMeter(true);
         platform::messageBox(platform::MsgKind::Warning,
                              QStringLiteral("Incompatable Model && Version.\r\n  Download cancelled."),
                              platform::Buttons::OK);
@@ -1327,19 +883,19 @@ void TMainFrame::Download(platform::Component*) {
     }
     MeterLive = true;
     if (_Download) _Download();
-    Timer2->setInterval(19200000 / ApdComPort->baud() + 4000);
+    link_->setReplyTimeout(19200000 / ApdComPort->baud() + 4000);
     UpdateControls();
 }
 
 void TMainFrame::CloseChild(platform::Component*) {
-    SendQueue->OnChange = nullptr;
-    dropWaiting();
-    stopSettling();
-    foreignMeter_ = false;
+    // Whatever the plug-in had queued, held or was owed goes with it; the link is taken up
+    // again, with nothing in flight, once the controls are updated below.
+    link_->close();
+    link_->dropWaiting();
+    link_->setForeignMeter(false);
     ReceiveQueue->Clear();
-    LogDumpTimer->setEnabled(false);
+    link_->stopTimers();
     StatusText = kIdleStatus;
-    ReadyToSend = true;
     if (PackageHandle && PackageHandle->isLoaded()) {
         try {
             if (_KillChild) _KillChild();
@@ -1361,7 +917,7 @@ void TMainFrame::DataLogging(platform::Component*) {
     // The data-logging plug-in is taken from the plug-in folder only, never from wherever
     // the system's library search would find a module of that name.
     const QString path = QFileInfo(PluginPrefix() + kKestrelModule).absoluteFilePath();
-    if (LoadPlugin(path)) setPacketRoute(PacketRoute::Forward);
+    if (LoadPlugin(path)) link_->forwardLines();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1452,8 +1008,7 @@ void TMainFrame::Open1Click(platform::Component*) {
 
             if (kind == FileKind::Configuration) {
                 configuration = true;
-                Timer2->setEnabled(false);
-                LogDumpTimer->setEnabled(false);
+                link_->stopReplyTimers();
                 try {
                     ApdComPort->close();
                 } catch (...) {
@@ -1479,7 +1034,7 @@ void TMainFrame::Open1Click(platform::Component*) {
                 // Only the plug-in for this file's model and version gets its lines. A file
                 // refused for the window that stays leaves the status bar naming what it shows.
                 if (path != QStringLiteral("0") && PluginLoaded && LoadedPackage == path) {
-                    setPacketRoute(PacketRoute::Forward);
+                    link_->forwardLines();
                     for (const QString& line : lines) ReceiveQueue->Add(line);
                 } else if (PluginLoaded) {
                     StatusText = shownText;
@@ -1642,23 +1197,11 @@ void TMainFrame::ClickAbout(platform::Component*) {
 // The host interface
 
 int TMainFrame::SendQueueCount() const {
-    return SendQueue ? SendQueue->Count() + int(heldCommands_.size()) : 0;
+    return link_ ? link_->backlog() : 0;
 }
 
 void TMainFrame::SendQueueAdd(const char* command) {
-    if (!SendQueue) return;
-    // A meter the window was not made for gets nothing from it, reads included: their
-    // replies would show another meter's values in the window.
-    if (foreignMeter_) return;
-    // While the meter on a reopened port is identified, the plug-in's commands wait behind
-    // the ones held from before.
-    // A value that is no value of its register, or text the meter printed, is never written.
-    const QString text = QString::fromUtf8(command);
-    if (!writeCheck_.maySend(text, registerKinds_)) return;
-    if (holdingCommands_)
-        heldCommands_ << text;
-    else
-        SendQueue->Add(text);
+    if (link_) link_->add(QString::fromUtf8(command));
 }
 
 bool TMainFrame::PortOpen() const {
@@ -1671,26 +1214,19 @@ bool TMainFrame::IsMeterLive() const {
 
 int TMainFrame::ProgressPosition() const {
     // The link's own checks and repeated commands are no backlog of the window's.
-    return ProgressBar1 ? std::max(0, ProgressBar1->Position() - linkQueued_) : 0;
+    return ProgressBar1 && link_ ? std::max(0, ProgressBar1->Position() - link_->ownQueued()) : 0;
 }
 
 void TMainFrame::SetPendingBaud(int baud) {
-    // A write the window cannot send to this meter was dropped, and its setting with it.
-    if (foreignMeter_) return;
-    PendingBaud = baud;
-    if (holdingCommands_ && !heldCommands_.isEmpty())
-        pendingWrite_ = heldCommands_.last();
-    else
-        pendingWrite_ = SendQueue && !SendQueue->IsEmpty() ? SendQueue->list().last() : QString();
+    if (link_) link_->setPendingBaud(baud);
 }
 
 void TMainFrame::SetPendingParity(unsigned char parity) {
-    if (foreignMeter_) return;
-    PendingParity = parity;
+    if (link_) link_->setPendingParity(parity);
 }
 
 void TMainFrame::SetTextRegisters(const char* registers) {
-    registerKinds_.setTextRegisters(QString::fromUtf8(registers ? registers : ""));
+    if (link_) link_->setTextRegisters(QString::fromUtf8(registers ? registers : ""));
 }
 
 void TMainFrame::AddChildWindow(QWidget* child) {

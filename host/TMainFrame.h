@@ -15,14 +15,10 @@
 #include <memory>
 #include <optional>
 
-#include "host/answer_proof.h"
 #include "host/command.h"
 #include "host/host_interface.h"
-#include "host/line_alignment.h"
-#include "host/print_mode.h"
-#include "host/reply_fit.h"
+#include "host/link/serial_link.h"
 #include "host/unsaved_work.h"
-#include "host/write_check.h"
 #include "platform/comport.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -35,7 +31,7 @@ namespace host {
 
 class TForm2;
 
-class TMainFrame : public platform::Form, public HostInterface {
+class TMainFrame : public platform::Form, public HostInterface, private LinkOwner {
   public:
     // arguments: the program's command line (arguments[0] is the program); the first real
     // argument "testing" in any case selects test mode.
@@ -86,22 +82,11 @@ class TMainFrame : public platform::Form, public HostInterface {
     std::unique_ptr<platform::DataPacket> ApdDataPacket;
     platform::FileDialogOptions OpenDialog1;
     platform::FileDialogOptions SaveDialog1;
-    // Ends a log dump whose end line never comes (10 s without a line).
-    std::unique_ptr<platform::Timer> LogDumpTimer;
-    // Holds the next command back for one reply timeout after the reply to a resent
-    // command: the meter may answer the command and its resend both, and the second
-    // answer must not be taken for the next command's. It runs on the clock even where a
-    // test stretches the layer's timers to step the timeouts by hand (never longer than the
-    // reply timeout itself).
-    std::unique_ptr<QTimer> SettleTimer;
 
     // The window's own state.
     std::unique_ptr<platform::SettingsStore> AppRegistry;
-    bool ReadyToSend = true;
     bool PluginLoaded = false;
     bool TestMode = false;
-    QString LastCommand;
-    QString ReplyCommand;
     QString MeterModel;
     QString MeterVersion;
     QString StatusText;
@@ -123,10 +108,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     WriteAnsweredFn _WriteAnswered = nullptr;
     DownloadRunningFn _DownloadRunning = nullptr;
     StopDownloadFn _StopDownload = nullptr;
-    int PendingBaud = 0;
-    unsigned char PendingParity = 0;
     bool MeterLive = false;
-    std::unique_ptr<platform::StringList> SendQueue;
+    // The link's queue of commands, the head in flight.
+    platform::StringList* SendQueue = nullptr;
     // The plug-in's window holds edits that neither a file nor a meter holds: writes made
     // with the port closed, or changed notes, since the window was opened from a file, saved
     // or uploaded.
@@ -144,16 +128,8 @@ class TMainFrame : public platform::Form, public HostInterface {
     void Exit(platform::Component* Sender);
     void StatusBarResize(platform::Component* Sender);
 
-    // Serial link.
-    void SendNext();
+    // The reply timer ran out: the link resends, resynchronises or hunts.
     void TimeOut(platform::Component* Sender);
-    void IdentifyReply(platform::DataPacket* Packet, const QString& Data);
-    void ForwardReply(platform::DataPacket* Packet, const QString& Data);
-    void DeliverReceived();
-    void LogDumpSilent(platform::Component* Sender);
-    // One reply timeout has passed with no line after the reply to a resent command: the
-    // next command goes.
-    void Settled();
     // The port closed itself on a device failure (unplugged, line gone): reported once
     // as a port error, the plug-in closed, the window shows Disconnected.
     void PortClosedOnError(const QString& Reason);
@@ -224,18 +200,22 @@ class TMainFrame : public platform::Form, public HostInterface {
     static QStringList defaultArguments();
 
     // Timing of the link, in milliseconds (before the layer's time scale).
-    static constexpr int kReplyTimeout = 200;
-    static constexpr int kReplyTimeoutAfterDisconnect = 100;
-    static constexpr int kLogDumpSilence = 10000;
+    static constexpr int kReplyTimeout = SerialLink::kReplyTimeout;
+    static constexpr int kReplyTimeoutAfterDisconnect = SerialLink::kReplyTimeoutAfterDisconnect;
+    static constexpr int kLogDumpSilence = SerialLink::kLogDumpSilence;
+
+    // The serial link the window talks to the meter through.
+    SerialLink& link() { return *link_; }
+    const SerialLink& link() const { return *link_; }
 
   private:
-    enum class PacketRoute { Identify, Forward };
-    void setPacketRoute(PacketRoute route);
+    // Asks the meter for its model and version through the link; true when both askings
+    // agreed (MeterModel and MeterVersion hold them).
     bool IdentifyMeter();
     // The loaded plug-in serves the last identified meter.
     bool servesMeter();
-    bool WaitForIdentification();
-    void putOnWire(const QString& text);
+    // Hands the received lines to the plug-in, one at a time, oldest first.
+    void DeliverReceived();
     QString portStatus() const;
     // Opens the port, with the chooser when none is chosen; a port that cannot be opened is
     // reported and the chooser offered again.
@@ -264,67 +244,23 @@ class TMainFrame : public platform::Form, public HostInterface {
     void showLogo(bool visible);
     void showFileError();
     void restartLink();
-    // A packet that arrives while the link settles after a resent command is a second
-    // answer, and one in the quiet gap after an answer is a line beyond it: either is dropped
-    // (true); otherwise false (frame_alignment.cpp).
-    bool dropWhileSettling(const QString& line);
-    // The reply to the head command arrived: when that command was resent, the link settles
-    // before the next command goes.
-    void settleIfResent();
-    void stopSettling();
-    // A line arrived for the command at the head of the queue: true when it is taken as the
-    // meter's answer. A line that cannot be the answer is not taken and the command is asked
-    // again at once; the same odd line twice in a row is the meter's own answer and is taken.
-    // A line of a written value's echo over several lines waits for the rest.
-    bool takeReply(const QString& Data);
-    // Feeds a line to the print mode watch: true while the meter is in print mode (the line
-    // is no answer).
-    bool printModeLine(const QString& Data);
     // The user answered the question about a meter that cannot be reached with Yes (the
     // program ends, unless the user keeps unsaved edits) or No: the port closes.
     void giveUpLink(platform::Answer answer);
-    // Keeping one answer for one command (frame_alignment.cpp): a line that came before the
-    // command in flight was written, and one with nothing in flight, are signs of lines
-    // beyond one answer per command; answers are held until a check proves them, and what
-    // was held goes again at any sign; while careful the link waits for a quiet gap after
-    // each answer and checks more often.
-    bool freshLine(QString* line);
-    void lineWithNothingInFlight();
-    void printModeRecognised();
-    void quietGapIfCareful();
-    // Nothing goes for `ms` milliseconds after an answer, and what comes meanwhile is dropped.
-    void startQuietGap(int ms);
-    // The gap after an answer ended without the copy the meter owed: true when what was held
-    // goes again after another gap.
-    bool quietGapEnded();
-    // The model text again as the first line for the version: a late copy, not the version.
-    bool lateCopyOfModel(const QString& Data);
-    // Puts the link's own commands into the queue at `at` without sending anything.
-    void insertQuietly(int at, const QStringList& commands);
-    void insertCheckIfDue();
-    bool checkAnswered(const QString& Data);
-    // The answers the check proved go to the write check, the unsaved-work record and the
-    // plug-in, oldest first.
-    void deliverProven(const std::vector<AnswerProof::Held>& proven);
-    // A sign of a line too many: what was held since the last good check goes again, ahead of
-    // the command in flight, once the line is quiet.
-    void readAgainSuspect();
-    // The command at the head of the queue is done with.
-    void removeHead();
-    // The writes held back or refused are told once the queue is done.
-    void tellWritesWhenDone();
-    // The head was answered with a line it cannot hold, by `Data`: true when the line is taken.
-    bool oddAnswer(const QString& head, const QString& Data);
-    // `answer` is another command's (the model text) where `command` reads a number.
-    bool othersAnswer(const QString& command, const QString& answer) const;
-    // Every command waiting or held is dropped, and with them a pending baud and parity
-    // change, which belongs to one of their writes.
-    void dropWaiting();
-    // The write that changes the meter's baud rate and parity waits in the queue (or is
-    // held) behind the command at `from` or later.
-    bool serialChangeWaits(int from) const;
-    // The port takes the pending baud rate and parity, which are then cleared.
-    void applyPendingSetting();
+    // Reports a failure of the port the link found, drops the window's unsaved work only as
+    // the user says, and closes the window.
+    void portFailedClosingWindow();
+
+    // What the link asks of the window.
+    void linkReceived(const QString& line) override;
+    void linkWriteAnswered(const QString& command) override;
+    void linkSent(const QString& command, int waiting) override;
+    void linkDone() override;
+    void linkSendFailed(const QString& reason) override;
+    void linkPortFailed() override;
+    void linkStatus(const QString& text) override;
+    bool linkRetryIdentifies() override;
+    void linkGivenUp(platform::Answer answer) override;
 
     std::unique_ptr<TForm2> ownAboutBox_;
     // The plug-in's window in the MDI area, and what keeps the title naming it.
@@ -335,54 +271,9 @@ class TMainFrame : public platform::Form, public HostInterface {
     bool reportingPortFailure_ = false;
     // A received line is being handed to the plug-in.
     bool delivering_ = false;
-    // An identification is waiting for its answers, and has had its model and version.
-    bool identifying_ = false;
-    bool modelAnswered_ = false;
-    // The identification's answers, in order: model, version, model, version.
-    QStringList identAnswers_;
-    // Print mode was recognised while the meter was identified.
-    bool printedWhileIdentifying_ = false;
-    // Times the identification asks before it gives up on answers that disagree.
-    static constexpr int kIdentifyRounds = 6;
-    // Commands held aside while a reopened port's meter is identified.
-    bool holdingCommands_ = false;
-    QStringList heldCommands_;
-    // The command in flight was put on the wire again by the reply timeout.
-    bool resent_ = false;
-    // The link waits out a second answer to a resent command.
-    bool settling_ = false;
-    // Which registers hold text, as the plug-in says.
-    RegisterKinds registerKinds_;
-    // Which line answers the command in flight; the command in flight is the alignment check;
-    // the settle under way is the quiet gap after an answer.
-    LineAlignment alignment_;
-    AnswerProof proof_;
-    bool checkInFlight_ = false;
-    // The link's own commands (checks, what goes again) at the head of the queue: they are no
-    // backlog of the window's.
-    int linkQueued_ = 0;
-    // Lines that could not be their command's answer since the last good check, by command.
-    QHash<QString, QStringList> oddAnswers_;
-    bool quietGap_ = false;
-    // For the command in flight: times put on the wire, lines judged, lines of a written
-    // value's echo over several lines matched so far, and the last line that could not be
-    // its answer (the meter's own answer when it comes again).
-    int sends_ = 0;
-    int linesJudged_ = 0;
-    int echoLines_ = 0;
-    bool hasOddLine_ = false;
-    QString oddLine_;
-    // The writes held back, awaiting their read-back or refused since the queue was last
-    // empty; whether the meter prints unasked lines.
-    WriteCheck writeCheck_;
-    PrintModeWatch printWatch_;
-    QElapsedTimer settleStarted_;
-    // The meter on the port is not one the loaded plug-in serves: nothing the window asks
-    // for is sent to it.
-    bool foreignMeter_ = false;
-    // The command the plug-in queued last when it set the pending baud rate: the write that
-    // changes the meter's setting.
-    QString pendingWrite_;
+    // The serial link: the queue, the command in flight, its timers and every rule of keeping
+    // one answer for one command.
+    std::unique_ptr<SerialLink> link_;
     // What the window holds that no file and no meter holds (UnsavedEdits while any).
     UnsavedWork unsavedWork_;
 };

@@ -143,14 +143,7 @@ bool TMainFrame::MayStopDownload(const QString& Dropping) {
             .arg(Dropping),
         platform::Buttons::YesNo, platform::Answer::No);
     if (answer != platform::Answer::Yes) return false;
-    // Only the command in flight stays: the meter is answering it. A dropped write of the
-    // serial setting takes its pending baud rate and parity with it.
-    while (SendQueue->Count() > 1) SendQueue->Delete(SendQueue->Count() - 1);
-    if (!serialChangeWaits(0)) {
-        PendingBaud = 0;
-        PendingParity = 0;
-        pendingWrite_.clear();
-    }
+    link_->dropAllButInFlight();
     if (_StopDownload) _StopDownload();
     // The closing writes go before the path goes on; a port that closes takes them with it.
     while (!SendQueue->IsEmpty() && ApdComPort->isOpen() && !platform::terminated())

@@ -317,7 +317,8 @@ TEST_F(HostFiles, ReplacedPluginTakesItsWaitingCommandsAlong) {
     slowTimers();
     ASSERT_NO_FATAL_FAILURE(connect());
     // The link is idle once the meter is identified and whatever was left has gone out.
-    ASSERT_TRUE(waitFor([&] { return sim.commandCount() >= 4 && f.SendQueueCount() == 0 && f.ReadyToSend; }));
+    ASSERT_TRUE(
+        waitFor([&] { return sim.commandCount() >= 4 && f.SendQueueCount() == 0 && f.link().maySend(); }));
     EXPECT_EQ(sim.commands(), bytesList(identification()));
     EXPECT_EQ(sim.registerValue(2), QStringLiteral("0"));
     EXPECT_EQ(noPrint.received(), QStringList{QStringLiteral("0*y")});

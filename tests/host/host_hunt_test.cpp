@@ -274,7 +274,7 @@ TEST_F(HostSerialHunt, LinkThePluginSetTo300BaudGivesUpAtItsFirstHuntStep) {
     stepTimeoutsByHand();
     ASSERT_NO_FATAL_FAILURE(connectAndUpload());
     EXPECT_EQ(frame->ApdComPort->baud(), 38400);
-    EXPECT_EQ(frame->ApdComPort->Tag(), 0);
+    EXPECT_FALSE(frame->link().huntsFromTop());
 
     sim.clearTraffic();
     rearmStepper();
@@ -293,7 +293,7 @@ TEST_F(HostSerialHunt, LinkThePluginSetTo300BaudGivesUpAtItsFirstHuntStep) {
     host->SendQueueAdd("SW149,0*");
     host->SetPendingBaud(300);
     host->SetPendingParity(0);
-    ASSERT_TRUE(waitFor([&] { return host->SendQueueCount() == 0 && frame->PendingBaud == 0; }));
+    ASSERT_TRUE(waitFor([&] { return host->SendQueueCount() == 0 && frame->link().pendingBaud() == 0; }));
     EXPECT_EQ(timeouts, 0);
     EXPECT_EQ(settingsOf(sim, "SW149,0*"), (std::vector<Setting>{{38400, LineParity::None}}));
     EXPECT_EQ(frame->ApdComPort->baud(), 300);
@@ -307,7 +307,7 @@ TEST_F(HostSerialHunt, LinkThePluginSetTo300BaudGivesUpAtItsFirstHuntStep) {
         settingsOf(sim, "SR1*"),
         (std::vector<Setting>{{300, LineParity::None}, {300, LineParity::None}, {300, LineParity::None}}));
     EXPECT_EQ(sim.resyncCount(), 3);
-    EXPECT_EQ(frame->PendingBaud, 0);
+    EXPECT_EQ(frame->link().pendingBaud(), 0);
     EXPECT_EQ(frame->SendQueueCount(), 1);
 }
 

@@ -292,7 +292,7 @@ TEST_F(HostIdentification, SameModelQuestionAnsweredWithReturnWritesNothingAndDr
     EXPECT_EQ(dialogs->messages[0].onReturn, platform::Answer::No);
     EXPECT_EQ(sim.registerValue(1), QStringLiteral("0"));
     EXPECT_EQ(sim.registerValue(149), QStringLiteral("0"));
-    EXPECT_EQ(f.PendingBaud, 0);
+    EXPECT_EQ(f.link().pendingBaud(), 0);
 
     // The meter misses one read: the reply timeout resends it at the port's own setting.
     sim.dropReply(1, "SR1*");
@@ -316,7 +316,7 @@ TEST_F(HostIdentification, CloseUnloadsThePluginAndEmptiesBothQueues) {
     f.CloseChild(nullptr);
     EXPECT_EQ(plugin.calls().last(), QStringLiteral("_KillChild"));
     EXPECT_EQ(f.SendQueueCount(), 0);
-    EXPECT_TRUE(f.ReadyToSend);
+    EXPECT_TRUE(f.link().maySend());
     EXPECT_FALSE(f.PluginLoaded);
     EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));
     EXPECT_EQ(f._ShowChild, nullptr);

@@ -18,13 +18,14 @@ TEST_F(HostMainWindow, StartsDisconnectedWithLogoMenuAndToolBar) {
     EXPECT_EQ(f.ReleaseText, kRelease);
     EXPECT_EQ(f.LoadedPackage, QStringLiteral("0"));
     EXPECT_FALSE(f.PluginLoaded);
-    EXPECT_TRUE(f.ReadyToSend);
+    // Nothing goes before a port is open.
+    EXPECT_EQ(f.link().state(), host::LinkState::Closed);
     EXPECT_EQ(f.Timer2->Interval(), 200);
     EXPECT_FALSE(f.Timer2->Enabled());
     EXPECT_EQ(f.ProgressBar1->Max(), 10);
     EXPECT_EQ(f.ProgressBar1->Height(), 7);
     EXPECT_EQ(f.ApdComPort->baud(), 9600);
-    EXPECT_EQ(f.ApdComPort->Tag(), 1);
+    EXPECT_TRUE(f.link().huntsFromTop());
     EXPECT_TRUE(f.ApdComPort->rs485());
     EXPECT_EQ(f.ApdDataPacket->endString(), QStringLiteral("\r\n"));
     ASSERT_NE(f.mdiArea(), nullptr);

@@ -74,7 +74,7 @@ TEST_F(HostSerialChange, AtTheWritesReplyTimeoutThePortFollowsTheMeter) {
         EXPECT_EQ(f.ApdComPort->parity(), platform::Parity::Even);
         EXPECT_EQ(sim.lineBaud(), 19200);
         EXPECT_EQ(sim.lineParity(), LineParity::Even);
-        EXPECT_EQ(f.PendingBaud, 0);
+        EXPECT_EQ(f.link().pendingBaud(), 0);
         EXPECT_EQ(plugin.received().mid(before), QStringList{QStringLiteral("181*38")});
         EXPECT_TRUE(dialogs->messages.empty());
 

@@ -155,9 +155,9 @@ TEST_F(HostSerialLink, BacklogBarGrowsWithTheQueueAndReturnsToTen) {
         host->SendQueueAdd(QStringLiteral("SR%1*").arg(i).toLatin1().constData());
     // The first went out at once; the others only extend the backlog.
     EXPECT_EQ(host->SendQueueCount(), 15);
-    EXPECT_EQ(frame->LastCommand, QStringLiteral("SR101*"));
+    EXPECT_EQ(frame->link().lastCommand(), QStringLiteral("SR101*"));
     EXPECT_EQ(frame->ProgressBar1->Max(), 10);
-    ASSERT_TRUE(waitFor([&] { return frame->LastCommand == QStringLiteral("SR102*"); }));
+    ASSERT_TRUE(waitFor([&] { return frame->link().lastCommand() == QStringLiteral("SR102*"); }));
     EXPECT_EQ(frame->ProgressBar1->Max(), 14);
     EXPECT_EQ(host->ProgressPosition(), 14);
     EXPECT_FALSE(frame->ToolBar2->Enabled());

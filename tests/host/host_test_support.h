@@ -305,23 +305,25 @@ class HostTest : public ::testing::Test {
     void stepTimeout() {
         if (!frame || !frame->Timer2->Enabled() || frame->SendQueueCount() == 0) return;
         const QByteArray wire = sim.received();
-        if (!wire.endsWith(frame->LastCommand.toLatin1())) return;
+        if (!wire.endsWith(frame->link().lastCommand().toLatin1())) return;
         if (stepExpectWrite_ && wire.size() <= stepSize_) return;
         // A command (not the resynchronising bytes) counts once the simulator has made an
         // exchange of it: its bytes arrive before that, and a timeout meanwhile would come
         // while its answer may still be on the way.
         const auto exchanges = sim.exchanges();
-        const bool command = frame->LastCommand.endsWith(QLatin1Char('*'));
-        if (command && (exchanges.empty() || exchanges.back().command != frame->LastCommand.toLatin1()))
+        const bool command = frame->link().lastCommand().endsWith(QLatin1Char('*'));
+        if (command &&
+            (exchanges.empty() || exchanges.back().command != frame->link().lastCommand().toLatin1()))
             return;
         if (stepExpectWrite_ && command && int(exchanges.size()) <= stepCommands_) return;
         if (!exchanges.empty() && (exchanges.back().answered || exchanges.back().why.isEmpty())) return;
-        const int tagBefore = frame->Timer2->Tag();
+        const int tagBefore = frame->link().retriesLeft();
         stepSize_ = wire.size();
         stepCommands_ = int(exchanges.size());
         frame->Timer2->fire();
         // Every retry step writes; a hunt step writes only when Retry restarted the hunt.
-        stepExpectWrite_ = tagBefore != 0 || (frame && frame->Timer2->Enabled() && frame->Timer2->Tag() != 4);
+        stepExpectWrite_ =
+            tagBefore != 0 || (frame && frame->Timer2->Enabled() && frame->link().retriesLeft() != 4);
     }
 
     std::unique_ptr<QTimer> stepper_;

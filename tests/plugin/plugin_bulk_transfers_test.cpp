@@ -893,7 +893,7 @@ TEST_F(PluginBulkTransfersEndToEnd, ADownloadAcrossABaudAndParityChangeFollowsTh
         EXPECT_EQ(int(frame->ApdComPort->parity()), int(k.parity));
         EXPECT_EQ(sim.lineBaud(), k.baud);
         EXPECT_EQ(sim.lineParity(), k.parity);
-        EXPECT_EQ(frame->PendingBaud, 0);
+        EXPECT_EQ(frame->link().pendingBaud(), 0);
         EXPECT_TRUE(dialogs->messages.empty());
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
         EXPECT_EQ(sim.registerValue(149), QString::fromLatin1(k.value));

@@ -204,7 +204,7 @@ TEST_F(PluginLoggingSerial, ABaudRateOrParityChangeIsFollowedByTheProgram) {
         EXPECT_EQ(sim.resyncCount(), 0);
         EXPECT_EQ(frame->ApdComPort->baud(), row.baud);
         EXPECT_EQ(int(frame->ApdComPort->parity()), int(row.parity));
-        EXPECT_EQ(frame->PendingBaud, 0);
+        EXPECT_EQ(frame->link().pendingBaud(), 0);
         EXPECT_EQ(c.ComboBox93->Text() + " " + c.ComboBox94->Text(), row.shown);
         EXPECT_EQ(c.Label566->Caption() + " " + c.Label557->Caption(), row.shown);
     }

@@ -1,18 +1,28 @@
-// The main window's part in keeping one answer for one command: the rules themselves are
-// LineAlignment's (line_alignment.h).
-#include <QMainWindow>
+// The link's part in keeping one answer for one command: the rules themselves are
+// LineAlignment's (line_alignment.h) and AnswerProof's (answer_proof.h); here they meet the
+// queue, the timers and the state.
 #include <algorithm>
 #include <exception>
 #include <functional>
 #include <utility>
 
-#include "host/TMainFrame.h"
-#include "platform/controls.h"
+#include "host/command.h"
+#include "host/link/serial_link.h"
 
 namespace host {
 
-bool TMainFrame::freshLine(QString* line) {
-    switch (alignment_.take(line, ApdDataPacket->endString().size())) {
+void SerialLink::portClosing() {
+    // Nothing is in flight on a closed port: its reply timeout must not run on.
+    stopTimers();
+    printWatch_.end();
+    foreignMeter_ = false;
+    // What was answered but not yet proven waits again, at the head of the queue: it is part
+    // of what the closed port leaves undone.
+    insertQuietly(0, proof_.askAgain());
+}
+
+bool SerialLink::freshLine(QString* line) {
+    switch (alignment_.take(line, packet_.endString().size())) {
         case LineAlignment::Came::Line:
             return true;
         case LineAlignment::Came::Echo:
@@ -21,51 +31,44 @@ bool TMainFrame::freshLine(QString* line) {
             break;
     }
     // After a resend or a resynchronisation the answers still owed come late by design.
-    if (sends_ > 1 || settling_ || SendQueue->IsEmpty() || LastCommand != (*SendQueue)[0]) return false;
+    if (inFlight_.sends > 1 || settling() || queue_.IsEmpty() || lastCommand_ != queue_[0]) return false;
     // A line ahead of the command in flight that no command owed: the line taken for the answer
     // before may have been a stray one just ahead of the meter's own.
     readAgainSuspect();
     return false;
 }
 
-void TMainFrame::lineWithNothingInFlight() {
-    // Every answer since the last check may have been the one before's.
-    readAgainSuspect();
-}
-
-void TMainFrame::printModeRecognised() {
-    if (identifying_) printedWhileIdentifying_ = true;
-    Timer2->setEnabled(false);
+void SerialLink::printModeRecognised() {
+    if (ident_) ident_->printed = true;
+    replyTimer_.setEnabled(false);
     stopSettling();
-    ReadyToSend = true;
+    idle();
     // Lines printed before print mode was recognised may have been taken for answers, and
     // each answer behind them for the next command's: what was held since the last good check
     // goes again once the meter is quiet.
     readAgainSuspect();
 }
 
-void TMainFrame::quietGapIfCareful() {
+void SerialLink::quietGapIfCareful(const QString& answered) {
     // The model text's answer is always followed by one: a meter that answers twice is known
     // before its version is asked.
-    const bool modelText = identifying_ && ReplyCommand == QLatin1String("SR153*");
-    if (settling_ || !(alignment_.careful() || modelText)) return;
+    const bool modelText = ident_ && answered == kModelRead;
+    if (settling() || !(alignment_.careful() || modelText)) return;
     // The gap follows the answer times measured on this machine; the wait for an owed copy,
     // which ends as soon as the copy comes, goes with the timers' scale.
     startQuietGap(alignment_.awaitsCopy() ? int(LineAlignment::kCopyWaitMs * platform::Timer::timeScale())
                                           : alignment_.quietGapMs());
 }
 
-void TMainFrame::startQuietGap(int ms) {
-    settling_ = true;
-    quietGap_ = true;
-    ReadyToSend = false;
-    SettleTimer->start(std::max(1, ms));
+void SerialLink::startQuietGap(int ms) {
+    if (state_ != LinkState::Closed) state_ = LinkState::QuietGap;
+    settleTimer_.start(std::max(1, ms));
     settleStarted_.start();
 }
 
-bool TMainFrame::dropWhileSettling(const QString& line) {
-    if (!settling_) return false;
-    if (quietGap_) {
+bool SerialLink::dropWhileSettling(const QString& line) {
+    if (!settling()) return false;
+    if (state_ == LinkState::QuietGap) {
         // A line in the quiet gap after an answer is a line beyond the answer. The answer's copy
         // from a meter that answers twice is owed; once it came, nothing more is, and what was
         // received with it is dropped before the next command goes. Any other line there may
@@ -78,56 +81,54 @@ bool TMainFrame::dropWhileSettling(const QString& line) {
     // Each line that comes meanwhile starts the wait afresh: a busy meter answers what it
     // received all at once. A meter that never stops sending holds the link no longer than
     // a few waits.
-    if (settleStarted_.elapsed() < 4 * qint64(SettleTimer->interval())) SettleTimer->start();
-    ApdDataPacket->setEnabled(true);
+    if (settleStarted_.elapsed() < kMostSettleWaits * qint64(settleTimer_.interval())) settleTimer_.start();
+    packet_.setEnabled(true);
     return true;
 }
 
-bool TMainFrame::quietGapEnded() {
-    if (!quietGap_ || !alignment_.awaitsCopy()) return false;
+bool SerialLink::quietGapEnded() {
+    if (state_ != LinkState::QuietGap || !alignment_.awaitsCopy()) return false;
     // What the meter answered since the last good check may have a copy still to come, late
     // enough to be taken for a later command's answer: it goes again after another gap.
     alignment_.copyMissed();
-    settling_ = false;
+    state_ = LinkState::Idle;
     readAgainSuspect();
-    return settling_;
+    return settling();
 }
 
-bool TMainFrame::lateCopyOfModel(const QString& Data) {
-    if (!identifying_ || SendQueue->IsEmpty() || (*SendQueue)[0] != QLatin1String("SR154*") ||
-        !modelAnswered_)
-        return false;
-    if (!alignment_.lateCopy(Data)) return false;
-    ApdDataPacket->setEnabled(true);
+bool SerialLink::lateCopyOfModel(const QString& data) {
+    if (!ident_ || queue_.IsEmpty() || queue_[0] != kVersionRead || !ident_->modelAnswered) return false;
+    if (!alignment_.lateCopy(data)) return false;
+    packet_.setEnabled(true);
     return true;
 }
 
-void TMainFrame::insertQuietly(int at, const QStringList& commands) {
-    if (commands.isEmpty() || !SendQueue) return;
-    at = std::clamp(at, 0, SendQueue->Count());
-    auto onChange = std::exchange(SendQueue->OnChange, nullptr);
-    for (qsizetype i = 0; i < commands.size(); ++i) SendQueue->Insert(at + int(i), commands[i]);
-    SendQueue->OnChange = onChange;
+void SerialLink::insertQuietly(int at, const QStringList& commands) {
+    if (commands.isEmpty()) return;
+    at = std::clamp(at, 0, queue_.Count());
+    auto onChange = std::exchange(queue_.OnChange, nullptr);
+    for (qsizetype i = 0; i < commands.size(); ++i) queue_.Insert(at + int(i), commands[i]);
+    queue_.OnChange = onChange;
     // The link's own commands go first; the window's backlog is what stands behind them.
     if (at == 0) linkQueued_ += int(commands.size());
 }
 
-void TMainFrame::insertCheckIfDue() {
-    checkInFlight_ = false;
-    if (identifying_ || MeterModel.isEmpty() || !proof_.holding()) return;
+void SerialLink::insertCheckIfDue() {
+    inFlight_.check = false;
+    if (ident_ || model_.isEmpty() || !proof_.holding()) return;
     // Before the queue runs dry, before the log dump (whose lines are the dump's own) and every
     // so many answers, the answers held are proven by a read whose answer is known.
-    const bool last = SendQueue->IsEmpty();
-    const bool dump = !last && (*SendQueue)[0] == QLatin1String("SR727*");
+    const bool last = queue_.IsEmpty();
+    const bool dump = !last && queue_[0] == kLogDump;
     if (!last && !dump && !proof_.checkDue(alignment_.careful())) return;
     insertQuietly(0, {LineAlignment::checkCommand()});
-    checkInFlight_ = true;
+    inFlight_.check = true;
 }
 
-bool TMainFrame::checkAnswered(const QString& Data) {
-    if (!checkInFlight_ || ReplyCommand != LineAlignment::checkCommand()) return false;
-    checkInFlight_ = false;
-    if (Data == MeterModel) {
+bool SerialLink::checkAnswered(const QString& answered, const QString& data) {
+    if (!inFlight_.check || answered != LineAlignment::checkCommand()) return false;
+    inFlight_.check = false;
+    if (data == model_) {
         alignment_.checked();
         // Taken before the check leaves the queue: the next command goes with nothing held.
         const std::vector<AnswerProof::Held> proven = proof_.proven();
@@ -135,14 +136,14 @@ bool TMainFrame::checkAnswered(const QString& Data) {
         deliverProven(proven);
     } else {
         // Nothing goes before what was held is back at the head of the queue.
-        if (!settling_) startQuietGap(alignment_.quietGapMs());
+        if (!settling()) startQuietGap(alignment_.quietGapMs());
         removeHead();
         readAgainSuspect();
     }
     return true;
 }
 
-void TMainFrame::deliverProven(const std::vector<AnswerProof::Held>& proven) {
+void SerialLink::deliverProven(const std::vector<AnswerProof::Held>& proven) {
     // The next command is on the wire already: the meter works on it while the window takes
     // what the check proved, in the order the answers came. A line the plug-in fails on is
     // reported once every answer has been handed on.
@@ -158,37 +159,36 @@ void TMainFrame::deliverProven(const std::vector<AnswerProof::Held>& proven) {
         // Another command's answer taken after every asking leaves the register as it was.
         if (othersAnswer(held.command, held.answer)) continue;
         writeCheck_.answered(held.command, held.answer, registerKinds_);
-        handOn([&] { noteWriteAnswered(held.command); });
+        handOn([&] { owner_.linkWriteAnswered(held.command); });
         const std::optional<QString> kept = keptAnswer(held.command, held.answer, registerKinds_);
-        const std::optional<QString> line = kept ? ReceivedLine(held.command, *kept) : std::nullopt;
-        if (line && ReceiveQueue) handOn([&] { ReceiveQueue->Add(*line); });
+        const std::optional<QString> line = kept ? Command(held.command).receivedLine(*kept) : std::nullopt;
+        if (line) handOn([&] { owner_.linkReceived(*line); });
     }
     if (!proven.empty()) oddAnswers_.clear();
-    if (!proven.empty() && SendQueue && SendQueue->IsEmpty()) tellWritesWhenDone();
+    if (!proven.empty() && queue_.IsEmpty()) tellWritesWhenDone();
     if (failure) std::rethrow_exception(failure);
 }
 
-void TMainFrame::readAgainSuspect() {
+void SerialLink::readAgainSuspect() {
     alignment_.extraLine();
     const QStringList again = proof_.askAgain();
-    if (!SendQueue || !SendQueue->OnChange) return;
+    if (state_ == LinkState::Closed) return;
     // What still comes is dropped: the commands go again, in their order and ahead of the one
     // in flight (whose answer is dropped with the rest), once the line is quiet.
-    if (!settling_) startQuietGap(alignment_.quietGapMs());
-    Timer2->setEnabled(false);
+    if (!settling()) startQuietGap(alignment_.quietGapMs());
+    replyTimer_.setEnabled(false);
     insertQuietly(0, again);
 }
 
-void TMainFrame::tellWritesWhenDone() {
+void SerialLink::tellWritesWhenDone() {
     // Told once the commands of the action are all answered and proven, outside the reply's
     // handling.
-    writeCheck_.tellWhenDone(static_cast<QWidget*>(window()),
-                             [this] { return SendQueue && SendQueue->IsEmpty(); });
+    writeCheck_.tellWhenDone(&context_, [this] { return queue_.IsEmpty(); });
 }
 
-void TMainFrame::removeHead() {
+void SerialLink::removeHead() {
     if (linkQueued_ > 0) --linkQueued_;
-    SendQueue->Delete(0);
+    queue_.Delete(0);
 }
 
 }  // namespace host
