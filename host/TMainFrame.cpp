@@ -426,10 +426,6 @@ void TMainFrame::ReidentifyMeter() {
     // there has been identified: both are held aside meanwhile. A baud and parity change
     // waiting with the writes belongs to one of them: it is not applied to the port while the
     // meter is identified, and goes only where they go.
-    const auto writesIn = [](const QStringList& commands) {
-        return int(std::count_if(commands.begin(), commands.end(),
-                                 [](const QString& c) { return Command(c).isWrite(); }));
-    };
     link_->holdWaiting();
     const std::pair<int, unsigned char> heldSetting = link_->takePending();
     const bool identified = IdentifyMeter();
@@ -448,7 +444,7 @@ void TMainFrame::ReidentifyMeter() {
         // live values.
         link_->setForeignMeter(true);
         MeterLive = false;
-        const int writes = writesIn(waiting);
+        const int writes = countWrites(waiting);
         const int dropped = int(waiting.size());
         QString text = QStringLiteral(
                            "The meter on the port is not the meter this window was made for: it reports "
@@ -472,7 +468,7 @@ void TMainFrame::ReidentifyMeter() {
     }
     link_->setForeignMeter(false);
     MeterLive = ApdComPort->isOpen();
-    const int writes = writesIn(waiting);
+    const int writes = countWrites(waiting);
     if (writes > 0 && !SendWaitingWrites(writes)) {
         // No: nothing left from before goes to this meter, the read-backs of the dropped
         // writes neither.
@@ -569,7 +565,8 @@ void TMainFrame::linkSendFailed(const QString& reason) {
 
 void TMainFrame::linkPortFailed() {
     // The device is named with the system's reason, and is not opened again without the user
-    // choosing it.
+    // choosing it: nothing goes while the box is up.
+    link_->close();
     const QString text = portFailure(kPortError, ApdComPort->lastError());
     ApdComPort->setPort(QString());
     reportingPortFailure_ = true;
@@ -618,8 +615,7 @@ void TMainFrame::PortClosedOnError(const QString& reason) {
     // window closes on this failure and nothing that waits is sent: it is dropped now, so
     // that nothing shown while the box is up counts on it.
     link_->portClosing();
-    link_->close();
-    link_->dropWaiting();
+    link_->takeDown();
     // The device that failed or went away is not opened again without the user choosing it:
     // the next Connect brings the port chooser. The box says so once, under one caption.
     const QString text = portFailure(QStringLiteral("Error using COM port"), reason);
@@ -890,11 +886,8 @@ void TMainFrame::Download(platform::Component*) {
 void TMainFrame::CloseChild(platform::Component*) {
     // Whatever the plug-in had queued, held or was owed goes with it; the link is taken up
     // again, with nothing in flight, once the controls are updated below.
-    link_->close();
-    link_->dropWaiting();
-    link_->setForeignMeter(false);
+    link_->takeDown();
     ReceiveQueue->Clear();
-    link_->stopTimers();
     StatusText = kIdleStatus;
     if (PackageHandle && PackageHandle->isLoaded()) {
         try {

@@ -1,5 +1,6 @@
 #include "host/command.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace host {
@@ -56,6 +57,11 @@ std::optional<int> registerIndex(QStringView registerText) {
         n = n * 10 + digit;
     }
     return n + 32;
+}
+
+int countWrites(const QStringList& commands) {
+    return int(std::count_if(commands.begin(), commands.end(),
+                             [](const QString& c) { return Command(c).isWrite(); }));
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 // resynchronising bytes, a text naming no register) is of no kind the link knows: it names
 // no register and its answer goes nowhere.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
@@ -46,6 +47,9 @@ class Command {
     QString register_;
     QString value_;
 };
+
+// How many of `commands` are writes.
+int countWrites(const QStringList& commands);
 
 // The index in the register image of a register text: a first character from "A" to "Z"
 // gives 0..25, a decimal number n gives n + 32; none for anything else.

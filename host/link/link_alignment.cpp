@@ -177,6 +177,14 @@ void SerialLink::readAgainSuspect() {
     // in flight (whose answer is dropped with the rest), once the line is quiet.
     if (!settling()) startQuietGap(alignment_.quietGapMs());
     replyTimer_.setEnabled(false);
+    // A check in flight proves nothing now: what it was to prove goes again, and a check
+    // follows it when due. Asked again as a plain read, its answer would reach the window.
+    if (inFlight_.check && !queue_.IsEmpty() && queue_[0] == LineAlignment::checkCommand()) {
+        inFlight_.check = false;
+        auto onChange = std::exchange(queue_.OnChange, nullptr);
+        removeHead();
+        queue_.OnChange = onChange;
+    }
     insertQuietly(0, again);
 }
 

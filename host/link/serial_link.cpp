@@ -11,15 +11,6 @@
 
 namespace host {
 
-namespace {
-
-int writesIn(const QStringList& commands) {
-    return int(std::count_if(commands.begin(), commands.end(),
-                             [](const QString& c) { return Command(c).isWrite(); }));
-}
-
-}  // namespace
-
 const char* linkStateName(LinkState state) {
     switch (state) {
         case LinkState::Closed:
@@ -127,6 +118,13 @@ void SerialLink::close() {
     state_ = LinkState::Closed;
 }
 
+void SerialLink::takeDown() {
+    close();
+    dropWaiting();
+    foreignMeter_ = false;
+    stopTimers();
+}
+
 void SerialLink::stopTimers() {
     stopReplyTimers();
     stopSettling();
@@ -205,7 +203,7 @@ void SerialLink::requeue(const QStringList& commands) {
 std::pair<int, unsigned char> SerialLink::takePending() {
     // A baud and parity change waiting with held writes belongs to one of them: it is not
     // applied to the port while the meter is identified, and goes only where they go.
-    if (!held_ || writesIn(*held_) == 0) return {0, 0};
+    if (!held_ || countWrites(*held_) == 0) return {0, 0};
     return {std::exchange(pendingBaud_, 0), std::exchange(pendingParity_, 0)};
 }
 

@@ -70,6 +70,26 @@ class LinkOwner {
     virtual void linkGivenUp(platform::Answer answer) = 0;
 };
 
+namespace link_detail {
+
+// The command in flight, as far as the link has judged its answers.
+struct InFlight {
+    bool resent = false;             // put on the wire again by the reply timeout or an odd answer
+    int sends = 0;                   // times put on the wire
+    int linesJudged = 0;             // lines judged as its answer
+    int echoLines = 0;               // lines of a written value's echo over several lines so far
+    bool check = false;              // the command is the alignment check
+    std::optional<QString> oddLine;  // the last line that could not be its answer
+};
+// An identification under way.
+struct Identification {
+    bool modelAnswered = false;
+    QStringList answers;   // model, version, model, version
+    bool printed = false;  // print mode was recognised meanwhile
+};
+
+}  // namespace link_detail
+
 class SerialLink {
   public:
     static constexpr int kReplyTimeout = 200;
@@ -143,6 +163,9 @@ class SerialLink {
     // The port closes, or the window takes the link down: nothing goes; the timers stop.
     // What was answered but not yet proven waits again at the head of the queue.
     void close();
+    // The window's plug-in goes: nothing goes meanwhile, and whatever it had queued, held or
+    // was owed goes with it; open() takes the link up again with nothing in flight.
+    void takeDown();
     // A freshly opened port has nothing in flight: every rule starts afresh.
     void restart();
     // The window's plug-in went: whatever it had queued, held or was owed goes with it.
@@ -192,19 +215,8 @@ class SerialLink {
     static inline const QString kVersionRead = QStringLiteral("SR154*");
 
     enum class Route { Identify, Forward };
-    struct InFlight {
-        bool resent = false;             // put on the wire again by the reply timeout or an odd answer
-        int sends = 0;                   // times put on the wire
-        int linesJudged = 0;             // lines judged as its answer
-        int echoLines = 0;               // lines of a written value's echo over several lines so far
-        bool check = false;              // the command is the alignment check
-        std::optional<QString> oddLine;  // the last line that could not be its answer
-    };
-    struct Identification {
-        bool modelAnswered = false;
-        QStringList answers;   // model, version, model, version
-        bool printed = false;  // print mode was recognised meanwhile
-    };
+    using InFlight = link_detail::InFlight;
+    using Identification = link_detail::Identification;
 
     void identifyLine(const QString& line);
     void forwardLine(const QString& line);

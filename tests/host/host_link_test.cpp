@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -110,13 +111,21 @@ class HostLink : public ::testing::Test {
         ASSERT_TRUE(port->isOpen());
         link->open();
         ASSERT_EQ(link->state(), LinkState::Idle);
-        const auto identified = link->identify();
+        const auto identified = identify();
         ASSERT_TRUE(identified.has_value());
         EXPECT_EQ(identified->first, kModel);
         EXPECT_EQ(identified->second, kVersion);
         ASSERT_TRUE(waitFor([&] { return link->state() == LinkState::Idle; }));
         sim.clearTraffic();
         owner.received.clear();
+    }
+
+    // Identifies the meter; a link that never gets there has its port closed after a while,
+    // so that the identification gives up rather than waiting for ever.
+    std::optional<std::pair<QString, QString>> identify() {
+        QObject watchdog;
+        QTimer::singleShot(20000, &watchdog, [this] { port->close(); });
+        return link->identify();
     }
 
     void read(int from, int to) {
@@ -351,9 +360,11 @@ TEST_F(HostLink, ThePortTakesThePendingSettingOnlyOnceItsWriteWasAnswered) {
     EXPECT_EQ(port->parity(), platform::Parity::Even);
     EXPECT_EQ(link->pendingBaud(), 0);
     ASSERT_TRUE(finished());
-    // The meter heard the read behind the write at its new setting.
-    for (const metersim::Exchange& e : sim.exchanges())
+    // The meter heard the write at its old setting and the read behind it at its new one.
+    for (const metersim::Exchange& e : sim.exchanges()) {
+        if (e.command == "SW60,3*") EXPECT_EQ(e.baud, 9600);
         if (e.command == "SR2*") EXPECT_EQ(e.baud, 19200);
+    }
 }
 
 }  // namespace
@@ -396,7 +407,7 @@ TEST_F(HostLink, AVersionTextEqualToTheModelTextIdentifiesTheMeter) {
     sim.setRegister(154, kModel);
     port->open();
     link->open();
-    const auto identified = link->identify();
+    const auto identified = identify();
     ASSERT_TRUE(identified.has_value());
     EXPECT_EQ(identified->first, kModel);
     EXPECT_EQ(identified->second, kModel);
