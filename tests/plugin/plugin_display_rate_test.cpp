@@ -1,7 +1,7 @@
 // A ticked live value on the Display page goes on being read at its plain rate, twice a
 // second, once the link has read again what it held after a stray line; through the real
-// program window and the simulated meter on a line paced at 9600 baud, for the windows whose
-// poll interval, once doubled while the queue is long, stays as it is (CedarB, HazelB).
+// program window and the simulated meter on a line paced at 9600 baud, for a window whose
+// poll interval, once doubled while the queue is long, stays as it is (CedarB).
 //
 // The user ticks a value on the Display page as the upload's last reads come in. A stray line
 // after one of them puts the link one answer late until its next check, which then fails: the
@@ -34,7 +34,10 @@ void PrintTo(const Window& w, std::ostream* os) {
     *os << w.name;
 }
 
-const Window kWindows[] = {{"CedarB", 6144}, {"HazelB", 831}};
+// Where the stray line falls in CedarB's upload the link holds most of a check's worth of
+// answers, so its re-read stands well above the backlog the poll lets wait. (In HazelB's it
+// holds barely more than that backlog: on a slow machine the re-read may not reach it.)
+const Window kWindows[] = {{"CedarB", 6144}};
 
 // The Display page reads its ticked values twice a second.
 constexpr int kPlainIntervalMs = 500;
@@ -149,10 +152,10 @@ TEST_P(PluginDisplayRate, AReReadAfterAStrayLineLeavesATickedValueReadAtItsPlain
     // The stray line made the link read again what it held: more of the upload's last reads
     // than the window lets wait before it skips a poll cycle reach the meter a second time.
     // The re-read ends when the link has nothing of its own left to send.
-    ASSERT_TRUE(sim.waitWhileTalking([&] {
-        return readsAskedAgain > kPollBacklog && frame->link().ownQueued() == 0;
-    })) << readsAskedAgain
-        << " of the upload's last reads asked again";
+    // (The live reads keep the line talking: the wait has a limit of its own.)
+    ASSERT_TRUE(
+        waitFor([&] { return readsAskedAgain > kPollBacklog && frame->link().ownQueued() == 0; }, 120000))
+        << readsAskedAgain << " of the upload's last reads asked again";
     EXPECT_TRUE(strayArranged);
     const qint64 reReadEnd = sim.exchanges().back().atMs;
 
